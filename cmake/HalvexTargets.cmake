@@ -1,0 +1,49 @@
+# halvex_library(<name> [EXCLUDE files...] [DEPS targets...])
+# One static library per folder from every .cpp in it (minus EXCLUDE), so a new source file needs no
+# CMake edit. Headers are included from the repository's src/ and root ("app/data_pack.h", "arch/platform.h").
+function(halvex_library name)
+  cmake_parse_arguments(A "" "" "EXCLUDE;DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(ex IN LISTS A_EXCLUDE)
+    list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${ex})
+  endforeach()
+  if(NOT srcs)
+    # A folder whose code has not been written yet still gives a (static) library, so the cycle
+    # render/scene/ui resolves and dependants link unchanged once it fills.
+    set(srcs ${CMAKE_CURRENT_BINARY_DIR}/${name}_none.cpp)
+    file(WRITE ${srcs} "")
+  endif()
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${A_DEPS} Threads::Threads)
+endfunction()
+
+# halvex_test(<name> [DEPS targets...] [LABELS labels...])
+# One GoogleTest executable per tests/ folder from every *_test.cpp in it. The shared main gives each
+# test process a temporary HOME and XDG_CONFIG_HOME, so no test touches the real user's files.
+function(halvex_test name)
+  cmake_parse_arguments(A "" "" "DEPS;LABELS;SOURCES" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  list(APPEND srcs ${A_SOURCES})
+  if(NOT srcs)
+    return()
+  endif()
+  if(NOT A_LABELS)
+    set(A_LABELS unit)
+  endif()
+  add_executable(${name} ${srcs})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${A_DEPS} halvex_test_support GTest::gtest GTest::gmock)
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+    PROPERTIES LABELS "${A_LABELS}" TIMEOUT 300
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# halvex_bench(<name> [DEPS targets...]): one Google Benchmark executable per bench/ file group.
+function(halvex_bench name)
+  cmake_parse_arguments(A "" "" "DEPS;SOURCES" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark)
+endfunction()
