@@ -1,0 +1,103 @@
+#pragma once
+// Graphics levels, their presets and the copy of the graphics values fixed for the whole run.
+//
+// The presets and the graphics_user text form are defined inline here, because the settings reader
+// (app) uses them and the application shell does not link the renderer.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "app/number_parse.h"
+#include "render/GraphicsSettings.h"
+
+struct Settings;
+
+// Graphics levels as stored in the `graphics` setting.
+enum GraphicsLevel : int32_t {
+    GraphicsLow = 0,
+    GraphicsMedium = 1,
+    GraphicsHigh = 2,
+    GraphicsUser = 3,
+};
+
+// The values in effect for this run; written only during start-up, read by everything that draws.
+extern GraphicsSettings activeGraphics;
+// The level `activeGraphics` came from (0..3).
+extern int32_t activeGraphicsLevel;
+
+// The Low, Medium or High preset for level 0, 1 or 2; any other level gives High.
+inline const GraphicsSettings& graphicsPreset(int32_t level);
+
+// Fixes `activeGraphics` and `activeGraphicsLevel` from `Settings` graphics: a preset, or
+// graphics_user at level 3; a level outside 0..3 counts as High (the setting keeps its value).
+void fixActiveGraphics(const Settings& settings);
+
+// The default for a GPU that is not a dedicated one. When the device is not discrete, no graphics
+// key was read and the level is above Medium: `Settings` goes to the user level with the High preset
+// plus lighter terrain, and `activeGraphics` becomes a copy of it. Nothing is saved. Returns true
+// when it applied; the caller then loads the airfield again and logs the change.
+bool applyNonDedicatedGpuDefault(bool discreteGpu, Settings& settings);
+
+// Parses a graphics_user value: 13 integers joined by commas, each clamped to its range. Returns
+// false and leaves `out` unchanged when fewer than 13 numbers can be read.
+inline bool parseGraphicsUser(std::string_view value, GraphicsSettings& out);
+
+// The graphics_user text of the values: "%d,%u,%d,%d,%d,%d,%d,%d,%u,%d,%d,%d,%d".
+inline std::string formatGraphicsUser(const GraphicsSettings& g);
+
+// Puts `activeGraphics` back to the High preset at level 2; for tests.
+void resetActiveGraphics();
+
+// ---- inline definitions ----
+
+inline const GraphicsSettings& graphicsPreset(int32_t level) {
+    static const GraphicsSettings low{1, 512, true, true, 1024, 1024, true, true, 2048, false, false, 600.0f, true};
+    static const GraphicsSettings medium{4, 1024, false, false, 2048, 0, true, false, 2048, false, true, 3000.0f, false};
+    static const GraphicsSettings high{64, 2048, false, false, 8192, 0, false, false, 4096, true, true, 3000.0f, false};
+    switch (level) {
+    case GraphicsLow: return low;
+    case GraphicsMedium: return medium;
+    default: return high;
+    }
+}
+
+inline bool parseGraphicsUser(std::string_view value, GraphicsSettings& out) {
+    int32_t v[13];
+    for (int i = 0; i < 13; ++i) {
+        if (i > 0 && !scanChar(value, ',')) return false;
+        if (!scanInt(value, v[i])) return false;
+    }
+    auto clampTo = [](int32_t x, int32_t lo, int32_t hi) { return x > hi ? hi : (x < lo ? lo : x); };
+    GraphicsSettings g;
+    g.antialiasing = clampTo(v[0], 1, 64);
+    g.shadowQuality = static_cast<uint32_t>(clampTo(v[1], 256, 4096));
+    g.slowShadows = v[2] != 0;
+    g.simpleLighting = v[3] != 0;
+    g.modelTextures = clampTo(v[4], 256, 8192);
+    g.airfieldPhotos = v[5] <= 0 ? 0 : clampTo(v[5], 256, 8192);
+    g.lighterTerrain = v[6] != 0;
+    g.preRenderedTerrain = v[7] != 0;
+    g.terrainShadows = static_cast<uint32_t>(clampTo(v[8], 512, 4096));
+    g.animatedSea = v[9] != 0;
+    g.rotorDustAndSmoke = v[10] != 0;
+    g.pilotRange = static_cast<float>(clampTo(v[11], 100, 3000));
+    g.simplifiedPilots = v[12] != 0;
+    out = g;
+    return true;
+}
+
+inline std::string formatGraphicsUser(const GraphicsSettings& g) {
+    // The range is written in whole world units; values outside int's range (never stored) are cut.
+    const float range = g.pilotRange;
+    int32_t wholeRange = 0;
+    if (range >= 2147483648.0f) wholeRange = INT32_MAX;
+    else if (range < -2147483648.0f) wholeRange = INT32_MIN;
+    else if (range == range) wholeRange = static_cast<int32_t>(range);
+    char text[160];
+    std::snprintf(text, sizeof text, "%d,%u,%d,%d,%d,%d,%d,%d,%u,%d,%d,%d,%d", g.antialiasing, g.shadowQuality,
+                  g.slowShadows ? 1 : 0, g.simpleLighting ? 1 : 0, g.modelTextures, g.airfieldPhotos,
+                  g.lighterTerrain ? 1 : 0, g.preRenderedTerrain ? 1 : 0, g.terrainShadows, g.animatedSea ? 1 : 0,
+                  g.rotorDustAndSmoke ? 1 : 0, wholeRange, g.simplifiedPilots ? 1 : 0);
+    return text;
+}
