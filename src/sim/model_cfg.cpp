@@ -1,0 +1,229 @@
+#include "sim/model_cfg.h"
+
+#include <array>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/Settings.h"
+#include "app/data_ifstream.h"
+#include "sim/FlightParams.h"
+#include "sim/HeliState.h"
+
+namespace {
+
+// The classic-locale white space of stream extraction; kept local so no byte value reaches
+// <cctype> with a negative char.
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Whitespace-separated words of one line.
+std::vector<std::string_view> splitWords(std::string_view line) {
+    std::vector<std::string_view> words;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && isBlank(line[i])) ++i;
+        const size_t start = i;
+        while (i < line.size() && !isBlank(line[i])) ++i;
+        if (i > start) words.push_back(line.substr(start, i - start));
+    }
+    return words;
+}
+
+// atof: the longest leading decimal number, 0 when there is none. A value beyond the float range
+// becomes an infinity, as the conversion does on this hardware (spelled out to stay defined).
+float parseNumber(std::string_view word) {
+    const std::string text(word);
+    const double d = std::strtod(text.c_str(), nullptr);
+    if (d > FLT_MAX) return HUGE_VALF;
+    if (d < -FLT_MAX) return -HUGE_VALF;
+    return static_cast<float>(d);
+}
+
+// atoi tested for non-zero; strtol saturates where atoi would be undefined.
+bool parseSwitch(std::string_view word) {
+    const std::string text(word);
+    return std::strtol(text.c_str(), nullptr, 10) != 0;
+}
+
+// The float field of FlightParams that a plain number key fills; null for other keys.
+float* flightParamField(FlightParams* p, std::string_view key) {
+    struct Entry {
+        const char* key;
+        float FlightParams::*field;
+    };
+    static constexpr Entry kEntries[] = {
+        {"mass", &FlightParams::mass},
+        {"thrustK", &FlightParams::thrustK},
+        {"thrustKpumpf", &FlightParams::thrustKpumpf},
+        {"dragLin", &FlightParams::dragLin},
+        {"inflowTau", &FlightParams::inflowTau},
+        {"pumpGain", &FlightParams::pumpGain},
+        {"heaveDamp", &FlightParams::heaveDamp},
+        {"dragQuadAxial", &FlightParams::dragQuadAxial},
+        {"dragQuadPlane", &FlightParams::dragQuadPlane},
+        {"maxSpeedAxial", &FlightParams::maxSpeedAxial},
+        {"maxSpeedPlane", &FlightParams::maxSpeedPlane},
+        {"worldScale", &FlightParams::worldScale},
+        {"inertiaI", &FlightParams::inertiaI},
+        {"dampW", &FlightParams::dampW},
+        {"govRpmDroop", &FlightParams::govRpmDroop},
+        {"govRpmAccel", &FlightParams::govRpmAccel},
+        {"tailRpmRatio", &FlightParams::tailRpmRatio},
+        {"maxCollectiveDeg", &FlightParams::maxCollectiveDeg},
+        {"crashVel", &FlightParams::crashVel},
+        {"hoverInflow", &FlightParams::hoverInflow},
+        {"rotorProfile", &FlightParams::rotorProfile},
+        {"rotorEnergyTime", &FlightParams::rotorEnergyTime},
+        {"liftDrag", &FlightParams::liftDrag},
+        {"motorPower", &FlightParams::motorPower},
+        {"motorLag", &FlightParams::motorLag},
+        {"torqueKick", &FlightParams::torqueKick},
+    };
+    for (const Entry& e : kEntries) {
+        if (key == e.key) return &(p->*e.field);
+    }
+    return nullptr;
+}
+
+// The gain of a regRoll_p .. regYaw_d key; null for other keys.
+float* controllerGain(HeliState* heli, std::string_view key) {
+    PidController* pid = nullptr;
+    std::string_view rest;
+    if (key.starts_with("regRoll_")) {
+        pid = &heli->rollPid;
+        rest = key.substr(8);
+    } else if (key.starts_with("regPitch_")) {
+        pid = &heli->pitchPid;
+        rest = key.substr(9);
+    } else if (key.starts_with("regYaw_")) {
+        pid = &heli->yawPid;
+        rest = key.substr(7);
+    } else {
+        return nullptr;
+    }
+    if (rest == "p") return &pid->kp;
+    if (rest == "i") return &pid->ki;
+    if (rest == "d") return &pid->kd;
+    return nullptr;
+}
+
+// The part-name list of a partname_ key; null for other keys.
+std::vector<std::string>* partNameList(HeliState* heli, std::string_view key) {
+    if (key == "partname_mrotor") return &heli->mainRotorNames;
+    if (key == "partname_mclip") return &heli->mainClipNames;
+    if (key == "partname_mblades") return &heli->mainBladeNames;
+    if (key == "partname_trotor") return &heli->tailRotorNames;
+    if (key == "partname_tclip") return &heli->tailClipNames;
+    if (key == "partname_tblades") return &heli->tailBladeNames;
+    if (key == "partname_canopy") return &heli->canopyNames;
+    if (key == "partname_skids") return &heli->skidNames;
+    if (key == "partname_boom") return &heli->boomNames;
+    return nullptr;
+}
+
+// Three numbers from words[1..3]; missing ones read as 0.
+void readTriple(const std::vector<std::string_view>& words, std::array<float, 3>& out) {
+    for (size_t i = 0; i < 3; ++i) out[i] = i + 1 < words.size() ? parseNumber(words[i + 1]) : 0.0f;
+}
+
+// Applies one key of a "heli" section; unknown keys are ignored.
+void applyHeliKey(const std::vector<std::string_view>& words, FlightParams* params, HeliState* heli,
+                  Settings* settings) {
+    const std::string_view key = words[0];
+    const std::string_view value = words[1];
+    if (float* f = flightParamField(params, key)) {
+        *f = parseNumber(value);
+    } else if (float* gain = controllerGain(heli, key)) {
+        *gain = parseNumber(value);
+    } else if (std::vector<std::string>* names = partNameList(heli, key)) {
+        names->emplace_back(value);
+    } else if (key == "obj_file") {
+        heli->objFile = std::string(value);
+    } else if (key == "govRpmBase") {
+        params->govRpm = parseNumber(value);
+        params->ratedRpm = params->govRpm;
+    } else if (key == "modelScale") {
+        settings->modelScale = parseNumber(value);
+    } else if (key == "mainPos") {
+        settings->mainPos = parseNumber(value);
+    } else if (key == "tailPos") {
+        settings->tailPos = parseNumber(value);
+    } else if (key == "tailPos2") {
+        settings->tailPos2 = parseNumber(value);
+    } else if (key == "smoke_enabled") {
+        settings->smoke_enabled = parseSwitch(value);
+    } else if (key == "smoke_pos") {
+        readTriple(words, settings->smoke_pos);
+    } else if (key == "smoke_dir") {
+        readTriple(words, settings->smoke_dir);
+    }
+}
+
+}  // namespace
+
+void loadModelCfg(FlightParams* params, HeliState* heli, Settings* settings) {
+    std::printf("Loading model data\n");
+
+    const FlightParams defaults;
+    params->hoverInflow = defaults.hoverInflow;
+    params->rotorProfile = defaults.rotorProfile;
+    params->liftDrag = defaults.liftDrag;
+    params->rotorEnergyTime = defaults.rotorEnergyTime;
+    params->motorPower = defaults.motorPower;
+    params->motorLag = defaults.motorLag;
+    params->torqueKick = defaults.torqueKick;
+    settings->tailPos2 = 0.0f;
+    // The lists describe one model: a reload to another model must not keep the previous model's
+    // patterns, which would sort its shapes into the wrong parts.
+    for (std::vector<std::string>* names :
+         {&heli->mainRotorNames, &heli->mainClipNames, &heli->mainBladeNames, &heli->tailRotorNames,
+          &heli->tailClipNames, &heli->tailBladeNames, &heli->canopyNames, &heli->skidNames,
+          &heli->boomNames}) {
+        names->clear();
+    }
+
+    DataIfstream file("./model/" + settings->model + "/model.cfg");
+    if (!file.opened) return;
+
+    std::string currentType;
+    std::string physical;
+    while (std::getline(file, physical)) {
+        // A carriage return ends a line as well, so CRLF (and CR-only) files read like LF files
+        // instead of stopping at their first blank line.
+        size_t start = 0;
+        while (start <= physical.size()) {
+            size_t end = physical.find('\r', start);
+            if (end == std::string::npos) end = physical.size();
+            const std::string_view line(physical.data() + start, end - start);
+            start = end + 1;
+
+            if (line.empty()) continue;
+            const std::vector<std::string_view> words = splitWords(line);
+            if (words.size() < 2) return;  // a key without a value ends the file
+            if (words[0] == "type") {
+                currentType = std::string(words[1]);
+            } else if (currentType == "heli") {
+                applyHeliKey(words, params, heli, settings);
+            }
+        }
+    }
+}
+
+bool matchPartName(int32_t* out, const std::vector<std::string>& patterns, const std::string& name, int32_t id) {
+    for (const std::string& pattern : patterns) {
+        const bool match = !pattern.empty() && pattern[0] == '*'
+                               ? name.find(std::string_view(pattern).substr(1)) != std::string::npos
+                               : pattern == name;
+        if (match) {
+            *out = id;
+            return true;
+        }
+    }
+    return false;
+}
