@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# Runs the real program the way a user would, from outside, and checks what it prints and how it
+# ends. Usage: run_program.sh <scenario> <path of halvex-air>
+#   start_and_quit  start under Xvfb, run frames, SIGTERM: orderly shutdown, exit 0
+#   bad_input       garbage settings file and model.cfg next to a copy of the program: defaults, runs, exit 0
+#   radio_link      network radio enabled: its worker starts and is joined at shutdown, exit 0
+#   no_display      no X server at all: a clear message and a non-zero exit, promptly
+set -u
+scenario=$1
+program=$2
+
+fail() { echo "FAIL: $*"; [ -n "${work:-}" ] && { echo "--- stdout"; cat "$work/out.txt" 2>/dev/null; echo "--- stderr"; cat "$work/err.txt" 2>/dev/null; }; exit 1; }
+
+# Under Xvfb the scenario runs again inside the virtual display.
+if [ "${HALVEX_E2E_INNER:-}" != 1 ] && [ "$scenario" != no_display ]; then
+  HALVEX_E2E_INNER=1 exec xvfb-run -a bash "$0" "$@"
+fi
+
+work=$(mktemp -d /tmp/halvex-e2e-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/home/.config"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
+export ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy HALVEXAIR_VALIDATE=1
+unset ZEMRA_HOLD ZEMRA_RESCUE ZEMRA_MODE
+settings_dir="$XDG_CONFIG_HOME/halvex-air"
+
+# Waits up to $2 seconds for the pattern $1 in the program's standard output.
+wait_for_output() {
+  local deadline=$((SECONDS + $2))
+  while [ $SECONDS -lt $deadline ]; do
+    grep -aq -- "$1" "$work/out.txt" 2>/dev/null && return 0
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.2
+  done
+  return 1
+}
+
+# Sends SIGTERM and waits up to 15 s for the exit; sets $code.
+stop_program() {
+  kill -TERM "$pid" 2>/dev/null
+  local deadline=$((SECONDS + 15))
+  while kill -0 "$pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do sleep 0.1; done
+  if kill -0 "$pid" 2>/dev/null; then
+    kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    fail "no exit within 15 s after SIGTERM"
+  fi
+  wait "$pid"
+  code=$?
+}
+
+start_program() {
+  "$1" >"$work/out.txt" 2>"$work/err.txt" &
+  pid=$!
+}
+
+check_common_run() {
+  wait_for_output '^FPS: [0-9]' 30 || fail "no frame-rate line within 30 s"
+  stop_program
+  [ "$code" = 0 ] || fail "exit code $code after SIGTERM"
+  grep -aq '^Desktop resolution: [0-9]*x[0-9]*$' "$work/out.txt" || fail "no desktop resolution line"
+  # Start-up reads the settings, model.cfg, then the settings again, before the first frame.
+  local order
+  order=$(grep -aE '^(Loading|Loading model data|FPS: [0-9]+)$' "$work/out.txt" | sed 's/^FPS: .*/FPS/' | uniq | head -4 | tr '\n' ' ')
+  [ "$order" = "Loading Loading model data Loading FPS " ] || fail "start-up lines out of order: $order"
+  grep -aq '^No joystick found!$' "$work/err.txt" || grep -aq '^> Using Joystick: ' "$work/out.txt" ||
+    fail "neither a joystick nor the message that none was found"
+  if grep -aqiE 'validation|VUID' "$work/err.txt"; then fail "validation messages"; fi
+}
+
+case "$scenario" in
+start_and_quit)
+  start_program "$program"
+  check_common_run
+  ;;
+bad_input)
+  # The program runs in its own folder, so a copy of it reads the content placed beside the copy.
+  mkdir -p "$work/prog/model/vortex-nitro" "$settings_dir"
+  cp "$program" "$work/prog/halvex-air"
+  head -c 4096 /dev/urandom >"$work/prog/model/vortex-nitro/model.cfg"
+  printf 'type heli\nmass\n' >>"$work/prog/model/vortex-nitro/model.cfg"
+  { head -c 4096 /dev/urandom; printf '\nfps_cap banana\nstick_mode\ngraphics_user 1,2,3\nhold_switch 99999999999999\n'; } >"$settings_dir/halvex-air.cfg"
+  cd / && start_program "$work/prog/halvex-air" && cd "$OLDPWD"
+  check_common_run
+  ;;
+radio_link)
+  mkdir -p "$settings_dir"
+  printf 'sim_over_wifi 1\nfps_cap 60\n' >"$settings_dir/halvex-air.cfg"
+  export HALVEXAIR_RADIO_PORT=$((20000 + RANDOM % 20000))
+  start_program "$program"
+  wait_for_output '^> Halvex Zemra over network: ' 30 || fail "the network radio did not start"
+  check_common_run
+  ;;
+no_display)
+  unset DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER
+  start_program "$program"
+  deadline=$((SECONDS + 20))
+  while kill -0 "$pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do sleep 0.1; done
+  if kill -0 "$pid" 2>/dev/null; then kill -KILL "$pid"; fail "still running without a display after 20 s"; fi
+  wait "$pid"
+  code=$?
+  [ "$code" != 0 ] || fail "exit code 0 without a display"
+  # Depending on the video drivers SDL has, either the library or the Vulkan window cannot start.
+  grep -aqE '^(SDL init failed|Vulkan window failed: .+)$' "$work/err.txt" || fail "no start-up failure message"
+  if grep -aq '^FPS:' "$work/out.txt"; then fail "frames ran without a display"; fi
+  ;;
+*)
+  fail "unknown scenario $scenario"
+  ;;
+esac
+echo "PASS: $scenario"
