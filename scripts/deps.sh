@@ -7,7 +7,7 @@ packages=(
   libopenal-dev libimgui-dev libbullet-dev libstb-dev libtinyobjloader-dev libglm-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   liblz4-dev libsodium-dev libfftw3-dev fonts-dejavu-core
-  xvfb xauth
+  xvfb xauth locales
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -19,4 +19,11 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The settings tests read and write numbers under a German locale (decimal comma).
+if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8
 fi
