@@ -1,0 +1,201 @@
+#include "world/world_build.h"
+
+#include "sim/CameraState.h"
+#include "world/TerrainParams.h"
+#include "world/WorldRng.h"
+#include "world/procedural_textures.h"
+#include "world/sky.h"
+#include "world/terrain.h"
+#include "world/tree_batches.h"
+#include "world/trees.h"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/geometric.hpp>
+
+namespace {
+
+constexpr uint32_t kGrassTag = 0x6A55;
+constexpr float kTwoPi = 6.2831855f;
+constexpr float kOuterRadius = 18000.0f;  // world units: the last ring of the terrain mesh
+constexpr float kGrassDiscRadius = 75.0f;
+
+float smoothRamp(float t) {
+    if (t < 0.0f) return 0.0f;
+    if (t > 1.0f) return 1.0f;
+    return t * t * (3.0f - 2.0f * t);
+}
+
+// Central-difference normal with step e (world units).
+glm::vec3 terrainNormal(float x, float z, float e) {
+    const glm::vec3 n(-(terrainHeight(x + e, z) - terrainHeight(x - e, z)), 2.0f * e,
+                      -(terrainHeight(x, z + e) - terrainHeight(x, z - e)));
+    return glm::normalize(n);
+}
+
+int terrainSegments(bool lighter) { return lighter ? 192 : 384; }
+
+// The depth map's square and the water's extent, by airfield kind.
+void buildWaterMaps(const TerrainParams& p, ProceduralWorld& world) {
+    world.hasWater = true;
+    world.waterLevel = p.waterLevel;
+    world.rippleTexture = generateRippleTexture(p.seed);
+    int size;
+    if (p.beach) {
+        world.depthMapCentre = glm::vec2(-650.0f, 0.0f);
+        world.depthMapHalfSize = 1100.0f;
+        world.waterExtent = 19000.0f;
+        size = p.lighterTerrain ? 512 : 1024;
+    } else {
+        world.depthMapCentre = glm::vec2(-35.0f, -80.0f);
+        world.depthMapHalfSize = 400.0f;
+        world.waterExtent = 400.0f;
+        size = 512;
+    }
+    world.depthTexture = buildWaterDepthMap(p.waterLevel, world.depthMapCentre, world.depthMapHalfSize, size);
+}
+
+} // namespace
+
+std::vector<float> terrainRingRadii(bool lighter) {
+    const float r0 = lighter ? 0.5f : 0.35f;
+    const float growth = lighter ? 1.06f : 1.035f;
+    std::vector<float> radii;
+    for (float r = r0; r < kOuterRadius; r *= growth) radii.push_back(r);
+    radii.push_back(kOuterRadius);
+    return radii;
+}
+
+void buildTerrainMesh(bool lighter, float ex, float ez, std::vector<TerrainVertex>& vertices,
+                      std::vector<uint32_t>& indices) {
+    const std::vector<float> radii = terrainRingRadii(lighter);
+    const int rings = static_cast<int>(radii.size());
+    const int segments = terrainSegments(lighter);
+    vertices.clear();
+    indices.clear();
+    vertices.reserve(static_cast<size_t>(rings) * segments + 1);
+    indices.reserve(static_cast<size_t>(segments) * 3 + static_cast<size_t>(rings - 1) * segments * 6);
+
+    TerrainVertex centre;
+    centre.position = glm::vec3(ex, terrainHeight(ex, ez), ez);
+    centre.normal = terrainNormal(ex, ez, 0.25f);
+    vertices.push_back(centre);
+
+    for (int q = 0; q < rings; ++q) {
+        const float r = radii[q];
+        const float e = std::clamp(0.004f * r, 0.25f, 40.0f);
+        const float turn = 0.5f * static_cast<float>(q % 2);
+        for (int k = 0; k < segments; ++k) {
+            const float angle = (static_cast<float>(k) + turn) * kTwoPi / static_cast<float>(segments);
+            const float x = ex + r * std::cos(angle);
+            const float z = ez + r * std::sin(angle);
+            TerrainVertex v;
+            v.position = glm::vec3(x, terrainHeight(x, z), z);
+            v.normal = terrainNormal(x, z, e);
+            vertices.push_back(v);
+        }
+    }
+
+    const uint32_t segs = static_cast<uint32_t>(segments);
+    for (uint32_t k = 0; k < segs; ++k) {
+        indices.push_back(0);
+        indices.push_back(1 + (k + 1) % segs);
+        indices.push_back(1 + k);
+    }
+    for (uint32_t q = 1; q < static_cast<uint32_t>(rings); ++q) {
+        const uint32_t a = 1 + (q - 1) * segs;
+        const uint32_t b = 1 + q * segs;
+        for (uint32_t k = 0; k < segs; ++k) {
+            const uint32_t k1 = (k + 1) % segs;
+            indices.push_back(a + k);
+            indices.push_back(a + k1);
+            indices.push_back(b + k);
+            indices.push_back(a + k1);
+            indices.push_back(b + k1);
+            indices.push_back(b + k);
+        }
+    }
+}
+
+void buildGrass(const TerrainParams& params, float ex, float ez, std::vector<GrassInstance>& grass) {
+    grass.clear();
+    WorldRng rng(params.seed, kGrassTag);
+    const int32_t patchSeed = static_cast<int32_t>(params.seed + 91u);
+    const int32_t mowSeed = static_cast<int32_t>(params.seed + 97u);
+    for (int gz = -150; gz < 150; ++gz) {
+        for (int gx = -150; gx < 150; ++gx) {
+            const float cx = ex + 0.5f * static_cast<float>(gx);
+            const float cz = ez + 0.5f * static_cast<float>(gz);
+            const float ddx = cx + 0.25f - ex;
+            const float ddz = cz + 0.25f - ez;
+            const float d = std::sqrt(ddx * ddx + ddz * ddz);
+            if (d > kGrassDiscRadius) continue;
+            const float dn = d / 9.0f;
+            const float n = (70.0f / (dn * dn + 1.0f) + 4.0f) * 0.25f * params.grass;
+            const float whole = std::floor(n);
+            const int count = static_cast<int>(whole) + (n - whole > rng.uniform() ? 1 : 0);
+            for (int t = 0; t < count; ++t) {
+                const float x = cx + 0.5f * rng.uniform();
+                const float z = cz + 0.5f * rng.uniform();
+                if (params.water && terrainHeight(x, z) < params.waterLevel + 0.12f) continue;
+                const float px = x - ex;
+                const float pz = z - ez;
+                const float dp = std::sqrt(px * px + pz * pz);
+                const float patch = 0.5f + 0.5f * fbmNoise2D(0.35f * x, 0.35f * z, 2, patchSeed, 0);
+                const float sd = std::max({std::fabs(z) - 200.0f, x + 2.0f, -42.0f - x});
+                const float m = (6.0f * fbmNoise2D(0.11f * x, 0.11f * z, 2, mowSeed, 0) + sd + 6.0f) / 12.0f;
+                const float mow = m < 0.0f ? 0.8f : (m > 1.0f ? 1.0f : 1.0f - 0.2f * (1.0f - smoothRamp(m)));
+                GrassInstance g;
+                g.height = (0.75f + 0.6f * patch) * (0.24f + 0.22f * rng.uniform()) * mow;
+                if (rng.uniform() < 0.04f) g.height *= 1.7f;
+                g.width = std::min(0.032f * (1.0f + dp / 12.0f), 0.22f) * (0.8f + 0.4f * rng.uniform());
+                g.position = glm::vec3(x, terrainHeight(x, z), z);
+                g.random = rng.uniform();
+                g.tint = 0.15f + 0.4f * rng.uniform();
+                g.yaw = kTwoPi * rng.uniform();
+                grass.push_back(g);
+            }
+        }
+    }
+}
+
+void buildWorldAt(const TerrainParams& params, float ex, float ez, ProceduralWorld& world) {
+    const TerrainParams p = params;  // the caller may hand in the world's own copy
+    const bool wasEnabled = isTerrainEnabled();
+    const TerrainParams saved = worldTerrainParams();
+    applyTerrainParams(true, &p);
+
+    const AtmosphereParams atmosphere = makeAtmosphere(p.beach);
+    const glm::vec3 light = sunLightDirection(p.sunDir);
+    const SkyLight sky = computeSkyLight(atmosphere, light, p);
+    world.sunColour = sky.sunColour;
+    world.skyAmbient = sky.skyAmbient;
+    world.groundColour = sky.groundColour;
+    SkyCubemap cube = fillSkyCubemap(atmosphere, light, p, sky.groundColour);
+    world.skySize = cube.size;
+    world.skyTexels = std::move(cube.texels);
+
+    buildTerrainMesh(p.lighterTerrain, ex, ez, world.terrainVertices, world.terrainIndices);
+
+    if (!p.lighterTerrain && !p.beach) {
+        buildGrass(p, ex, ez, world.grassInstances);
+        world.grassRadius = kGrassDiscRadius;
+    } else {
+        world.grassInstances.clear();
+        world.grassRadius = 0.0f;
+    }
+
+    world.treeAtlas = generateTreeTextureAtlas(p.seed);
+    world.barkTexture = generateBarkTexture(p.seed);
+    buildTreeMeshes(p, ex, ez, world);
+    world.groundTexture = p.beach ? generateSandTexture(p.seed, p.lighterTerrain)
+                                  : generateGroundTexture(p.seed, p.lighterTerrain);
+    world.noiseTexture = generateNoiseTexture(p.seed);
+    if (p.water) buildWaterMaps(p, world);
+
+    applyTerrainParams(wasEnabled, &saved);
+}
+
+void buildWorld(const TerrainParams& params, const CameraState& camera, ProceduralWorld& world) {
+    buildWorldAt(params, camera.eye.x, camera.eye.z, world);
+}

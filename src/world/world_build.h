@@ -1,0 +1,23 @@
+#pragma once
+// The world build: turns a procedural airfield into drawable data on the CPU.
+#include "world/ProceduralWorld.h"
+
+struct TerrainParams;
+struct CameraState;
+
+// Fills world for the airfield params around the pilot's eye (x, z of camera.eye): sky, terrain mesh,
+// grass, trees, textures and water maps. The world's terrain state is restored before it returns.
+void buildWorld(const TerrainParams& params, const CameraState& camera, ProceduralWorld& world);
+
+// The same build around an explicit horizontal eye position (world units).
+void buildWorldAt(const TerrainParams& params, float ex, float ez, ProceduralWorld& world);
+
+// The polar terrain mesh around (ex, ez) by the world's current terrain parameters.
+void buildTerrainMesh(bool lighter, float ex, float ez, std::vector<TerrainVertex>& vertices,
+                      std::vector<uint32_t>& indices);
+
+// Ring radii of the terrain mesh: r0, r0 f, ... below 18,000, then 18,000 (world units).
+std::vector<float> terrainRingRadii(bool lighter);
+
+// Grass tufts of the flying field around (ex, ez) by the world's current terrain parameters.
+void buildGrass(const TerrainParams& params, float ex, float ez, std::vector<GrassInstance>& grass);

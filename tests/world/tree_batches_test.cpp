@@ -1,0 +1,142 @@
+#include "world/tree_batches.h"
+
+#include "world/TerrainParams.h"
+#include "world/terrain.h"
+#include "world/tree_mesh.h"
+#include "world/trees.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+class TreeBatches : public ::testing::Test {
+protected:
+    void SetUp() override { resetTreeWorld(); }
+    void TearDown() override { resetTreeWorld(); }
+};
+
+// Index of the batch's mesh among the ten (kind 0 near, kind 0 far, kind 1 near, ...).
+int meshOf(const TreeDrawBatch& b, const std::vector<uint32_t>& meshFirstIndex) {
+    for (size_t m = 0; m + 1 < meshFirstIndex.size(); ++m)
+        if (meshFirstIndex[m] == b.firstIndex) return int(m);
+    return -1;
+}
+
+// First index of each of the ten meshes, generated independently in the same order.
+std::vector<uint32_t> meshStarts(const TerrainParams& p, std::vector<int32_t>& vertexStarts) {
+    std::vector<TreeVertex> vertices;
+    std::vector<uint32_t> indices;
+    TreeMeshBuilder builder{vertices, indices, 0};
+    std::vector<uint32_t> starts;
+    for (int kind = 0; kind < 5; ++kind)
+        for (int detail = 0; detail < 2; ++detail) {
+            starts.push_back(uint32_t(indices.size()));
+            vertexStarts.push_back(int32_t(vertices.size()));
+            builder.baseVertex = uint32_t(vertices.size());
+            if (kind <= 2)
+                generateBroadleafTree(builder, treeKindSeed(p.seed, kind), detail, p.lighterTerrain);
+            else
+                generateConiferTree(builder, treeKindSeed(p.seed, kind), detail, p.lighterTerrain);
+        }
+    starts.push_back(uint32_t(indices.size()));
+    vertexStarts.push_back(int32_t(vertices.size()));
+    return starts;
+}
+
+} // namespace
+
+TEST_F(TreeBatches, KindSeeds) {
+    const uint32_t expected[5] = {41452, 42429, 43406, 44383, 45360};
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(treeKindSeed(1337, k), expected[k]);
+}
+
+TEST_F(TreeBatches, BatchesPartitionTheInstances) {
+    for (bool lighter : {false, true}) {
+        TerrainParams p;
+        p.lighterTerrain = lighter;
+        applyTerrainParams(true, &p);
+        const float ex = 40.0f, ez = -25.0f;
+        ProceduralWorld world;
+        world.treeDrawInstances.resize(5);  // old contents are replaced
+        buildTreeMeshes(p, ex, ez, world);
+        const std::vector<TreePlacement> placements = placeTrees(p);
+        ASSERT_FALSE(placements.empty());
+
+        std::vector<int32_t> vertexStarts;
+        const std::vector<uint32_t> starts = meshStarts(p, vertexStarts);
+        EXPECT_EQ(world.treeIndices.size(), starts.back());
+        EXPECT_EQ(world.treeVertices.size(), size_t(vertexStarts.back()));
+
+        const float limit = lighter ? 300.0f : 750.0f;
+        EXPECT_EQ(treeNearLimit(lighter), limit);
+        uint32_t next = 0;
+        int lastMesh = -1;
+        for (const TreeDrawBatch& b : world.treeDrawBatches) {
+            EXPECT_EQ(b.firstInstance, next);
+            ASSERT_GE(b.instanceCount, 1u);
+            const int mesh = meshOf(b, starts);
+            ASSERT_GE(mesh, 0);
+            EXPECT_GT(mesh, lastMesh);  // by kind, near before far
+            lastMesh = mesh;
+            EXPECT_EQ(b.indexCount, starts[mesh + 1] - starts[mesh]);
+            EXPECT_EQ(b.vertexOffset, vertexStarts[mesh]);
+            const bool nearMesh = mesh % 2 == 0;
+            for (uint32_t i = b.firstInstance; i < b.firstInstance + b.instanceCount; ++i) {
+                const TreeDrawInstance& t = world.treeDrawInstances[i];
+                const float d = std::hypot(t.position.x - ex, t.position.z - ez);
+                EXPECT_EQ(d <= limit, nearMesh);
+            }
+            next += b.instanceCount;
+        }
+        EXPECT_EQ(next, world.treeDrawInstances.size());
+        EXPECT_EQ(world.treeDrawInstances.size(), placements.size());
+
+        // Each kind's trees keep their placement order within a class.
+        size_t matched = 0;
+        for (const TreePlacement& t : placements)
+            for (const TreeDrawInstance& d : world.treeDrawInstances)
+                if (d.position == glm::vec3(t.x, t.y, t.z) && d.scale == t.scale && d.yaw == t.yaw &&
+                    d.tint == t.tint) {
+                    ++matched;
+                    break;
+                }
+        EXPECT_EQ(matched, placements.size());
+        resetTreeWorld();
+    }
+}
+
+TEST_F(TreeBatches, NoTreesGivesMeshesButNoBatches) {
+    TerrainParams p;
+    p.trees = 0.0f;
+    applyTerrainParams(true, &p);
+    ProceduralWorld world;
+    buildTreeMeshes(p, 0.0f, 0.0f, world);
+    EXPECT_FALSE(world.treeVertices.empty());
+    EXPECT_FALSE(world.treeIndices.empty());
+    EXPECT_TRUE(world.treeDrawInstances.empty());
+    EXPECT_TRUE(world.treeDrawBatches.empty());
+}
+
+TEST_F(TreeBatches, TwoBuildsAreIdentical) {
+    TerrainParams p;
+    p.seed = 77;
+    applyTerrainParams(true, &p);
+    ProceduralWorld a, b;
+    buildTreeMeshes(p, 0.0f, 0.0f, a);
+    buildTreeMeshes(p, 0.0f, 0.0f, b);
+    ASSERT_EQ(a.treeVertices.size(), b.treeVertices.size());
+    ASSERT_EQ(a.treeDrawInstances.size(), b.treeDrawInstances.size());
+    ASSERT_EQ(a.treeDrawBatches.size(), b.treeDrawBatches.size());
+    EXPECT_EQ(0, std::memcmp(a.treeVertices.data(), b.treeVertices.data(), a.treeVertices.size() * sizeof(TreeVertex)));
+    EXPECT_EQ(a.treeIndices, b.treeIndices);
+    EXPECT_EQ(0, std::memcmp(a.treeDrawInstances.data(), b.treeDrawInstances.data(),
+                             a.treeDrawInstances.size() * sizeof(TreeDrawInstance)));
+    EXPECT_EQ(0, std::memcmp(a.treeDrawBatches.data(), b.treeDrawBatches.data(),
+                             a.treeDrawBatches.size() * sizeof(TreeDrawBatch)));
+    // Near and far classes both occur around the field: trees stand from 165 to 4200 units out.
+    EXPECT_GT(a.treeDrawBatches.size(), 5u);
+    EXPECT_LE(a.treeDrawBatches.size(), 10u);
+}

@@ -1,0 +1,187 @@
+#include "world/world_build.h"
+
+#include "sim/CameraState.h"
+#include "world/TerrainParams.h"
+#include "world/terrain.h"
+#include "world/trees.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+class WorldBuild : public ::testing::Test {
+protected:
+    void SetUp() override { resetTreeWorld(); }
+    void TearDown() override { resetTreeWorld(); }
+};
+
+bool sameParams(const TerrainParams& a, const TerrainParams& b) {
+    return a.seed == b.seed && a.hills == b.hills && a.trees == b.trees && a.grass == b.grass && a.fog == b.fog &&
+           a.water == b.water && a.waterLevel == b.waterLevel && a.beach == b.beach &&
+           a.lighterTerrain == b.lighterTerrain && a.sunDir == b.sunDir;
+}
+
+float angleOf(const TerrainVertex& v, float ex, float ez) {
+    float a = std::atan2(v.position.z - ez, v.position.x - ex);
+    return a < 0.0f ? a + 6.2831855f : a;
+}
+
+} // namespace
+
+TEST_F(WorldBuild, RingRadii) {
+    const std::vector<float> normal = terrainRingRadii(false);
+    ASSERT_EQ(normal.size(), 317u);
+    EXPECT_FLOAT_EQ(normal.front(), 0.35f);
+    EXPECT_EQ(normal.back(), 18000.0f);
+    EXPECT_NEAR(normal[315], 17794.0f, 1.0f);
+    const std::vector<float> lighter = terrainRingRadii(true);
+    ASSERT_EQ(lighter.size(), 182u);
+    EXPECT_FLOAT_EQ(lighter.front(), 0.5f);
+    EXPECT_EQ(lighter.back(), 18000.0f);
+}
+
+TEST_F(WorldBuild, LighterTerrainMeshRingsAndTurns) {
+    TerrainParams p;
+    p.lighterTerrain = true;
+    storeWorldTerrain(true, &p);
+    std::vector<TerrainVertex> vertices;
+    std::vector<uint32_t> indices;
+    const float ex = 3.0f, ez = -2.0f;
+    buildTerrainMesh(true, ex, ez, vertices, indices);
+    ASSERT_EQ(vertices.size(), 34945u);
+    ASSERT_EQ(indices.size(), 209088u);
+    for (uint32_t i : indices) ASSERT_LT(i, vertices.size());
+    EXPECT_EQ(vertices[0].position, glm::vec3(ex, 0.0f, ez));
+    const float segment = 6.2831855f / 192.0f;
+    EXPECT_NEAR(angleOf(vertices[1], ex, ez), 0.0f, 1e-4f);                  // ring 0 at angle 0
+    EXPECT_NEAR(angleOf(vertices[1 + 192], ex, ez), 0.5f * segment, 1e-4f);  // ring 1 half a segment on
+    EXPECT_NEAR(angleOf(vertices[1 + 193], ex, ez), 1.5f * segment, 1e-4f);
+    EXPECT_NEAR(glm::length(vertices.back().position - glm::vec3(ex, vertices.back().position.y, ez)), 18000.0f, 1.0f);
+    for (const TerrainVertex& v : vertices) ASSERT_NEAR(glm::length(v.normal), 1.0f, 1e-5f);
+    // The field around the pilot is flat; the centre fan and the first quad of ring 1.
+    EXPECT_EQ(vertices[0].normal, glm::vec3(0, 1, 0));
+    EXPECT_EQ(indices[0], 0u);
+    EXPECT_EQ(indices[1], 2u);
+    EXPECT_EQ(indices[2], 1u);
+    EXPECT_EQ(indices[576 + 0], 1u);
+    EXPECT_EQ(indices[576 + 1], 2u);
+    EXPECT_EQ(indices[576 + 2], 193u);
+}
+
+TEST_F(WorldBuild, GrassDensityAndRunway) {
+    TerrainParams p;
+    storeWorldTerrain(true, &p);
+    std::vector<GrassInstance> grass;
+    buildGrass(p, 0.0f, 0.0f, grass);
+    ASSERT_GT(grass.size(), 100000u);
+    for (const GrassInstance& g : grass) {
+        ASSERT_LE(std::hypot(g.position.x, g.position.z), 75.0f + 0.75f);
+        ASSERT_GE(g.tint, 0.15f);
+        ASSERT_LT(g.tint, 0.55f);
+        ASSERT_GE(g.random, 0.0f);
+        ASSERT_LT(g.random, 1.0f);
+        ASSERT_GT(g.height, 0.0f);
+        ASSERT_LE(g.width, 0.22f * 1.2f);
+    }
+    std::vector<GrassInstance> again;
+    buildGrass(p, 0.0f, 0.0f, again);
+    ASSERT_EQ(again.size(), grass.size());
+    EXPECT_EQ(0, std::memcmp(again.data(), grass.data(), grass.size() * sizeof(GrassInstance)));
+
+    p.grass = 0.0f;
+    buildGrass(p, 0.0f, 0.0f, grass);
+    EXPECT_TRUE(grass.empty());
+}
+
+TEST_F(WorldBuild, DefaultAirfieldFullBuild) {
+    // Inland with grass, starting from a photo airfield: the terrain is off before and after.
+    const TerrainParams before = worldTerrainParams();
+    TerrainParams p;
+    p.seed = 1337;
+    CameraState camera;
+    ProceduralWorld world;
+    buildWorld(p, camera, world);
+
+    EXPECT_FALSE(isTerrainEnabled());
+    EXPECT_TRUE(sameParams(worldTerrainParams(), before));
+    EXPECT_TRUE(treeWorld().treeInstances.empty());
+
+    EXPECT_EQ(world.terrainVertices.size(), 121729u);
+    EXPECT_EQ(world.terrainIndices.size(), 729216u);
+    EXPECT_GT(world.grassInstances.size(), 100000u);
+    EXPECT_EQ(world.grassRadius, 75.0f);
+    EXPECT_EQ(world.skySize, 128);
+    EXPECT_EQ(world.skyTexels.size(), 393216u);
+    EXPECT_EQ(world.treeDrawBatches.empty(), world.treeDrawInstances.empty());
+    EXPECT_FALSE(world.treeVertices.empty());
+    EXPECT_EQ(world.groundTexture.width, 1024);
+    EXPECT_TRUE(world.groundTexture.srgb);
+    EXPECT_EQ(world.noiseTexture.width, 256);
+    EXPECT_EQ(world.treeAtlas.width, 512);
+    EXPECT_EQ(world.barkTexture.width, 256);
+    EXPECT_FALSE(world.hasWater);
+    EXPECT_TRUE(world.rippleTexture.levels.empty());
+    EXPECT_TRUE(world.depthTexture.levels.empty());
+    EXPECT_GT(world.sunColour.r, world.sunColour.b);
+    EXPECT_GT(world.skyAmbient.b, 0.0f);
+    EXPECT_EQ(world.shadowExtent, 1600.0f);
+}
+
+TEST_F(WorldBuild, LighterCoastAndLakeBuilds) {
+    // A procedural airfield with other parameters is active: the build leaves it as it was.
+    TerrainParams active;
+    active.seed = 9;
+    active.hills = 0.5f;
+    applyTerrainParams(true, &active);
+    const size_t treesBefore = treeWorld().treeInstances.size();
+
+    TerrainParams coast;
+    coast.beach = true;
+    coast.water = true;
+    coast.lighterTerrain = true;
+    CameraState camera;
+    camera.eye = glm::vec3(10.0f, 5.0f, -4.0f);
+    ProceduralWorld world;
+    world.grassInstances.resize(3);
+    buildWorld(coast, camera, world);
+
+    EXPECT_TRUE(isTerrainEnabled());
+    EXPECT_TRUE(sameParams(worldTerrainParams(), active));
+    EXPECT_EQ(treeWorld().treeInstances.size(), treesBefore);
+
+    EXPECT_EQ(world.terrainVertices.size(), 34945u);
+    EXPECT_EQ(world.terrainIndices.size(), 209088u);
+    EXPECT_EQ(world.terrainVertices[0].position.x, 10.0f);
+    EXPECT_EQ(world.terrainVertices[0].position.z, -4.0f);
+    EXPECT_TRUE(world.grassInstances.empty());
+    EXPECT_EQ(world.grassRadius, 0.0f);
+    EXPECT_EQ(world.skySize, 64);
+    EXPECT_EQ(world.skyTexels.size(), 98304u);
+    EXPECT_EQ(world.groundTexture.width, 512);
+    EXPECT_TRUE(world.hasWater);
+    EXPECT_EQ(world.waterLevel, coast.waterLevel);
+    EXPECT_EQ(world.depthMapCentre, glm::vec2(-650.0f, 0.0f));
+    EXPECT_EQ(world.depthMapHalfSize, 1100.0f);
+    EXPECT_EQ(world.waterExtent, 19000.0f);
+    EXPECT_EQ(world.depthTexture.width, 512);
+    EXPECT_EQ(world.depthTexture.levels.size(), 1u);
+    EXPECT_EQ(world.rippleTexture.width, 256);
+    for (const TreeDrawBatch& b : world.treeDrawBatches) EXPECT_GE(b.instanceCount, 1u);
+
+    // A lighter lake airfield: no grass either, and a 512 x 512 depth map over the lakes.
+    TerrainParams lake;
+    lake.water = true;
+    lake.lighterTerrain = true;
+    ProceduralWorld lakeWorld;
+    buildWorld(lake, CameraState{}, lakeWorld);
+    EXPECT_TRUE(lakeWorld.grassInstances.empty());
+    EXPECT_EQ(lakeWorld.depthMapCentre, glm::vec2(-35.0f, -80.0f));
+    EXPECT_EQ(lakeWorld.depthMapHalfSize, 400.0f);
+    EXPECT_EQ(lakeWorld.waterExtent, 400.0f);
+    EXPECT_EQ(lakeWorld.depthTexture.width, 512);
+    EXPECT_EQ(lakeWorld.groundTexture.width, 512);
+    EXPECT_TRUE(sameParams(worldTerrainParams(), active));
+}
