@@ -1,77 +1,102 @@
-// Facade of the renderer without Vulkan: it keeps the window, the size and the record pointers and
-// answers the loop's questions, but draws nothing. The Vulkan renderer replaces this unit.
+// The renderer unit: its globals, the one application object and the facade the program entry drives
+// it through. The globals are constructed in this order before the program runs and destroyed in
+// reverse, `app` first.
 #include "render/renderer.h"
 
-#include <SDL.h>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
 
-#include "app/Settings.h"
+#include "render/HelloTriangleApplication.h"
 
-namespace {
+const std::vector<const char*> validationLayers = {"VK_LAYER_KHRONOS_validation"};
+const std::vector<const char*> deviceExtensions = {VK_KHR_SWAPCHAIN_EXTENSION_NAME};
+const bool validationEnabled = std::getenv("HALVEXAIR_VALIDATE") != nullptr;
 
-struct RendererFacade {
-    SDL_Window* window = nullptr;
-    uint32_t width = 0;   // pixels
-    uint32_t height = 0;  // pixels
-    HeliState* heli = nullptr;
-    Settings* settings = nullptr;
-    CameraState* camera = nullptr;
-    FlightParams* params = nullptr;
-    InputState* input = nullptr;
-    bool framebufferResized = false;
-    bool renderLoopStopped = false;
-    bool restartRequested = false;
-    bool firstStart = false;
-    bool firstStartAsked = false;
-};
+HelloTriangleApplication app;
 
-RendererFacade facade;
-
-}  // namespace
-
-bool initRenderer(SDL_Window* window, uint32_t width, uint32_t height, HeliState* heli,
-                  Settings* settings, CameraState* camera, FlightParams* params, InputState* input) {
+bool initRenderer(SDL_Window* window, uint32_t width, uint32_t height, HeliState* heli, Settings* settings,
+                  CameraState* camera, FlightParams* params, InputState* input) {
     if (!window) {
         SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Call setSDLWindow(SDL_Window*) before initRenderer.");
         return false;
     }
-    facade.window = window;
-    facade.width = width;
-    facade.height = height;
-    facade.heli = heli;
-    facade.settings = settings;
-    facade.camera = camera;
-    facade.params = params;
-    facade.input = input;
+    app.heliState = heli;
+    app.settings = settings;
+    app.cameraState = camera;
+    app.flightParams = params;
+    app.inputState = input;
+    app.window = window;
+    app.width = width;
+    app.height = height;
+
+    const float pi = 3.1415927f;
+    UiTuning& t = app.uiTuning;
+    if (params) {
+        t.cyclicRate = params->pitchRateMax * 180.0f / pi;
+        t.rudderRate = params->yawRateMax * 180.0f / pi;
+        t.cyclicFF = params->cyclicFF;
+        t.rudderFF = params->rudderFF;
+        t.pitchRange = params->maxCollectiveDeg;
+    }
+    if (input) {
+        t.cyclicExpo = static_cast<float>(input->cyclicExpo);
+        t.rudderExpo = static_cast<float>(input->rudderExpo);
+        t.stickMode = input->stickMode;
+    }
+    if (camera) {
+        t.camSpeed = camera->camSpeed;
+        t.camAdaptive = camera->camAdaptive;
+    }
+    if (params) t.pitchResponse = params->pitchResponse;
+
+    try {
+        app.initVulkan();
+        app.drawFrame();  // two loading-screen frames at the end of the first set-up phase
+        app.drawFrame();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        std::fflush(stderr);
+        return false;
+    }
     return true;
 }
 
-void renderFrame() {}
+// Nothing above the frame loop catches: a frame that fails is reported here and ends the render
+// loop, so that shutdown still runs in order.
+void renderFrame() {
+    try {
+        app.drawFrame();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s - stopping the render loop\n", e.what());
+        std::fflush(stderr);
+        app.renderLoopStopped = true;
+    }
+}
 
 void onWindowResized(uint32_t width, uint32_t height) {
-    if (width == 0 || height == 0 || (width == facade.width && height == facade.height)) return;
-    facade.width = width;
-    facade.height = height;
-    facade.framebufferResized = true;
+    if (width == 0 || height == 0 || (width == app.width && height == app.height)) return;
+    app.width = width;
+    app.height = height;
+    app.framebufferResized = true;
 }
 
-void cleanupRenderer() {}
+void cleanupRenderer() { app.cleanup(); }
 
-bool isRenderLoopStopped() { return facade.renderLoopStopped; }
+bool isRenderLoopStopped() { return app.renderLoopStopped; }
 
 bool isFirstStart() {
-    if (!facade.firstStartAsked) {
-        facade.firstStartAsked = true;
-        facade.firstStart = facade.settings && facade.settings->language.empty();
+    if (!app.firstStartAsked) {
+        app.firstStartAsked = true;
+        app.firstStart = app.settings && app.settings->language.empty();
     }
-    return facade.firstStart;
+    return app.firstStart;
 }
 
-bool isRestartRequested() { return facade.restartRequested; }
+bool isRestartRequested() { return app.restartRequested; }
 
-VkResult createDebugUtilsMessenger(VkInstance instance,
-                                   const VkDebugUtilsMessengerCreateInfoEXT* createInfo,
-                                   const VkAllocationCallbacks* allocator,
-                                   VkDebugUtilsMessengerEXT* messenger) {
+VkResult createDebugUtilsMessenger(VkInstance instance, const VkDebugUtilsMessengerCreateInfoEXT* createInfo,
+                                   const VkAllocationCallbacks* allocator, VkDebugUtilsMessengerEXT* messenger) {
     auto create = reinterpret_cast<PFN_vkCreateDebugUtilsMessengerEXT>(
         vkGetInstanceProcAddr(instance, "vkCreateDebugUtilsMessengerEXT"));
     if (!create) return VK_ERROR_EXTENSION_NOT_PRESENT;

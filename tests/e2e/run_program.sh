@@ -77,6 +77,11 @@ bad_input)
   # The program runs in its own folder, so a copy of it reads the content placed beside the copy.
   mkdir -p "$work/prog/model/vortex-nitro" "$settings_dir"
   cp "$program" "$work/prog/halvex-air"
+  # The renderer needs its compiled shaders and loading-screen picture beside the copy: loose files
+  # only (no pack), so the damaged model.cfg below is the one read.
+  for d in shaders misc; do
+    if [ -d "$(dirname "$program")/$d" ]; then cp -r "$(dirname "$program")/$d" "$work/prog/"; fi
+  done
   head -c 4096 /dev/urandom >"$work/prog/model/vortex-nitro/model.cfg"
   printf 'type heli\nmass\n' >>"$work/prog/model/vortex-nitro/model.cfg"
   { head -c 4096 /dev/urandom; printf '\nfps_cap banana\nstick_mode\ngraphics_user 1,2,3\nhold_switch 99999999999999\n'; } >"$settings_dir/halvex-air.cfg"

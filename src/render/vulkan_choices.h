@@ -1,0 +1,49 @@
+#pragma once
+// The decisions of the Vulkan set-up that depend only on what the driver reports: GPU choice,
+// sample count, uniform stride, swap-chain parameters, memory types and layout barriers. Free of any
+// device, so they can be tried on made-up device lists.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <vulkan/vulkan.h>
+
+#include "render/GpuCandidate.h"
+#include "render/GpuSelection.h"
+#include "render/LayoutTransition.h"
+
+// Bytes of one per-object uniform slot (ObjectUniforms).
+inline constexpr uint32_t kObjectUniformSize = 192;
+
+// Rank of a device type for the automatic choice: discrete 3, integrated 2, virtual 1, others 0.
+int32_t gpuTypeRank(int32_t deviceType);
+// Size of the largest heap with the device-local flag, bytes; 0 when there is none.
+uint64_t largestDeviceLocalHeap(const VkPhysicalDeviceMemoryProperties& memory);
+// Picks among suitable devices (in enumeration order): the one the `gpu` setting names exactly,
+// else the best by rank then VRAM (the first of equals wins), else the first CPU device.
+GpuSelection selectGpu(const std::vector<GpuCandidate>& candidates, const std::string& gpuSetting);
+// The highest of 64, 32, 16, 8, 4, 2 present in both masks, else 1.
+int32_t highestCommonSampleCount(VkSampleCountFlags colourCounts, VkSampleCountFlags depthCounts);
+// Halves the device's count until it is at most `wanted` (never below 1).
+int32_t limitSampleCount(int32_t deviceMax, int32_t wanted);
+// The per-object uniform size rounded up to a multiple of the alignment (a power of two, bytes).
+uint32_t objectUniformStrideFor(VkDeviceSize minUniformOffsetAlignment);
+// B8G8R8A8_SRGB with SRGB_NONLINEAR when offered, else the first format; the list is not empty.
+VkSurfaceFormatKHR chooseSurfaceFormat(const std::vector<VkSurfaceFormatKHR>& formats);
+// FIFO with vsync; without it IMMEDIATE, else MAILBOX, else FIFO.
+VkPresentModeKHR choosePresentMode(const std::vector<VkPresentModeKHR>& modes, bool vsync);
+// The surface's current extent, or the window size (pixels) clamped to the surface's limits when
+// the surface leaves the size to the swap chain.
+VkExtent2D chooseSwapExtent(const VkSurfaceCapabilitiesKHR& caps, uint32_t width, uint32_t height);
+// Minimum plus one, lowered to the maximum when there is one.
+uint32_t chooseSwapImageCount(const VkSurfaceCapabilitiesKHR& caps);
+// The swap-chain image usage from what the surface supports: colour attachment and sampled are
+// required (false when either is missing); transfer destination and source are added when offered.
+bool chooseSwapImageUsage(VkImageUsageFlags supported, VkImageUsageFlags& usage, bool& transferSrc);
+// Index of the lowest memory type allowed by `typeBits` whose flags hold all of `properties`;
+// -1 when none qualifies.
+int32_t findMemoryTypeIndex(const VkPhysicalDeviceMemoryProperties& memory, uint32_t typeBits,
+                            VkMemoryPropertyFlags properties);
+// The barrier for the two transitions uploads use (UNDEFINED -> TRANSFER_DST_OPTIMAL and
+// TRANSFER_DST_OPTIMAL -> SHADER_READ_ONLY_OPTIMAL); false for any other pair.
+bool layoutTransitionFor(VkImageLayout oldLayout, VkImageLayout newLayout, LayoutTransition& out);

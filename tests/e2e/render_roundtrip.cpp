@@ -1,0 +1,302 @@
+// Brings the renderer up on a real Vulkan device in a small window and checks the resource helpers by
+// uploading data and reading it back, then a window resize, then the teardown. Run from a folder that
+// holds misc/intro_pc.png and shaders/Compiled/ui.*spv, under an X server. Prints one line per
+// failed check and "roundtrip: PASS" at the end; exit 0 only when every check held.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <SDL.h>
+#include <SDL_vulkan.h>
+
+#include "render/HelloTriangleApplication.h"
+#include "render/renderer.h"
+
+namespace {
+
+int failures = 0;
+
+void check(bool ok, const std::string& what) {
+    if (ok) return;
+    ++failures;
+    std::printf("FAIL: %s\n", what.c_str());
+    std::fflush(stdout);
+}
+
+std::vector<uint8_t> pattern(size_t size, uint8_t seed) {
+    std::vector<uint8_t> bytes(size);
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(seed + i * 7 + (i >> 8));
+    return bytes;
+}
+
+// A host-visible buffer the device can copy into, for reading results back.
+struct HostBuffer {
+    VkBuffer buffer = VK_NULL_HANDLE;
+    VkDeviceMemory memory = VK_NULL_HANDLE;
+    VkDeviceSize size = 0;
+
+    explicit HostBuffer(VkDeviceSize bytes, VkBufferUsageFlags usage = VK_BUFFER_USAGE_TRANSFER_DST_BIT) : size(bytes) {
+        app.createBuffer(bytes, usage, VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT, buffer,
+                         memory);
+    }
+    ~HostBuffer() {
+        vkDestroyBuffer(app.device, buffer, nullptr);
+        vkFreeMemory(app.device, memory, nullptr);
+    }
+    std::vector<uint8_t> read() {
+        std::vector<uint8_t> out(size_t(size), 0);
+        void* p = app.mapMemory(memory, size);
+        std::memcpy(out.data(), p, out.size());
+        vkUnmapMemory(app.device, memory);
+        return out;
+    }
+    void write(const std::vector<uint8_t>& data) {
+        void* p = app.mapMemory(memory, size);
+        std::memcpy(p, data.data(), data.size());
+        vkUnmapMemory(app.device, memory);
+    }
+};
+
+void imageBarrier(VkCommandBuffer cmd, VkImage image, VkImageLayout from, VkImageLayout to, VkAccessFlags srcAccess,
+                  VkAccessFlags dstAccess, uint32_t layers) {
+    VkImageMemoryBarrier b{};
+    b.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
+    b.oldLayout = from;
+    b.newLayout = to;
+    b.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+    b.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+    b.image = image;
+    b.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, layers};
+    b.srcAccessMask = srcAccess;
+    b.dstAccessMask = dstAccess;
+    vkCmdPipelineBarrier(cmd, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0, nullptr, 0, nullptr,
+                         1, &b);
+}
+
+void bufferRoundTrip() {
+    const std::vector<uint8_t> data = pattern(1000, 3);
+    VkBuffer deviceBuffer = VK_NULL_HANDLE;
+    VkDeviceMemory deviceMemory = VK_NULL_HANDLE;
+    app.createDeviceLocalBuffer(data.data(), data.size(), VK_BUFFER_USAGE_TRANSFER_SRC_BIT, deviceBuffer, deviceMemory);
+    check(deviceBuffer != VK_NULL_HANDLE, "device-local buffer created");
+    HostBuffer back(data.size());
+    app.copyBuffer(deviceBuffer, back.buffer, data.size());
+    check(back.read() == data, "buffer bytes read back equal the uploaded ones");
+    vkDestroyBuffer(app.device, deviceBuffer, nullptr);
+    vkFreeMemory(app.device, deviceMemory, nullptr);
+
+    VkBuffer untouched = VK_NULL_HANDLE;
+    VkDeviceMemory untouchedMemory = VK_NULL_HANDLE;
+    app.createDeviceLocalBuffer(data.data(), 0, VK_BUFFER_USAGE_TRANSFER_SRC_BIT, untouched, untouchedMemory);
+    check(untouched == VK_NULL_HANDLE && untouchedMemory == VK_NULL_HANDLE, "an empty upload creates nothing");
+}
+
+void imageRoundTrip() {
+    const uint32_t side = 8;
+    const std::vector<uint8_t> texels = pattern(side * side * 4, 11);
+    VkImage image = VK_NULL_HANDLE;
+    VkDeviceMemory memory = VK_NULL_HANDLE;
+    app.createImage(side, side, VK_SAMPLE_COUNT_1_BIT, VK_FORMAT_R8G8B8A8_UNORM, VK_IMAGE_TILING_OPTIMAL,
+                    VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT,
+                    image, memory);
+    app.transitionImageLayout(image, VK_IMAGE_LAYOUT_UNDEFINED, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
+    HostBuffer up(texels.size(), VK_BUFFER_USAGE_TRANSFER_SRC_BIT);
+    up.write(texels);
+    HostBuffer back(texels.size());
+    VkCommandBuffer cmd = app.beginSingleTimeCommands();
+    VkBufferImageCopy region{};
+    region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+    region.imageExtent = {side, side, 1};
+    vkCmdCopyBufferToImage(cmd, up.buffer, image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region);
+    imageBarrier(cmd, image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
+                 VK_ACCESS_TRANSFER_WRITE_BIT, VK_ACCESS_TRANSFER_READ_BIT, 1);
+    vkCmdCopyImageToBuffer(cmd, image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, back.buffer, 1, &region);
+    app.endSingleTimeCommands(cmd);
+    check(back.read() == texels, "image texels read back equal the uploaded ones");
+
+    bool refused = false;
+    try {
+        app.transitionImageLayout(image, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
+    } catch (const std::invalid_argument& e) {
+        refused = std::string(e.what()) == "unsupported layout transition!";
+    }
+    check(refused, "an unknown layout pair is refused with \"unsupported layout transition!\"");
+    vkDestroyImage(app.device, image, nullptr);
+    vkFreeMemory(app.device, memory, nullptr);
+}
+
+void cubemapRoundTrip() {
+    const uint32_t side = 4;
+    const size_t faceBytes = side * side * 4;
+    const std::vector<uint8_t> faces = pattern(faceBytes * 6, 29);
+    VkImage image = VK_NULL_HANDLE;
+    VkDeviceMemory memory = VK_NULL_HANDLE;
+    app.createImageCubemap(side, side, 1, 6, VK_FORMAT_R8G8B8A8_UNORM,
+                           VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT,
+                           image, memory);
+    HostBuffer up(faces.size(), VK_BUFFER_USAGE_TRANSFER_SRC_BIT);
+    up.write(faces);
+    VkCommandBuffer cmd = app.beginSingleTimeCommands();
+    imageBarrier(cmd, image, VK_IMAGE_LAYOUT_UNDEFINED, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 0,
+                 VK_ACCESS_TRANSFER_WRITE_BIT, 6);
+    app.endSingleTimeCommands(cmd);
+    app.copyBufferToCubemap(up.buffer, image, side, side, 4);
+    HostBuffer back(faces.size());
+    cmd = app.beginSingleTimeCommands();
+    imageBarrier(cmd, image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
+                 VK_ACCESS_TRANSFER_WRITE_BIT, VK_ACCESS_TRANSFER_READ_BIT, 6);
+    VkBufferImageCopy region{};
+    region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 6};
+    region.imageExtent = {side, side, 1};
+    vkCmdCopyImageToBuffer(cmd, image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, back.buffer, 1, &region);
+    app.endSingleTimeCommands(cmd);
+    check(back.read() == faces, "six cubemap faces read back in layer order");
+    vkDestroyImage(app.device, image, nullptr);
+    vkFreeMemory(app.device, memory, nullptr);
+}
+
+void textures() {
+    struct Case {
+        uint32_t width, height;
+        int32_t limit;
+        uint32_t levels;
+    };
+    const Case cases[] = {{1, 1, 8192, 1}, {5, 3, 8192, 3}, {4096, 1024, 2048, 12}};
+    const int32_t savedLimit = activeGraphics.modelTextures;
+    for (const Case& c : cases) {
+        activeGraphics.modelTextures = c.limit;
+        const std::vector<uint8_t> pixels = pattern(size_t(c.width) * c.height * 4, 5);
+        VkImage image = VK_NULL_HANDLE;
+        VkDeviceMemory memory = VK_NULL_HANDLE;
+        const uint32_t levels = app.createTextureImage(pixels.data(), c.width, c.height, image, memory);
+        check(levels == c.levels, "texture " + std::to_string(c.width) + "x" + std::to_string(c.height) + " has " +
+                                      std::to_string(c.levels) + " levels (got " + std::to_string(levels) + ")");
+        vkDestroyImage(app.device, image, nullptr);
+        vkFreeMemory(app.device, memory, nullptr);
+    }
+    activeGraphics.modelTextures = savedLimit;
+
+    TextureSet set;
+    const uint32_t missing = app.createTextureFromFile("./misc/no-such-picture.png", VK_NULL_HANDLE, set, 0);
+    const uint32_t intro = app.createTextureFromFile("./misc/intro_pc.png", VK_NULL_HANDLE, set, 256);
+    check(missing == 0 && intro == 1 && set.images.size() == 2 && set.views.size() == 2 && set.samplers.size() == 2,
+          "a missing picture still appends its white texture");
+    for (size_t i = 0; i < set.images.size(); ++i) {
+        vkDestroySampler(app.device, set.samplers[i], nullptr);
+        vkDestroyImageView(app.device, set.views[i], nullptr);
+        vkDestroyImage(app.device, set.images[i], nullptr);
+        vkFreeMemory(app.device, set.memories[i], nullptr);
+    }
+    app.createTextureSampler();
+    check(app.modelTextures.samplers.size() == 1, "createTextureSampler appends to the model's samplers");
+}
+
+void vertexBuffers() {
+    std::vector<GimbalVertex> vertices(3);
+    for (size_t i = 0; i < vertices.size(); ++i) vertices[i] = {{float(i), 0, 0}, {0, 1, 0}, {1, 1, 1, 1}};
+    VkBuffer buffer = VK_NULL_HANDLE;
+    VkDeviceMemory memory = VK_NULL_HANDLE;
+    uint32_t count = 0;
+    check(app.createVertexBuffer(vertices, buffer, memory, count) == 3 && count == 3 && buffer != VK_NULL_HANDLE,
+          "three gimbal vertices make a buffer of three");
+    VkBuffer kept = buffer;
+    app.createVertexBuffer({}, buffer, memory, count);
+    check(buffer == kept && count == 3, "an empty vertex list leaves the outputs as they were");
+    vkDestroyBuffer(app.device, buffer, nullptr);
+    vkFreeMemory(app.device, memory, nullptr);
+}
+
+void depthClear() {
+    VkImage image = VK_NULL_HANDLE;
+    VkDeviceMemory memory = VK_NULL_HANDLE;
+    app.createImage(16, 16, VK_SAMPLE_COUNT_1_BIT, app.findDepthFormat(), VK_IMAGE_TILING_OPTIMAL,
+                    VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT |
+                        VK_IMAGE_USAGE_SAMPLED_BIT,
+                    VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, image, memory);
+    app.clearDepthImage(image);
+    vkDestroyImage(app.device, image, nullptr);
+    vkFreeMemory(app.device, memory, nullptr);
+}
+
+void shaderFiles() {
+    std::string message;
+    try {
+        app.readShaderFile("./shaders/Compiled/no-such-shader.vspv");
+    } catch (const std::runtime_error& e) {
+        message = e.what();
+    }
+    check(message == "failed to open file: ./shaders/Compiled/no-such-shader.vspv",
+          "a missing shader names its path (got \"" + message + "\")");
+    const std::vector<unsigned char> code = app.readShaderFile(".//shaders/Compiled/ui.vspv");
+    VkShaderModule module = app.createShaderModule(code);
+    check(module != VK_NULL_HANDLE, "the loading-screen shader makes a module");
+    vkDestroyShaderModule(app.device, module, nullptr);
+}
+
+// Frames before and after the window changes size; the swap chain must follow.
+void resize(SDL_Window* window) {
+    for (int i = 0; i < 3; ++i) renderFrame();
+    SDL_SetWindowSize(window, 800, 600);
+    bool resized = false;
+    for (int i = 0; i < 100 && !resized; ++i) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                onWindowResized(uint32_t(event.window.data1), uint32_t(event.window.data2));
+        }
+        renderFrame();
+        resized = app.swapChainExtent.width == 800 && app.swapChainExtent.height == 600;
+        if (!resized) SDL_Delay(10);
+    }
+    check(resized, "the swap chain follows the window to 800x600 (now " + std::to_string(app.swapChainExtent.width) +
+                       "x" + std::to_string(app.swapChainExtent.height) + ")");
+    for (int i = 0; i < 3; ++i) renderFrame();
+    check(!isRenderLoopStopped(), "the render loop runs on after the resize");
+}
+
+}  // namespace
+
+int main() {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0 || SDL_Vulkan_LoadLibrary(nullptr) != 0) {
+        std::printf("FAIL: no video: %s\n", SDL_GetError());
+        return 1;
+    }
+    SDL_Window* window = SDL_CreateWindow("renderer round trip", 0, 0, 640, 480,
+                                          SDL_WINDOW_VULKAN | SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+    if (!window) {
+        std::printf("FAIL: no window: %s\n", SDL_GetError());
+        return 1;
+    }
+    auto heli = std::make_unique<HeliState>();
+    Settings settings;
+    CameraState camera;
+    FlightParams params;
+    InputState input;
+    if (!initRenderer(window, 640, 480, heli.get(), &settings, &camera, &params, &input)) {
+        std::printf("FAIL: renderer set-up\n");
+        return 1;
+    }
+    check(app.loadProgress == 6, "progress 6 after the first set-up phase");
+    try {
+        bufferRoundTrip();
+        imageRoundTrip();
+        cubemapRoundTrip();
+        textures();
+        vertexBuffers();
+        depthClear();
+        shaderFiles();
+    } catch (const std::exception& e) {
+        check(false, std::string("helper threw: ") + e.what());
+    }
+    resize(window);
+    cleanupRenderer();
+    check(app.device == VK_NULL_HANDLE && app.instance == VK_NULL_HANDLE, "cleanup leaves no device or instance");
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    if (failures == 0) std::printf("roundtrip: PASS\n");
+    return failures == 0 ? 0 : 1;
+}

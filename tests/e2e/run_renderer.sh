@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# The renderer on Mesa's CPU Vulkan device under Xvfb, with validation on: any line of the validation
+# messenger fails a scenario. Each scenario runs the program (or the round-trip program) from a folder
+# of its own holding the compiled shaders and a test picture as misc/intro_pc.png.
+# Usage: run_renderer.sh <scenario> <halvex-air> <render_tool> <render_roundtrip> <compiled shader dir>
+#   loading_screen  the loading screen is on the X screen (read from Xvfb's screen file), then SIGTERM: exit 0
+#   roundtrip       uploads read back through the resource helpers, a window resize, teardown
+#   bad_input       missing or damaged picture or shader, or no validation layer: the message,
+#                   "Renderer init failed", exit -1
+#   no_gpu          a Vulkan driver without its GPU: "failed to find GPUs with Vulkan support!", exit -1
+set -u
+scenario=$1
+program=$2
+tool=$3
+roundtrip=$4
+shaders=$5
+
+fail() { echo "FAIL: $*"; [ -n "${work:-}" ] && { echo "--- stdout"; cat "$work/out.txt" 2>/dev/null; echo "--- stderr"; cat "$work/err.txt" 2>/dev/null; }; exit 1; }
+
+if [ "${HALVEX_E2E_INNER:-}" != 1 ]; then
+  fbdir=$(mktemp -d /tmp/halvex-fb-XXXXXX)
+  HALVEX_E2E_INNER=1 HALVEX_FBDIR=$fbdir xvfb-run -a -s "-screen 0 800x600x24 -fbdir $fbdir" bash "$0" "$@"
+  code=$?
+  rm -rf "$fbdir"
+  exit $code
+fi
+
+work=$(mktemp -d /tmp/halvex-render-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/home/.config" "$work/prog/misc" "$work/prog/shaders/Compiled"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
+export ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy HALVEXAIR_VALIDATE=1
+export VK_ICD_FILENAMES=${VK_ICD_FILENAMES:-/usr/share/vulkan/icd.d/lvp_icd.x86_64.json}
+unset ZEMRA_HOLD ZEMRA_RESCUE ZEMRA_MODE
+
+# A copy of the program reads the content placed beside the copy (and no data pack).
+cp "$program" "$work/prog/halvex-air"
+cp "$shaders"/ui.vspv "$shaders"/ui.fspv "$work/prog/shaders/Compiled/" || fail "no compiled shaders in $shaders"
+"$tool" write-png "$work/prog/misc/intro_pc.png" 640 400 || fail "could not write the test picture"
+
+no_validation_messages() {
+  if grep -aq '^validation layer: ' "$work/err.txt"; then fail "validation messages"; fi
+}
+
+# Runs the program to its end (at most 30 s); sets $code.
+run_to_end() {
+  (cd / && timeout -s KILL 30 "$work/prog/halvex-air" >"$work/out.txt" 2>"$work/err.txt")
+  code=$?
+  [ "$code" != 137 ] || fail "$1: no end within 30 s"
+}
+
+# Expects a failed start-up with the exact message line, then "Renderer init failed", exit -1.
+expect_init_failure() {
+  local name=$1 message=$2
+  run_to_end "$name"
+  [ "$code" = 255 ] || fail "$name: exit code $code, not -1"
+  grep -aqxF -- "$message" "$work/err.txt" || fail "$name: no line \"$message\""
+  [ "$(grep -aA1 -xF -- "$message" "$work/err.txt" | tail -1)" = "Renderer init failed" ] ||
+    fail "$name: \"Renderer init failed\" does not follow the message"
+  if grep -aq '^FPS:' "$work/out.txt"; then fail "$name: frames ran"; fi
+}
+
+case "$scenario" in
+loading_screen)
+  (cd / && exec "$work/prog/halvex-air" >"$work/out.txt" 2>"$work/err.txt") &
+  pid=$!
+  deadline=$((SECONDS + 40))
+  until grep -aq '^FPS: [0-9]' "$work/out.txt" 2>/dev/null; do
+    kill -0 $pid 2>/dev/null || fail "the program ended before its first frame-rate line"
+    [ $SECONDS -lt $deadline ] || { kill -KILL $pid; fail "no frame-rate line within 40 s"; }
+    sleep 0.2
+  done
+  "$tool" check-screen "$HALVEX_FBDIR/Xvfb_screen0" 0.5 >"$work/screen.txt" 2>&1
+  screen=$?
+  kill -TERM $pid
+  deadline=$((SECONDS + 15))
+  while kill -0 $pid 2>/dev/null && [ $SECONDS -lt $deadline ]; do sleep 0.1; done
+  if kill -0 $pid 2>/dev/null; then kill -KILL $pid; fail "no exit within 15 s after SIGTERM"; fi
+  wait $pid
+  code=$?
+  cat "$work/screen.txt"
+  [ $screen = 0 ] || fail "the centre of the screen is black: no loading screen"
+  [ "$code" = 0 ] || fail "exit code $code after SIGTERM"
+  grep -aqE '^> GPU: .+ \(type [0-9]+, [0-9]+ MB\)$' "$work/out.txt" || fail "no GPU line"
+  grep -aqE '^> GPU in use: .+ \((automatic|chosen in App > Graphics)\)$' "$work/out.txt" || fail "no GPU-in-use line"
+  no_validation_messages
+  ;;
+roundtrip)
+  (cd "$work/prog" && timeout -s KILL 50 "$roundtrip" >"$work/out.txt" 2>"$work/err.txt")
+  code=$?
+  [ "$code" = 0 ] || fail "round trip exit code $code"
+  grep -aqx 'roundtrip: PASS' "$work/out.txt" || fail "round trip did not pass"
+  grep -aqxF 'failed to load texture image: ./misc/no-such-picture.png' "$work/err.txt" ||
+    fail "no message for the missing picture"
+  no_validation_messages
+  ;;
+bad_input)
+  mv "$work/prog/misc/intro_pc.png" "$work/intro.png"
+  expect_init_failure "missing picture" "failed to load texture image: ./misc/intro_pc.png"
+  no_validation_messages
+  head -c 4096 /dev/urandom >"$work/prog/misc/intro_pc.png"
+  expect_init_failure "damaged picture" "failed to load texture image: ./misc/intro_pc.png"
+  no_validation_messages
+  printf '\211PNG\r\n\032\n' >"$work/prog/misc/intro_pc.png"
+  expect_init_failure "cut-off picture" "failed to load texture image: ./misc/intro_pc.png"
+  no_validation_messages
+  mv "$work/intro.png" "$work/prog/misc/intro_pc.png"
+  mv "$work/prog/shaders/Compiled/ui.vspv" "$work/ui.vspv"
+  expect_init_failure "missing shader" "failed to open file: .//shaders/Compiled/ui.vspv"
+  no_validation_messages
+  head -c 4096 /dev/urandom >"$work/prog/shaders/Compiled/ui.vspv"
+  expect_init_failure "damaged shader" "failed to create shader module!"
+  no_validation_messages
+  head -c 6 "$work/ui.vspv" >"$work/prog/shaders/Compiled/ui.vspv"
+  expect_init_failure "cut-off shader" "failed to create shader module!"
+  no_validation_messages
+  mv "$work/ui.vspv" "$work/prog/shaders/Compiled/ui.vspv"
+  # Validation asked for, but the layer cannot be found.
+  mkdir -p "$work/no-layers"
+  VK_LAYER_PATH=$work/no-layers expect_init_failure "no validation layer" "validation layers requested, but not available!"
+  ;;
+no_gpu)
+  # Mesa's Intel driver on a machine without an Intel GPU: a driver that lists no device.
+  icd=/usr/share/vulkan/icd.d/intel_icd.x86_64.json
+  if [ ! -f "$icd" ] || ls /dev/dri/renderD* >/dev/null 2>&1; then echo "SKIP: no driver without a GPU here"; exit 77; fi
+  VK_ICD_FILENAMES=$icd expect_init_failure "no GPU" "failed to find GPUs with Vulkan support!"
+  # The loader's own complaint about the missing GPU is the only message allowed.
+  if grep -a '^validation layer: ' "$work/err.txt" | grep -avq 'Failed to detect any valid GPUs'; then
+    fail "validation messages"
+  fi
+  # No driver at all: the Vulkan window itself cannot be made; a clear message, exit -1, promptly.
+  VK_ICD_FILENAMES=$work/no-such-driver.json run_to_end "no driver"
+  [ "$code" = 255 ] || fail "no driver: exit code $code, not -1"
+  grep -aqE '^(Vulkan window failed: .+|Renderer init failed)$' "$work/err.txt" || fail "no driver: no failure message"
+  ;;
+*)
+  fail "unknown scenario $scenario"
+  ;;
+esac
+echo "PASS: $scenario"
