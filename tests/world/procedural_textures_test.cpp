@@ -189,6 +189,22 @@ TEST(ProceduralTextures, SizesAndFormats) {
     }
 }
 
+TEST(ProceduralTextures, AtlasFoliageNeverTurnsBlack) {
+    // Where a leaf's half-width vanishes (its base and tip) the rim texels keep the edge shade; a shade
+    // ratio left unbounded there paints strongly negative colour, which encodes as black and darkens
+    // every coarser level through the filter.
+    for (uint32_t seed : {1337u, 42u}) {
+        const MipTexture atlas = generateTreeTextureAtlas(seed);
+        for (size_t k = 0; k < atlas.levels.size(); ++k) {
+            const auto& level = atlas.levels[k];
+            int black = 0;
+            for (size_t i = 0; i < level.size(); i += 4)
+                if (level[i + 3] >= 128 && (level[i] == 0 || level[i + 1] == 0 || level[i + 2] == 0)) ++black;
+            EXPECT_EQ(black, 0) << "seed " << seed << " level " << k;
+        }
+    }
+}
+
 TEST(ProceduralTextures, GroundTexturesHaveAQuarterMean) {
     for (uint32_t seed : {1337u, 42u}) {
         for (bool sand : {false, true}) {

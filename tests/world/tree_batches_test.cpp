@@ -46,6 +46,13 @@ std::vector<uint32_t> meshStarts(const TerrainParams& p, std::vector<int32_t>& v
     return starts;
 }
 
+// Horizontal distance of a tree from the pilot, as the distance classes measure it.
+float horizontalDistance(float x, float z, float ex, float ez) {
+    const float dx = x - ex;
+    const float dz = z - ez;
+    return std::sqrt(dx * dx + dz * dz);
+}
+
 } // namespace
 
 TEST_F(TreeBatches, KindSeeds) {
@@ -86,7 +93,7 @@ TEST_F(TreeBatches, BatchesPartitionTheInstances) {
             const bool nearMesh = mesh % 2 == 0;
             for (uint32_t i = b.firstInstance; i < b.firstInstance + b.instanceCount; ++i) {
                 const TreeDrawInstance& t = world.treeDrawInstances[i];
-                const float d = std::hypot(t.position.x - ex, t.position.z - ez);
+                const float d = horizontalDistance(t.position.x, t.position.z, ex, ez);
                 EXPECT_EQ(d <= limit, nearMesh);
             }
             next += b.instanceCount;
@@ -94,16 +101,23 @@ TEST_F(TreeBatches, BatchesPartitionTheInstances) {
         EXPECT_EQ(next, world.treeDrawInstances.size());
         EXPECT_EQ(world.treeDrawInstances.size(), placements.size());
 
-        // Each kind's trees keep their placement order within a class.
-        size_t matched = 0;
-        for (const TreePlacement& t : placements)
-            for (const TreeDrawInstance& d : world.treeDrawInstances)
-                if (d.position == glm::vec3(t.x, t.y, t.z) && d.scale == t.scale && d.yaw == t.yaw &&
-                    d.tint == t.tint) {
-                    ++matched;
-                    break;
-                }
-        EXPECT_EQ(matched, placements.size());
+        // Each batch holds exactly the trees of its kind and class, in placement order.
+        for (const TreeDrawBatch& b : world.treeDrawBatches) {
+            const int mesh = meshOf(b, starts);
+            const int kind = mesh / 2;
+            const bool nearMesh = mesh % 2 == 0;
+            uint32_t i = b.firstInstance;
+            for (const TreePlacement& t : placements) {
+                if (t.type != kind || (horizontalDistance(t.x, t.z, ex, ez) <= limit) != nearMesh) continue;
+                ASSERT_LT(i, b.firstInstance + b.instanceCount) << "mesh " << mesh;
+                const TreeDrawInstance& d = world.treeDrawInstances[i++];
+                EXPECT_EQ(d.position, glm::vec3(t.x, t.y, t.z));
+                EXPECT_EQ(d.scale, t.scale);
+                EXPECT_EQ(d.yaw, t.yaw);
+                EXPECT_EQ(d.tint, t.tint);
+            }
+            EXPECT_EQ(i, b.firstInstance + b.instanceCount) << "mesh " << mesh;
+        }
         resetTreeWorld();
     }
 }
@@ -139,4 +153,48 @@ TEST_F(TreeBatches, TwoBuildsAreIdentical) {
     // Near and far classes both occur around the field: trees stand from 165 to 4200 units out.
     EXPECT_GT(a.treeDrawBatches.size(), 5u);
     EXPECT_LE(a.treeDrawBatches.size(), 10u);
+}
+
+TEST_F(TreeBatches, TreeAtTheLimitIsNear) {
+    struct Case {
+        bool lighter;
+        float distance;  // from the pilot along x, world units
+        bool nearClass;
+    };
+    const Case cases[] = {
+        {false, 750.0f, true},
+        {false, std::nextafter(750.0f, 1e9f), false},
+        {true, 300.0f, true},
+        {true, std::nextafter(300.0f, 1e9f), false},
+    };
+    for (const Case& c : cases) {
+        TerrainParams p;
+        p.lighterTerrain = c.lighter;
+        applyTerrainParams(true, &p);
+        const std::vector<TreePlacement> placements = placeTrees(p);
+        // A tree for which the pilot can stand exactly that far away along x.
+        const TreePlacement* tree = nullptr;
+        float ex = 0.0f;
+        for (const TreePlacement& t : placements) {
+            ex = t.x - c.distance;
+            if (t.x - ex == c.distance) {
+                tree = &t;
+                break;
+            }
+        }
+        ASSERT_NE(tree, nullptr);
+        ProceduralWorld world;
+        buildTreeMeshes(p, ex, tree->z, world);
+        std::vector<int32_t> vertexStarts;
+        const std::vector<uint32_t> starts = meshStarts(p, vertexStarts);
+        int found = 0;
+        for (const TreeDrawBatch& b : world.treeDrawBatches)
+            for (uint32_t i = b.firstInstance; i < b.firstInstance + b.instanceCount; ++i)
+                if (world.treeDrawInstances[i].position == glm::vec3(tree->x, tree->y, tree->z)) {
+                    ++found;
+                    EXPECT_EQ(meshOf(b, starts), 2 * tree->type + (c.nearClass ? 0 : 1)) << c.distance;
+                }
+        EXPECT_EQ(found, 1) << c.distance;
+        resetTreeWorld();
+    }
 }

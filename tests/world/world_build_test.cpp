@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -86,6 +87,24 @@ TEST_F(WorldBuild, GrassDensityAndRunway) {
         ASSERT_GT(g.height, 0.0f);
         ASSERT_LE(g.width, 0.22f * 1.2f);
     }
+    // Well inside the runway strip (-42 < x < -2, |z| < 200) the grass is mown to 0.8 of its height;
+    // well outside it grows in full.
+    double inside = 0.0, outside = 0.0;
+    int insideCount = 0, outsideCount = 0;
+    for (const GrassInstance& g : grass) {
+        const float sd = std::max({std::fabs(g.position.z) - 200.0f, g.position.x + 2.0f, -42.0f - g.position.x});
+        if (sd < -12.0f) {
+            inside += g.height;
+            ++insideCount;
+            ASSERT_LE(g.height, (0.75f + 0.6f) * (0.24f + 0.22f) * 0.8f * 1.7f + 1e-5f);
+        } else if (sd > 12.0f) {
+            outside += g.height;
+            ++outsideCount;
+        }
+    }
+    ASSERT_GT(insideCount, 1000);
+    ASSERT_GT(outsideCount, 1000);
+    EXPECT_NEAR((inside / insideCount) / (outside / outsideCount), 0.8, 0.05);
     std::vector<GrassInstance> again;
     buildGrass(p, 0.0f, 0.0f, again);
     ASSERT_EQ(again.size(), grass.size());
