@@ -65,11 +65,12 @@ uint64_t loadU64(const uint8_t* p) {
 }
 
 // A file opened for binary reading, exactly as the path is spelled; a folder is not a file (as on the
-// system's home platform, where opening one fails).
+// system's home platform, where opening one fails). Close-on-exec: the pack stays open for the whole
+// run and must not leak into the program a restart starts.
 FilePtr openFileForReading(const std::string& path) {
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) return nullptr;
-    return FilePtr(std::fopen(path.c_str(), "rb"));
+    return FilePtr(std::fopen(path.c_str(), "rbe"));
 }
 
 uint64_t rotl64(uint64_t v, int n) { return (v << n) | (v >> (64 - n)); }

@@ -56,7 +56,9 @@ double readUnsignedNumber(const char* p, const char* end, size_t& used) {
     if (p >= end || *p == '+' || *p == '-') return 0.0;
     if (end - p >= 2 && p[0] == '0' && (p[1] | 0x20) == 'x') {
         const char* digits = p + 2;
-        if (digits < end && *digits != '+' && *digits != '-') {
+        // Only a hexadecimal digit or point continues the number: "0xinf" is the 0 before the x, as
+        // for the C library, although from_chars would take the "inf".
+        if (digits < end && (isDigit(*digits, 16) || *digits == '.')) {
             auto r = std::from_chars(digits, end, value, std::chars_format::hex);
             if (r.ec == std::errc()) {
                 used = static_cast<size_t>(r.ptr - p);

@@ -129,10 +129,10 @@ void applySetting(std::string_view line, std::string_view key, std::string_view 
         if (v >= 50.0f && finite(v)) params.yawRateMax = v * kDegToRad;
     } else if (key == "cyclic_ff") {
         float v = asNumber();
-        if (v >= 1.0f && finite(v)) params.cyclicFF = clampFloat(v, 5.0f, 20.0f);
+        if (v >= 1.0f) params.cyclicFF = clampFloat(v, 5.0f, 20.0f);
     } else if (key == "rudder_ff") {
         float v = asNumber();
-        if (v >= 1.0f && finite(v)) params.rudderFF = clampFloat(v, 5.0f, 20.0f);
+        if (v >= 1.0f) params.rudderFF = clampFloat(v, 5.0f, 20.0f);
     } else if (key == "pitch_range") {
         float v = asNumber();
         if (v >= 60.0f && v <= 150.0f) params.maxCollectiveDeg = v / 10.0f;

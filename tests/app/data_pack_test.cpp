@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -356,6 +357,40 @@ TEST_F(PackTest, APackChosenByPathReplacesTheDefaultOne) {
     WorkingDirectory here(scratch.path());
     ASSERT_TRUE(usePack(scratch / "other.dat", other.build()));
     EXPECT_EQ(packFileNames(), std::vector<std::string>{"chosen.txt"});
+
+    // Also when the chosen pack is refused: the default one is then never opened.
+    resetDataPackForTests();
+    EXPECT_FALSE(openDataPackAt((scratch / "none.dat").string()));
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(packFileNames().empty());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+// Flags of the descriptor this process holds on the file, as /proc shows them; -1 when it holds none.
+long descriptorFlags(const std::filesystem::path& file) {
+    namespace fs = std::filesystem;
+    const fs::path target = fs::canonical(file);
+    std::error_code ec;
+    for (const fs::directory_entry& fd : fs::directory_iterator("/proc/self/fd", ec)) {
+        std::error_code linkError;
+        if (fs::read_symlink(fd.path(), linkError) != target) continue;
+        std::ifstream info("/proc/self/fdinfo/" + fd.path().filename().string());
+        std::string word;
+        while (info >> word) {
+            if (word != "flags:") continue;
+            info >> word;
+            return std::stol(word, nullptr, 8);
+        }
+    }
+    return -1;
+}
+
+TEST_F(PackTest, TheOpenPackIsNotHandedToARestartedProgram) {
+    constexpr long kCloseOnExec = 02000000;  // O_CLOEXEC in the flags /proc reports
+    ASSERT_TRUE(usePack(packPath(), smallPack()));
+    const long flags = descriptorFlags(packPath());
+    ASSERT_NE(flags, -1);
+    EXPECT_NE(flags & kCloseOnExec, 0);
 }
 
 // ---- Reading ----

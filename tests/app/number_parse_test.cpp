@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <random>
 #include <string>
@@ -25,7 +26,7 @@ TEST(NumberParse, LeadingDoubleFollowsTheCLibrary) {
         {"0x-1", 0.0},         {"0x1p4", 16.0},       {"0X.8", 0.5},      {"-infinity", -kInf},
         {"inf", kInf},         {"1e400", kInf},       {"-1e400", -kInf},  {"0.0001e400", kInf},
         {"1e-400", 0.0},       {"0x1p5000", kInf},    {"0x1p-5000", 0.0}, {"nan", NAN},
-        {"1,5", 1.0},
+        {"1,5", 1.0},          {"0xinf", 0.0},        {"-0XNaN", 0.0},    {"0x.p1", 0.0},
     };
     for (const DoubleCase& c : cases) {
         double v = parseLeadingDouble(c.text);
@@ -65,6 +66,25 @@ TEST(NumberParse, NarrowToFloatRoundsLikeIeee) {
     EXPECT_EQ(narrowToFloat(3.4028235e38), std::numeric_limits<float>::max());
     EXPECT_FLOAT_EQ(narrowToFloat(0.3), 0.3f);
     EXPECT_TRUE(std::isnan(narrowToFloat(NAN)));
+}
+
+// Texts built from the pieces of numbers, compared with the C library itself (tests run in the "C"
+// locale); integers against strtol saturated to 32 bits.
+TEST(NumberParse, AgreesWithTheCLibraryOnPiecesOfNumbers) {
+    static const char* const pieces[] = {"0", "1", "9", "f", "a", "x", "X", "0x", ".", "e", "E", "p", "+", "-",
+                                         "inf", "INF", "inity", "nan", "(", ")", " ", "\t", "1e400", "e-"};
+    std::mt19937 rng(11);
+    for (int round = 0; round < 100000; ++round) {
+        std::string text;
+        for (int n = static_cast<int>(rng() % 6); n > 0; --n) text += pieces[rng() % std::size(pieces)];
+        const double expected = std::strtod(text.c_str(), nullptr);
+        const double got = parseLeadingDouble(text);
+        if (std::isnan(expected)) EXPECT_TRUE(std::isnan(got)) << "[" << text << "]";
+        else EXPECT_EQ(got, expected) << "[" << text << "]";
+        const long wide = std::strtol(text.c_str(), nullptr, 10);
+        const int32_t expectedInt = wide > INT32_MAX ? INT32_MAX : wide < INT32_MIN ? INT32_MIN : static_cast<int32_t>(wide);
+        EXPECT_EQ(parseLeadingInt(text), expectedInt) << "[" << text << "]";
+    }
 }
 
 TEST(NumberParse, ArbitraryBytesNeverReadOutsideTheText) {

@@ -208,6 +208,11 @@ const ReadCase kReadCases[] = {
     {"cyclic_ff_clamped_up", "cyclic_ff 3\n", [](const Records& r) { EXPECT_EQ(r.params.cyclicFF, 5.0f); }},
     {"cyclic_ff_clamped_down", "cyclic_ff 25\n", [](const Records& r) { EXPECT_EQ(r.params.cyclicFF, 20.0f); }},
     {"rudder_ff", "rudder_ff 8.5\n", [](const Records& r) { EXPECT_FLOAT_EQ(r.params.rudderFF, 8.5f); }},
+    {"ff_infinite_clamped_down", "cyclic_ff inf\nrudder_ff 1e999\n",
+     [](const Records& r) {
+         EXPECT_EQ(r.params.cyclicFF, 20.0f);
+         EXPECT_EQ(r.params.rudderFF, 20.0f);
+     }},
     {"pitch_range", "pitch_range 100\n", [](const Records& r) { EXPECT_FLOAT_EQ(r.params.maxCollectiveDeg, 10.0f); }},
     {"pitch_range_out_of_range_ignored", "pitch_range 200\npitch_range 59\n",
      [](const Records& r) { EXPECT_EQ(r.params.maxCollectiveDeg, kDefaults.params.maxCollectiveDeg); }},

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <limits>
 #include <lz4.h>
 #include <system_error>
@@ -46,6 +45,20 @@ std::vector<unsigned char> lz4Compress(const void* data, size_t size) {
     if (written <= 0) return {};
     block.resize(static_cast<size_t>(written));
     return block;
+}
+
+// The whole file; false when it cannot be opened or a read fails, so that an unreadable file never
+// goes into the pack as an empty one.
+bool readWholeFile(const std::filesystem::path& path, std::vector<char>& out) {
+    out.clear();
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    char buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out.insert(out.end(), buffer, buffer + n);
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    return !failed;
 }
 
 }  // namespace
@@ -151,9 +164,8 @@ bool packFolder(const std::filesystem::path& root, const std::filesystem::path& 
 
     PackBuilder builder;
     for (const std::string& name : names) {
-        std::ifstream in(root / name, std::ios::binary);
-        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (in.bad()) {
+        std::vector<char> bytes;
+        if (!readWholeFile(root / name, bytes)) {
             error = (root / name).string() + ": can't read";
             return false;
         }

@@ -137,6 +137,16 @@ TEST_F(PackBuilderTest, FolderFailuresAreReported) {
     EXPECT_FALSE(error.empty());
 }
 
+TEST_F(PackBuilderTest, AFileThatCannotBeReadFailsTheBuild) {
+    writeContent();
+    // A regular file whose every read fails (offset 0 of the process memory is never mapped).
+    std::filesystem::create_symlink("/proc/self/mem", scratch / "content/misc/broken.bin");
+    std::string error;
+    EXPECT_FALSE(packFolder(scratch / "content", scratch / "out.dat", error));
+    EXPECT_NE(error.find("broken.bin: can't read"), std::string::npos) << error;
+    EXPECT_FALSE(std::filesystem::exists(scratch / "out.dat"));
+}
+
 TEST_F(PackBuilderTest, TheProgramPacksAFolder) {
     writeContent();
     const std::string program = HALVEX_PACK_PROGRAM;
