@@ -1,8 +1,6 @@
 #include "sim/model_cfg.h"
 
 #include <array>
-#include <cfloat>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -11,6 +9,7 @@
 
 #include "app/Settings.h"
 #include "app/data_ifstream.h"
+#include "app/number_parse.h"
 #include "sim/FlightParams.h"
 #include "sim/HeliState.h"
 
@@ -35,14 +34,11 @@ std::vector<std::string_view> splitWords(std::string_view line) {
     return words;
 }
 
-// atof: the longest leading decimal number, 0 when there is none. A value beyond the float range
-// becomes an infinity, as the conversion does on this hardware (spelled out to stay defined).
+// atof in the "C" locale: the longest leading number, 0 when there is none; the decimal point is
+// '.' whatever locale the process runs under. A value beyond the float range becomes an infinity.
 float parseNumber(std::string_view word) {
-    const std::string text(word);
-    const double d = std::strtod(text.c_str(), nullptr);
-    if (d > FLT_MAX) return HUGE_VALF;
-    if (d < -FLT_MAX) return -HUGE_VALF;
-    return static_cast<float>(d);
+    // The word ends at an embedded NUL, as a C string would.
+    return narrowToFloat(parseLeadingDouble(word.substr(0, word.find('\0'))));
 }
 
 // atoi tested for non-zero; strtol saturates where atoi would be undefined.

@@ -39,7 +39,7 @@ void setRadioLinkStatus(int32_t status);
 void radioLinkThreadMain();
 
 // The TCP port the server opens: HALVEXAIR_RADIO_PORT when it holds a number 1..65535, else 2600.
-// Read at every open, so tests can pick a free port.
+// Read once when the worker starts, so tests (and end-to-end runs) can pick a free port.
 uint16_t radioLinkPort();
 // Decodes 38 little-endian wire bytes into a frame.
 RadioFrame decodeRadioFrame(const uint8_t* bytes);

@@ -34,6 +34,22 @@ TEST(FollowDistance, FollowedPilotIsTheTargetWhilePresent) {
     EXPECT_EQ(camera.followedPilot, 7);
 }
 
+TEST(FollowDistance, FollowedPilotIdIsMatchedOnAll32Bits) {
+    // The camera keeps the server's unsigned 32-bit pilot id in a signed field.
+    struct Case {
+        uint32_t id;
+        bool followed;
+    };
+    const Case cases[] = {{0x80000000u, true}, {0xFFFFFFFFu, true}, {0x7FFFFFFFu, true}, {0x80000001u, false}};
+    for (const Case& c : cases) {
+        CameraState camera;
+        camera.followedPilot = static_cast<int32_t>(c.followed ? c.id : 0x80000000u);
+        updateFollowDistance(camera, {0.0f, 5.0f, 1.0f}, {pilotAt(c.id, {0, 5, 12})});
+        EXPECT_EQ(camera.followedPilot != 0, c.followed) << std::hex << c.id;
+        EXPECT_NEAR(camera.followDistance, c.followed ? 12.0f : 1.0f, 1e-5f) << std::hex << c.id;
+    }
+}
+
 TEST(FollowDistance, FollowedPilotWhoLeftFallsBackToTheOwnHelicopter) {
     CameraState camera;
     camera.followedPilot = 7;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -293,6 +294,27 @@ TEST_F(ModelCfgTest, EmbeddedNulEndsTheNumberNotTheFile) {
     load(std::string(kText, sizeof kText - 1));
     EXPECT_NEAR(params.mass, 7.0f, kTol);
     EXPECT_NEAR(params.dragLin, 5.0f, kTol);
+}
+
+TEST_F(ModelCfgTest, NumbersKeepTheirDecimalPointUnderACommaLocale) {
+    const std::string old = std::setlocale(LC_NUMERIC, nullptr);
+    bool comma = false;
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "cs_CZ.UTF-8", "fr_FR.UTF-8"}) {
+        if (std::setlocale(LC_NUMERIC, name) && std::localeconv()->decimal_point[0] == ',') {
+            comma = true;
+            break;
+        }
+    }
+    if (!comma) {
+        std::setlocale(LC_NUMERIC, old.c_str());
+        GTEST_SKIP() << "no locale with a decimal comma is installed";
+    }
+    load("type heli\nmass 7.5\nsmoke_pos 0.25 -1.5 2.75\n");
+    std::setlocale(LC_NUMERIC, old.c_str());
+    EXPECT_NEAR(params.mass, 7.5f, kTol);
+    EXPECT_NEAR(settings.smoke_pos[0], 0.25f, kTol);
+    EXPECT_NEAR(settings.smoke_pos[1], -1.5f, kTol);
+    EXPECT_NEAR(settings.smoke_pos[2], 2.75f, kTol);
 }
 
 TEST_F(ModelCfgTest, HugeNumberBecomesInfinityWithoutFault) {

@@ -92,8 +92,10 @@ void updateFollowDistance(CameraState& camera, const glm::vec3& own, const std::
     glm::vec3 target = own;
     if (camera.followedPilot != 0) {
         const RemotePilot* followed = nullptr;
+        // The record keeps the server's 32-bit id in a signed field: compare the same 32 bits, so an
+        // id of 2^31 or more can be followed too.
         for (const RemotePilot& p : pilots)
-            if (int64_t(p.id) == int64_t(camera.followedPilot)) followed = &p;
+            if (p.id == static_cast<uint32_t>(camera.followedPilot)) followed = &p;
         if (followed) target = followed->position;
         else camera.followedPilot = 0;
     }
