@@ -70,7 +70,7 @@ std::string screenShareStatus() {
 
 void submitScreenShareFrame(int width, int height, const void* pixels, int rowStride, bool) {
     ScreenShareModule& m = module();
-    if (!m.active.load() || !pixels || width < 1 || height < 1 || rowStride < 4 * width) return;
+    if (!m.active.load() || !pixels || width < 1 || height < 1 || int64_t(rowStride) < 4 * int64_t(width)) return;
     const size_t rowBytes = size_t(width) * 4;
     m.back.resize(rowBytes * size_t(height));
     const auto* src = static_cast<const uint8_t*>(pixels);
