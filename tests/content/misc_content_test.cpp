@@ -1,0 +1,110 @@
+// misc/: the pictures the user interface and the loading screen show, the flags, the font and the
+// stick-gimbal mesh with the shape and material names its loader sorts by.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include <tiny_obj_loader.h>
+
+#include "app/data_ifstream.h"
+#include "content_test_util.h"
+
+using namespace content_test;
+
+namespace {
+
+double coverage(const Picture& p) {
+    double a = 0;
+    for (size_t i = 3; i < p.rgba.size(); i += 4) a += p.rgba[i] / 255.0;
+    return a / (double(p.width) * p.height);
+}
+
+}  // namespace
+
+TEST(MiscContent, PicturesDecodeWithTheirShapes) {
+    ASSERT_TRUE(usePack());
+    struct Case {
+        const char* path;
+        double minAspect, maxAspect;  // width / height
+        bool transparent;             // has clear areas
+    };
+    const Case cases[] = {
+        {"misc/intro_pc.png", 1.7, 1.8, false},  {"misc/logo.png", 2.0, 5.0, true},
+        {"misc/halvex-air-b.png", 2.0, 6.0, true}, {"misc/switch.png", 0.8, 1.25, true},
+        {"misc/radio.png", 1.0, 1.6, true},      {"misc/icon_cyclic.png", 1.0, 1.0, true},
+        {"misc/icon_pitch.png", 1.0, 1.0, true}, {"misc/icon_tail.png", 1.0, 1.0, true},
+        {"misc/flags/en.png", 1.0, 1.0, true},   {"misc/flags/cs.png", 1.0, 1.0, true},
+        {"misc/flags/de.png", 1.0, 1.0, true},   {"misc/flags/pl.png", 1.0, 1.0, true},
+        {"misc/flags/fr.png", 1.0, 1.0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const Picture p = decodePicture(packBytes(c.path));
+        ASSERT_TRUE(p.ok());
+        const double aspect = double(p.width) / p.height;
+        EXPECT_GE(aspect, c.minAspect - 1e-9);
+        EXPECT_LE(aspect, c.maxAspect + 1e-9);
+        const double cov = coverage(p);
+        if (c.transparent) {
+            EXPECT_GT(cov, 0.03);  // something is drawn
+            EXPECT_LT(cov, 0.9);   // around a clear background
+        } else {
+            EXPECT_EQ(cov, 1.0);
+        }
+    }
+}
+
+TEST(MiscContent, FlagsAreRoundBadgesCentredWhereTheListDrawsThem) {
+    ASSERT_TRUE(usePack());
+    for (const char* code : {"en", "cs", "de", "pl", "fr"}) {
+        SCOPED_TRACE(code);
+        const Picture p = decodePicture(packBytes(std::string("misc/flags/") + code + ".png"));
+        ASSERT_TRUE(p.ok());
+        const int s = p.width;
+        // Opaque at the disc's centre (0.5, 0.47 of the side), clear in the corners.
+        EXPECT_EQ(p.at(s / 2, static_cast<int>(0.47 * s))[3], 255);
+        EXPECT_EQ(p.at(0, 0)[3], 0);
+        EXPECT_EQ(p.at(s - 1, 0)[3], 0);
+    }
+}
+
+TEST(MiscContent, FontIsDejaVuSans) {
+    ASSERT_TRUE(usePack());
+    const std::vector<char> font = packBytes("misc/font.ttf");
+    ASSERT_GT(font.size(), 100000u);
+    EXPECT_EQ(std::string(font.data(), 4), std::string("\0\1\0\0", 4));  // TrueType outlines
+}
+
+TEST(MiscContent, GimbalMeshHasTheShapesAndMaterialsItsLoaderSortsBy) {
+    ASSERT_TRUE(usePack());
+    DataIfstream in("./misc/gimbal.obj");
+    ASSERT_TRUE(in.opened);
+    DataMaterialReader reader("./misc/");
+    tinyobj::attrib_t attrib;
+    std::vector<tinyobj::shape_t> shapes;
+    std::vector<tinyobj::material_t> materials;
+    std::string warn, err;
+    ASSERT_TRUE(tinyobj::LoadObj(&attrib, &shapes, &materials, &warn, &err, &in, &reader, true, true)) << err;
+    std::set<std::string> names;
+    for (const tinyobj::shape_t& s : shapes) {
+        names.insert(s.name);
+        EXPECT_FALSE(s.mesh.indices.empty()) << s.name;
+        for (const tinyobj::index_t& i : s.mesh.indices) EXPECT_GE(i.normal_index, 0);
+        for (int m : s.mesh.material_ids) EXPECT_GE(m, 0);
+    }
+    // Base, stick and cradle groups all present.
+    for (const char* n : {"stick2", "stick3", "stick4", "stick5", "stick6", "stick7", "stick10"}) EXPECT_TRUE(names.count(n)) << n;
+    EXPECT_GT(names.size(), 7u);  // and at least one cradle shape
+    std::set<std::string> mats;
+    for (const tinyobj::material_t& m : materials) mats.insert(m.name);
+    for (const char* n : {"Aluminum_-_Satin", "Steel_-_Satin_1", "Opaque(204,204,204)"}) EXPECT_TRUE(mats.count(n)) << n;
+    // The file is z-up: the stick stands along +z above the base.
+    float zMin = 1e9f, zMax = -1e9f;
+    for (size_t i = 2; i < attrib.vertices.size(); i += 3) {
+        zMin = std::min(zMin, attrib.vertices[i]);
+        zMax = std::max(zMax, attrib.vertices[i]);
+    }
+    EXPECT_NEAR(zMin, 0.0f, 1e-3f);
+    EXPECT_GT(zMax, 30.0f);
+}
