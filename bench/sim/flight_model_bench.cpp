@@ -6,42 +6,30 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/Settings.h"
-#include "sim/CameraState.h"
-#include "sim/FlightParams.h"
 #include "sim/HeliState.h"
 #include "sim/InputState.h"
 #include "sim/flight_model.h"
-#include "sim/heli_reset.h"
+#include "tests/support/sim_rig.h"
 
 namespace {
 
 constexpr float kDt = 1.0f / 120.0f;
 
-struct Sim {
-    HeliState heli;
-    GroundContact ground;
-    Settings settings;
-    FlightParams params;
-    InputState input;
-    CameraState camera;
-
-    Sim() {
-        resetFlightModelState();
-        std::srand(7);
-        heli.swashRollCutoff = heli.swashPitchCutoff = 15.0f;
-        resetHeli(&heli, &settings);
-        for (int i = 0; i < 600; ++i) step();  // spool up on the ground
-    }
-    void step() { stepSimulation(&heli, &ground, &settings, &params, kDt, &input, &camera); }
-};
+// A helicopter spooled up on the ground, from a fixed random seed.
+SimRig spooledUp() {
+    resetFlightModelState();
+    std::srand(7);
+    SimRig sim;
+    for (int i = 0; i < 600; ++i) sim.step(kDt);
+    return sim;
+}
 
 void BM_StepHover(benchmark::State& state) {
-    Sim sim;
+    SimRig sim = spooledUp();
     sim.heli.position.y = 80.0f;
     sim.input.collective = 0.1143f;  // about the default model's hover
     for (auto _ : state) {
-        sim.step();
+        sim.step(kDt);
         benchmark::DoNotOptimize(sim.heli.position);
     }
     state.SetItemsProcessed(state.iterations());
@@ -61,14 +49,14 @@ void BM_Step3DManoeuvre(benchmark::State& state) {
         script[i].rudder = 0.6f * std::sin(t * 4.7f);
         script[i].collective = 0.25f + 0.6f * std::sin(t * 1.7f);
     }
-    Sim sim;
+    SimRig sim = spooledUp();
     sim.heli.position = glm::vec3(0.0f, 200.0f, 0.0f);
     const HeliState airborne = sim.heli;
     int i = 0;
     int64_t restarts = 0;
     for (auto _ : state) {
         sim.input = script[i++ & (kScript - 1)];
-        sim.step();
+        sim.step(kDt);
         benchmark::DoNotOptimize(sim.heli.position);
         if (sim.heli.crashed || sim.heli.rotorRpmState == 0.0f) {  // crash, or the area reset
             sim.heli = airborne;

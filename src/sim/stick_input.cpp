@@ -19,7 +19,7 @@ struct StickInputModule {
 };
 StickInputModule g_stick;
 
-constexpr float kAxisScale = 1.0f / 32767.0f;
+constexpr float kAxisFullScale = 32767.0f;  // a divisor: multiplying by its reciprocal is off by an ulp
 constexpr float kDeadband = 0.001f;
 constexpr int kRadioButtonCount = 16;  // bits of the network radio's switch word
 
@@ -43,7 +43,7 @@ ModeRow modeRow(int stickMode) {
 }
 
 float axisValue(const RawSticks& raw, AxisPick pick) {
-    return pick.sign * (static_cast<float>(raw.axes[pick.axis]) * kAxisScale);
+    return pick.sign * (static_cast<float>(raw.axes[pick.axis]) / kAxisFullScale);
 }
 
 bool buttonOn(const RawSticks& raw, int button) {

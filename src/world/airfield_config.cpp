@@ -52,8 +52,8 @@ void applyLine(const std::string& line, AirfieldSettings& out) {
     if (key == "sun_dir") {
         glm::vec3 d;
         if (!(words >> d.x >> d.y >> d.z)) return;
-        if (d.x * d.x + d.y * d.y + d.z * d.z < kMinSunDirLength2) return;
-        out.sunDir = d;
+        // A direction of (nearly) zero length cannot be normalised: the default sun instead.
+        out.sunDir = d.x * d.x + d.y * d.y + d.z * d.z < kMinSunDirLength2 ? AirfieldSettings{}.sunDir : d;
     } else if (key == "sun_bloom") {
         readFlag(words, out.sunBloom);
     } else if (key == "dust") {

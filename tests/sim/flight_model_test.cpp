@@ -17,6 +17,7 @@
 #include "sim/InputState.h"
 #include "sim/flight_model.h"
 #include "sim/heli_reset.h"
+#include "support/sim_rig.h"
 #include "world/TerrainParams.h"
 #include "world/terrain.h"
 #include "world/trees.h"
@@ -25,36 +26,10 @@ namespace {
 
 constexpr float kDt = 1.0f / 120.0f;
 
-// The five records of one helicopter, at their start-up values with the renderer's swash cut-offs,
-// standing at the default start.
-struct Sim {
-    HeliState heli;
-    GroundContact ground;
-    Settings settings;
-    FlightParams params;
-    InputState input;
-    CameraState camera;
-
-    Sim() {
-        heli.swashRollCutoff = 15.0f;
-        heli.swashPitchCutoff = 15.0f;
-        resetHeli(&heli, &settings);
-    }
-    void step(float dt = kDt) { stepSimulation(&heli, &ground, &settings, &params, dt, &input, &camera); }
-    void run(float seconds, float dt = kDt) {
-        const int n = static_cast<int>(std::lround(seconds / dt));
-        for (int i = 0; i < n; ++i) step(dt);
-    }
-    // Spools the rotor up on the ground with the collective at 0.
-    void spoolUp() {
-        input.collective = 0.0f;
-        run(5.0f);
-    }
-    float quatLength() const {
-        const float* q = heli.attitude;
-        return std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
-    }
-};
+float quatLength(const HeliState& heli) {
+    const float* q = heli.attitude;
+    return std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
+}
 
 class FlightModel : public testing::Test {
 protected:
@@ -71,7 +46,7 @@ protected:
 };
 
 // A step of the stages alone, with the working copy taken from `sim.input`.
-FlightStep stageStep(const Sim& sim, float dt) {
+FlightStep stageStep(const SimRig& sim, float dt) {
     FlightStep step;
     step.dt = dt;
     step.work = sim.input;
@@ -94,7 +69,7 @@ bool allFinite(const HeliState& h) {
 // --- governor and motor ---
 
 TEST_F(FlightModel, GovernorTargetRisesAtRampRate) {
-    Sim sim;  // reset: stopped rotor, governor target 0
+    SimRig sim;  // reset: stopped rotor, governor target 0
     const float dt = 0.01f;
     for (int i = 1; i <= 50; ++i) {
         sim.step(dt);
@@ -107,7 +82,7 @@ TEST_F(FlightModel, GovernorTargetRisesAtRampRate) {
 }
 
 TEST_F(FlightModel, FullCollectiveDroopsTheTarget) {
-    Sim sim;
+    SimRig sim;
     sim.input.collective = 1.0f;
     FlightStep step = stageStep(sim, kDt);
     stepCollective(&sim.heli, &sim.settings, &sim.params, &step);
@@ -125,7 +100,7 @@ TEST_F(FlightModel, FullCollectiveDroopsTheTarget) {
 }
 
 TEST_F(FlightModel, ThrottleHoldCutsThePowerAndRecoveryRampsFromWhatRemains) {
-    Sim sim;
+    SimRig sim;
     sim.spoolUp();
     ASSERT_NEAR(sim.heli.rotorRpmState, 2100.0f, 5.0f);
     ASSERT_GT(sim.heli.motorOutput, 0.0f);
@@ -151,7 +126,7 @@ TEST_F(FlightModel, ThrottleHoldCutsThePowerAndRecoveryRampsFromWhatRemains) {
 }
 
 TEST_F(FlightModel, FirstStartCountsAsThrottleHold) {
-    Sim sim;
+    SimRig sim;
     sim.input.firstStart = true;
     sim.run(1.0f);
     EXPECT_EQ(sim.heli.motorOutput, 0.0f);
@@ -161,9 +136,9 @@ TEST_F(FlightModel, FirstStartCountsAsThrottleHold) {
 
 TEST_F(FlightModel, MotorLagFiltersTheCommand) {
     // Same state, lag 0 and lag 0.02: the lagged output is the command times 1 - exp(-dt / lag).
-    Sim instant;
+    SimRig instant;
     instant.params.motorLag = 0.0f;
-    Sim lagged = instant;
+    SimRig lagged = instant;
     lagged.params.motorLag = 0.02f;
     const float dt = 0.01f;
     instant.step(dt);
@@ -173,7 +148,7 @@ TEST_F(FlightModel, MotorLagFiltersTheCommand) {
 }
 
 TEST_F(FlightModel, RotorSpeedStaysWithinBounds) {
-    Sim fast;
+    SimRig fast;
     fast.spoolUp();
     fast.heli.rotorRpmState = 9000.0f;
     fast.params.motorPower = 1000.0f;
@@ -181,7 +156,7 @@ TEST_F(FlightModel, RotorSpeedStaysWithinBounds) {
     EXPECT_LE(fast.heli.rotorRpmRaw, 1.6f * 2100.0f);
     EXPECT_EQ(fast.heli.rotorRpmState, fast.heli.rotorRpmRaw);
 
-    Sim stalled;
+    SimRig stalled;
     stalled.input.hold = true;
     stalled.heli.axialForce = 5000.0f;  // large induced power with no rotor speed left
     stalled.step();
@@ -220,7 +195,7 @@ TEST_F(FlightModel, GuardedDivisionsStayFinite) {
                           {"zero ramp", 2100.0f, 0.0f},
                           {"negative ramp", 2100.0f, -1.0f}};
     for (const Case& c : cases) {
-        Sim sim;
+        SimRig sim;
         sim.params.govRpm = c.govRpm;
         sim.params.govRpmAccel = c.govRpmAccel;
         sim.input.collective = 0.3f;
@@ -228,14 +203,14 @@ TEST_F(FlightModel, GuardedDivisionsStayFinite) {
         sim.run(3.0f);
         EXPECT_TRUE(allFinite(sim.heli)) << c.name;
     }
-    Sim instant;
+    SimRig instant;
     instant.params.govRpmAccel = 0.0f;
     instant.step();
     EXPECT_FLOAT_EQ(instant.heli.governorTarget, 2100.0f) << "a zero ramp reaches the headspeed at once";
 }
 
 TEST_F(FlightModel, ZeroOrBrokenTimeStepChangesNothing) {
-    Sim sim;
+    SimRig sim;
     sim.spoolUp();
     sim.input.collective = 0.4f;
     sim.input.aileron = 0.5f;
@@ -255,7 +230,7 @@ TEST_F(FlightModel, ZeroOrBrokenTimeStepChangesNothing) {
 // --- rate controller and attitude ---
 
 TEST_F(FlightModel, WithoutRotorAuthorityCyclicDoesNothing) {
-    Sim sim;  // reset: rotorRpmRaw is kept, so stop it by hand
+    SimRig sim;  // reset: rotorRpmRaw is kept, so stop it by hand
     sim.heli.rotorRpmRaw = 0.0f;
     sim.heli.rollRate = 1.0f;
     sim.heli.pitchRate = -1.0f;
@@ -271,7 +246,7 @@ TEST_F(FlightModel, FeedForwardScalesTheProportionalTerms) {
     // P only, no previous error: the first step's rate change is kp e ff / 6 A / I dt.
     auto rollChange = [](float cyclicFF, float rudderFF, float* yawChange) {
         resetFlightModelState();
-        Sim sim;
+        SimRig sim;
         sim.heli.rotorRpmRaw = 2100.0f;
         sim.heli.tailRpmTarget = 2100.0f;
         sim.params.cyclicFF = cyclicFF;
@@ -294,7 +269,7 @@ TEST_F(FlightModel, FeedForwardScalesTheProportionalTerms) {
 }
 
 TEST_F(FlightModel, DerivativeIsZeroUntilAPreviousErrorExists) {
-    Sim sim;
+    SimRig sim;
     sim.heli.rotorRpmRaw = 2100.0f;
     sim.heli.rollPid = PidController{.kp = 0.0f, .ki = 0.0f, .kd = 1.0f};
     sim.input.aileron = 1.0f;
@@ -356,7 +331,7 @@ TEST_F(FlightModel, AttitudeHelpers) {
 }
 
 TEST_F(FlightModel, AttitudeStaysUnitLengthThroughA3DManoeuvre) {
-    Sim sim;
+    SimRig sim;
     sim.spoolUp();
     sim.input.collective = 0.6f;
     sim.run(1.0f);
@@ -367,13 +342,13 @@ TEST_F(FlightModel, AttitudeStaysUnitLengthThroughA3DManoeuvre) {
         sim.input.rudder = 0.5f * std::sin(t * 5.0f);
         sim.input.collective = std::sin(t * 1.3f);
         sim.step();
-        ASSERT_NEAR(sim.quatLength(), 1.0f, 1e-5f) << "step " << i;
+        ASSERT_NEAR(quatLength(sim.heli), 1.0f, 1e-5f) << "step " << i;
         ASSERT_TRUE(allFinite(sim.heli)) << "step " << i;
     }
 }
 
 TEST_F(FlightModel, SwashTiltsTheThrustWithTheCyclic) {
-    Sim sim;
+    SimRig sim;
     sim.input.aileron = 1.0f;
     FlightStep step = stageStep(sim, 1.0f);  // long steps settle the swash filter
     for (int i = 0; i < 3; ++i) stepSwash(&sim.heli, &step);
@@ -388,7 +363,7 @@ TEST_F(FlightModel, SwashTiltsTheThrustWithTheCyclic) {
 // Touching the flat ground with the given sink speed and attitude; returns the helicopter after the
 // contact stage.
 HeliState touchDown(float vy, float roll, float pitch, bool noCrashes = false, bool gearLost = false) {
-    Sim sim;
+    SimRig sim;
     sim.heli.position.y = -0.01f;
     sim.heli.velocity.y = vy;
     sim.heli.roll = roll;
@@ -445,7 +420,7 @@ TEST_F(FlightModel, CrashTable) {
 }
 
 TEST_F(FlightModel, NoCrashesUprightsAroundTheHeading) {
-    Sim sim;
+    SimRig sim;
     sim.input.noCrashes = true;
     sim.spoolUp();
     // Lay it on its side, nose at a heading of 1 rad.
@@ -466,7 +441,7 @@ TEST_F(FlightModel, NoCrashesUprightsAroundTheHeading) {
 
 TEST_F(FlightModel, GroundActsByCollective) {
     // r = 0: no levelling stiffness, no yaw damping, friction 0.99.
-    Sim sim;
+    SimRig sim;
     sim.heli.position.y = -0.01f;
     sim.heli.velocity = glm::vec3(2.0f, 0.0f, -1.0f);
     sim.heli.yawRate = 1.0f;
@@ -481,7 +456,7 @@ TEST_F(FlightModel, GroundActsByCollective) {
     EXPECT_FLOAT_EQ(sim.heli.position.y, 0.0f);
 
     // Negative blade pitch: sits lower by r / 20 x rotorLoad and slides less.
-    Sim neg;
+    SimRig neg;
     neg.heli.position.y = -0.01f;
     neg.heli.velocity = glm::vec3(2.0f, 0.0f, 0.0f);
     neg.heli.rotorLoad = 1.0f;
@@ -495,7 +470,7 @@ TEST_F(FlightModel, GroundActsByCollective) {
 }
 
 TEST_F(FlightModel, ContactRecordFollowsTheGround) {
-    Sim sim;
+    SimRig sim;
     sim.spoolUp();
     sim.step();
     if (!sim.ground.onGround) sim.step();  // standing exactly on the ground is not yet contact
@@ -514,7 +489,7 @@ TEST_F(FlightModel, LeavingTheFlyingAreaResets) {
         bool reset;
     };
     for (const Row& r : {Row{1040.0f, false}, Row{1040.1f, true}}) {
-        Sim sim;
+        SimRig sim;
         sim.camera.followDistance = 900.0f;
         sim.heli.position = glm::vec3(0.0f, 5.0f, r.z);
         sim.heli.velocity = glm::vec3(0.0f);
@@ -539,7 +514,7 @@ glm::vec3 seaPoint() {
 }
 
 TEST_F(FlightModel, WaterEntryIsCountedOnce) {
-    Sim sim;
+    SimRig sim;
     sim.spoolUp();  // on flat ground, before the coast exists
     const glm::vec3 sea = seaPoint();
     ASSERT_TRUE(std::isfinite(sea.x)) << "the coast has no sea within the area";
@@ -566,7 +541,7 @@ TEST_F(FlightModel, WaterEntryIsCountedOnce) {
 }
 
 TEST_F(FlightModel, NoCrashesWaterCarriesTheHelicopter) {
-    Sim sim;
+    SimRig sim;
     sim.input.noCrashes = true;
     sim.spoolUp();
     const glm::vec3 sea = seaPoint();
@@ -582,8 +557,8 @@ TEST_F(FlightModel, NoCrashesWaterCarriesTheHelicopter) {
 // --- whole flights ---
 
 // Vertical speed after 2 s at collective c, starting at rest high above the ground, spooled up.
-float climbAfter(const Sim& spooled, float c) {
-    Sim sim = spooled;
+float climbAfter(const SimRig& spooled, float c) {
+    SimRig sim = spooled;
     sim.heli.position.y = 80.0f;
     sim.heli.velocity = glm::vec3(0.0f);
     sim.input.collective = c;
@@ -591,7 +566,7 @@ float climbAfter(const Sim& spooled, float c) {
     return sim.heli.velocity.y;
 }
 
-float findHoverCollective(const Sim& spooled) {
+float findHoverCollective(const SimRig& spooled) {
     float lo = 0.0f, hi = 0.5f;
     for (int i = 0; i < 30; ++i) {
         const float mid = 0.5f * (lo + hi);
@@ -601,7 +576,7 @@ float findHoverCollective(const Sim& spooled) {
 }
 
 TEST_F(FlightModel, HoverFoundByBisectionHoldsForAMinute) {
-    Sim sim;
+    SimRig sim;
     sim.spoolUp();
     const float hover = findHoverCollective(sim);
     EXPECT_GT(hover, 0.05f);
@@ -624,7 +599,7 @@ TEST_F(FlightModel, HoverFoundByBisectionHoldsForAMinute) {
 }
 
 TEST_F(FlightModel, ScriptedFlightLiftsHoversTurnsLandsAndCrashes) {
-    Sim sim;
+    SimRig sim;
     sim.spoolUp();
     ASSERT_NEAR(sim.heli.rotorRpm, 2100.0f, 10.0f);
     ASSERT_NEAR(sim.heli.position.y, 0.0f, 0.01f) << "spooling up on the ground";
@@ -679,7 +654,7 @@ TEST_F(FlightModel, ScriptedFlightLiftsHoversTurnsLandsAndCrashes) {
 void scriptedRun(int steps, std::vector<float>* out) {
     resetFlightModelState();
     std::srand(42);
-    Sim sim;
+    SimRig sim;
     for (int i = 0; i < steps; ++i) {
         const float t = i * kDt;
         sim.input.collective = t < 3.0f ? 0.0f : 0.2f + 0.3f * std::sin(t * 0.7f);
@@ -704,7 +679,7 @@ TEST_F(FlightModel, SameSeedAndSticksGiveBitIdenticalRuns) {
 }
 
 TEST_F(FlightModel, WreckStopsTheRotorsAndOnlyTheCameraFollows) {
-    Sim sim;
+    SimRig sim;
     sim.spoolUp();
     sim.heli.wreckActive = true;
     sim.heli.position = glm::vec3(3.0f, 4.0f, 5.0f);

@@ -4,10 +4,12 @@
 
 #include <SDL.h>
 
+#include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <array>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/Settings.h"
@@ -15,6 +17,7 @@
 #include "sim/InputState.h"
 #include "sim/radio_link.h"
 #include "sim/stick_input.h"
+#include "support/radio_test_client.h"
 
 namespace {
 
@@ -100,6 +103,17 @@ TEST(StickMapping, CollectiveIsLinearAndSparesAreCleared) {
     EXPECT_NEAR(in.elevator, shapeStick(-20000.0f / 32767.0f, 30), kTol);
 }
 
+TEST(StickMapping, AxisIsDividedBy32767Exactly) {
+    // Values where a multiplication by the reciprocal would land one ulp off.
+    for (int16_t value : {int16_t(513), int16_t(-517), int16_t(529), int16_t(32767), int16_t(-32768)}) {
+        RawSticks raw;
+        raw.axes[1] = value;  // mode 2: collective = - axis 1, no deadband or expo
+        InputState in;
+        applyRawSticks(raw, &in);
+        EXPECT_EQ(in.collective, -(float(value) / 32767.0f)) << value;
+    }
+}
+
 TEST(StickMapping, SwitchesReadTheirButtons) {
     struct Row {
         const char* name;
@@ -172,6 +186,56 @@ TEST(StickMapping, WithoutARadioFrameEverythingIsOff) {
     EXPECT_FALSE(in.hold);
     EXPECT_FALSE(in.rescue);
     EXPECT_EQ(in.headspeedPosition, 2) << "keeps its last position";
+}
+
+TEST(StickMapping, NetworkRadioStandsInForTheJoystick) {
+    resetRadioLinkForTests();
+    const uint16_t port = halvex::test::freeLoopbackPort();
+    ASSERT_NE(port, 0);
+    setenv("HALVEXAIR_RADIO_PORT", std::to_string(port).c_str(), 1);
+    setRadioLinkEnabled(true);
+
+    // Channel 3 is axis 0 (x2), channel 2 axis 1 (x-2); channels 6, 7 and 12 set buttons 0, 1 and 7
+    // at their high end, channel 12's low end would set button 15.
+    int16_t channels[19] = {};
+    channels[3] = 16000;
+    channels[2] = 5000;
+    channels[6] = 10000;
+    channels[7] = 10000;
+    channels[12] = 10000;
+    halvex::test::RadioTestClient client;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    bool delivered = false;
+    while (!delivered && std::chrono::steady_clock::now() < deadline) {
+        if (!client.connected()) client.connect(port, 200);
+        if (client.connected()) client.send(halvex::test::encodeRadioChannels(channels));
+        int16_t axes[6] = {};
+        uint16_t switches = 0;
+        delivered = readRadioLinkChannels(axes, &switches) && axes[0] == 32000;
+        if (!delivered) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(delivered) << "no frame from the network radio";
+
+    InputState in;  // mode 2: rudder = - axis 0, collective = - axis 1; hold button 0, rescue button 7
+    in.headspeedChannelA = 15;
+    in.headspeedChannelB = 1;
+    readSticks(nullptr, &in);
+    const float u = deadbanded(-32000.0f / 32767.0f);
+    EXPECT_NEAR(in.rudder, 0.7f * u + 0.3f * u * u * u, kTol);
+    EXPECT_NEAR(in.collective, 10000.0f / 32767.0f, kTol);
+    EXPECT_EQ(in.elevator, 0.0f);
+    EXPECT_EQ(in.aileron, 0.0f);
+    EXPECT_TRUE(in.hold);
+    EXPECT_TRUE(in.rescue);
+    EXPECT_EQ(in.headspeedPosition, 2);
+
+    in.holdChannel = 16;  // the network radio has 16 buttons
+    readSticks(nullptr, &in);
+    EXPECT_FALSE(in.hold);
+
+    client.close();
+    resetRadioLinkForTests();
+    unsetenv("HALVEXAIR_RADIO_PORT");
 }
 
 TEST(StickMapping, RadioChannelToButtonTable) {

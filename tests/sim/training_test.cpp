@@ -15,11 +15,11 @@
 #include "app/Settings.h"
 #include "sim/CameraState.h"
 #include "sim/FlightParams.h"
-#include "sim/GroundContact.h"
 #include "sim/HeliState.h"
 #include "sim/InputState.h"
 #include "sim/flight_model.h"
 #include "sim/heli_reset.h"
+#include "support/sim_rig.h"
 #include "sim/training.h"
 #include "sim/uniform_draw.h"
 #include "sim/wind.h"
@@ -40,28 +40,6 @@ void setAxisAngle(HeliState* heli, float ax, float ay, float az, float angle) {
     heli->attitude[3] = std::cos(angle / 2.0f);
     normaliseAttitude(heli);
 }
-
-// The five records of one helicopter, standing at the default start with the renderer's cut-offs.
-struct Sim {
-    HeliState heli;
-    GroundContact ground;
-    Settings settings;
-    FlightParams params;
-    InputState input;
-    CameraState camera;
-
-    Sim() {
-        heli.swashRollCutoff = heli.swashPitchCutoff = 15.0f;
-        resetHeli(&heli, &settings);
-    }
-    void step(float dt = 1.0f / 120.0f) {
-        stepSimulation(&heli, &ground, &settings, &params, dt, &input, &camera);
-    }
-    void run(float seconds, float dt = 1.0f / 120.0f) {
-        const int n = static_cast<int>(std::lround(seconds / dt));
-        for (int i = 0; i < n; ++i) step(dt);
-    }
-};
 
 class Training : public testing::Test {
 protected:
@@ -364,7 +342,7 @@ TEST_F(Training, HeightHoldAsksForLessLiftAboveTheTarget) {
 }
 
 TEST_F(Training, TrainerFliesTheHelicopterUpToTheEyeHeightAndHolds) {
-    Sim sim;
+    SimRig sim;
     sim.input.trainerMode = HoverTrainerCyclic;
     sim.run(25.0f);
     EXPECT_FALSE(sim.heli.crashed);
@@ -373,7 +351,7 @@ TEST_F(Training, TrainerFliesTheHelicopterUpToTheEyeHeightAndHolds) {
 }
 
 TEST_F(Training, LevellingTrainerIgnoresTheCyclic) {
-    Sim sim;
+    SimRig sim;
     sim.input.trainerMode = HoverTrainerRudder;
     sim.run(15.0f);
     sim.input.aileron = 1.0f;
@@ -390,7 +368,7 @@ TEST_F(Training, LevellingTrainerIgnoresTheCyclic) {
 
 TEST_F(Training, LevellingTrainerHoldsLevelInGustyWind) {
     seedWindRandom(21);
-    Sim sim;
+    SimRig sim;
     sim.input.trainerMode = HoverTrainerRudder;
     sim.input.wind = true;
     sim.run(15.0f);
@@ -777,7 +755,7 @@ TEST_F(Training, ResultDisplayTimeCountsDown) {
 
 TEST_F(Training, FailureStrikesInATrainerHoverAndEndsWithAResult) {
     seedTrainingRandom(77);
-    Sim sim;
+    SimRig sim;
     sim.input.trainerMode = HoverTrainerCyclic;
     sim.input.randomFailures = true;
     testing::internal::CaptureStdout();
@@ -809,7 +787,7 @@ TEST_F(Training, FailureStrikesInATrainerHoverAndEndsWithAResult) {
 
 TEST_F(Training, ZeroTimeStepChangesNothing) {
     seedTrainingRandom(5);
-    Sim sim;
+    SimRig sim;
     sim.input.trainerMode = HoverTrainerRudder;
     sim.input.randomFailures = true;
     sim.input.rescue = true;

@@ -10,14 +10,12 @@
 #include <vector>
 
 #include "app/Settings.h"
-#include "sim/CameraState.h"
 #include "sim/FlightParams.h"
-#include "sim/GroundContact.h"
 #include "sim/HeliState.h"
 #include "sim/InputState.h"
 #include "sim/flight_model.h"
-#include "sim/heli_reset.h"
 #include "sim/wind.h"
+#include "support/sim_rig.h"
 #include "world/terrain.h"
 #include "world/trees.h"
 
@@ -509,26 +507,18 @@ TEST_F(Wind, ZeroOrBrokenTimeStepChangesNothing) {
 TEST_F(Wind, HelicopterDriftsDownwindAndStaysFinite) {
     resetTreeWorld();
     seedWindRandom(5);
-    HeliState heli;
-    GroundContact ground;
-    Settings settings;
-    FlightParams params;
-    InputState input;
-    CameraState camera;
-    heli.swashRollCutoff = heli.swashPitchCutoff = 15.0f;
-    resetHeli(&heli, &settings);
-    input.wind = true;
+    SimRig sim;
+    HeliState& heli = sim.heli;
+    sim.input.wind = true;
     heli.wind = steadyWind();
     heli.wind.speed = heli.wind.targetSpeed = 5.0f;
     // The rotor stopped and falling from high up: the wind carries the helicopter along.
-    input.hold = true;
+    sim.input.hold = true;
     heli.position = glm::vec3(0.0f, 600.0f, 0.0f);
-    for (int i = 0; i < 20 * 3; ++i) {
-        stepSimulation(&heli, &ground, &settings, &params, 0.05f, &input, &camera);
-    }
+    for (int i = 0; i < 20 * 3; ++i) sim.step(0.05f);
     ASSERT_TRUE(heli.wind.running);
     ASSERT_GT(heli.wind.outSpeed, 0.1f);
-    const glm::vec3 wind = windVelocityAt(&heli, params.worldScale, 10.0f);
+    const glm::vec3 wind = windVelocityAt(&heli, sim.params.worldScale, 10.0f);
     const float along = (heli.velocity.x * wind.x + heli.velocity.z * wind.z) / glm::length(wind);
     EXPECT_GT(along, 0.0f) << "moving with the wind";
     EXPECT_TRUE(std::isfinite(heli.position.x) && std::isfinite(heli.position.z) && std::isfinite(heli.yawRate));

@@ -131,11 +131,18 @@ TEST(NoiseTest, PeriodFourTilesAlsoForNegativeX) {
 }
 
 TEST(NoiseTest, ValueNoiseSurvivesHugeAndExtremeInputs) {
-    const float xs[] = {3.0e9f, -3.0e9f, 2147483520.0f, -2147483648.0f, 1.0e30f, NAN};
-    for (float x : xs) (void)valueNoise2D(x, 0.5f, INT32_MAX, 0);
-    (void)fbmNoise2D(1.0f, 1.0f, 8, INT32_MAX, INT32_MAX);
-    (void)valueNoise2D(1.0f, 1.0f, 0, INT32_MAX);
-    SUCCEED();
+    // Beyond the 32-bit lattice the index is not defined; the value must still be a noise value.
+    const float xs[] = {3.0e9f, -3.0e9f, 2147483520.0f, -2147483648.0f, 1.0e30f};
+    for (float x : xs) {
+        const float v = valueNoise2D(x, 0.5f, INT32_MAX, 0);
+        EXPECT_GE(v, -1.0f) << x;
+        EXPECT_LE(v, 1.0f) << x;
+    }
+    (void)valueNoise2D(NAN, 0.5f, INT32_MAX, 0);  // no undefined conversion (sanitizer builds)
+    const float tiled = fbmNoise2D(1.0f, 1.0f, 8, INT32_MAX, INT32_MAX);  // the doubled period wraps
+    EXPECT_GE(tiled, -1.0f);
+    EXPECT_LE(tiled, 1.0f);
+    EXPECT_EQ(valueNoise2D(1.0f, 1.0f, 0, INT32_MAX), 2.0f * latticeHash(1, 1, 0) - 1.0f);
 }
 
 TEST(NoiseTest, FbmOfOneOctaveEqualsValueNoise) {
