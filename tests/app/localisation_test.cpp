@@ -1,6 +1,7 @@
 #include "app/localisation.h"
 
 #include "app/data_pack.h"
+#include "support/loose_content.h"
 #include "support/temp_home.h"
 
 #include <gtest/gtest.h>
@@ -23,22 +24,12 @@ Entries parse(const std::string& text) {
 // read as loose files (no pack there); English and no tables before and after.
 class LanguageFiles : public testing::Test {
 protected:
-    void SetUp() override {
-        previous = std::filesystem::current_path();
-        std::filesystem::current_path(dir.path());
-        resetDataPackForTests();
-        resetLocalisationForTests();
-    }
-    void TearDown() override {
-        resetLocalisationForTests();
-        resetDataPackForTests();
-        std::filesystem::current_path(previous);
-    }
+    void SetUp() override { resetLocalisationForTests(); }
+    void TearDown() override { resetLocalisationForTests(); }
     void writeLanguage(const std::string& code, const std::string& text) {
         halvex::test::writeFileBytes(dir / ("misc/lang/" + code + ".txt"), text);
     }
-    halvex::test::ScratchDir dir;
-    std::filesystem::path previous;
+    halvex::test::LooseContentDir dir;
 };
 
 }  // namespace

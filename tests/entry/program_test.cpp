@@ -17,19 +17,16 @@
 #include "capture/screen_share.h"
 #include "render/graphics_settings.h"
 #include "sim/heli_reset.h"
+#include "support/loose_content.h"
 #include "support/temp_home.h"
 
 namespace {
 
-using halvex::test::ScratchDir;
 using halvex::test::writeFileBytes;
 
 class ProgramFolder : public testing::Test {
 protected:
     void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(folder_.path());
-        resetDataPackForTests();
         resetActiveGraphics();
         settingsFile_ = std::filesystem::path(settingsFolder()) / "halvex-air.cfg";
         std::filesystem::remove(settingsFile_);
@@ -38,8 +35,6 @@ protected:
     void TearDown() override {
         for (const char* name : {"ZEMRA_HOLD", "ZEMRA_RESCUE", "ZEMRA_MODE"}) unsetenv(name);
         std::filesystem::remove(settingsFile_);
-        std::filesystem::current_path(previous_);
-        resetDataPackForTests();
         resetActiveGraphics();
     }
     void writeSettings(const std::string& text) { writeFileBytes(settingsFile_, text); }
@@ -52,8 +47,7 @@ protected:
         return fresh->position;
     }
 
-    ScratchDir folder_;
-    std::filesystem::path previous_;
+    halvex::test::LooseContentDir folder_;
     std::filesystem::path settingsFile_;
 };
 

@@ -1,7 +1,5 @@
 #include "sim/model_cfg.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <clocale>
 #include <cmath>
@@ -17,11 +15,11 @@
 #include "app/data_pack.h"
 #include "sim/FlightParams.h"
 #include "sim/HeliState.h"
+#include "support/loose_content.h"
 #include "support/temp_home.h"
 
 namespace {
 
-using halvex::test::ScratchDir;
 using halvex::test::writeFileBytes;
 
 constexpr float kTol = 1e-6f;
@@ -30,18 +28,7 @@ constexpr float kTol = 1e-6f;
 // folder that is the working directory for the test.
 class ModelCfgTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        resetDataPackForTests();
-        char buf[4096];
-        ASSERT_NE(getcwd(buf, sizeof buf), nullptr);
-        oldCwd = buf;
-        ASSERT_EQ(chdir(scratch.path().c_str()), 0);
-        settings.model = "testheli";
-    }
-    void TearDown() override {
-        EXPECT_EQ(chdir(oldCwd.c_str()), 0);
-        resetDataPackForTests();
-    }
+    void SetUp() override { settings.model = "testheli"; }
 
     void writeModel(const std::string& text, const std::string& id = "testheli") {
         writeFileBytes(scratch / ("model/" + id + "/model.cfg"), text);
@@ -57,8 +44,7 @@ protected:
         lastOutput = ::testing::internal::GetCapturedStdout();
     }
 
-    ScratchDir scratch;
-    std::string oldCwd;
+    halvex::test::LooseContentDir scratch;
     FlightParams params;
     HeliState heli;
     Settings settings;

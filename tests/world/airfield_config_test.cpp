@@ -9,6 +9,7 @@
 #include "app/Settings.h"
 #include "app/data_pack.h"
 #include "render/graphics_settings.h"
+#include "support/loose_content.h"
 #include "support/temp_home.h"
 #include "world/airfield_config.h"
 #include "world/terrain.h"
@@ -167,24 +168,18 @@ TEST(AirfieldParseTest, GarbageNeverCrashes) {
 class LoadAirfieldTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_.path());
-        resetDataPackForTests();
         resetTreeWorld();
         resetActiveGraphics();
     }
     void TearDown() override {
         resetTreeWorld();
         resetActiveGraphics();
-        resetDataPackForTests();
-        std::filesystem::current_path(previous_);
     }
     void writeConfig(const std::string& folder, const std::string& text) {
         halvex::test::writeFileBytes(dir_ / ("skybox/" + folder + "/airfield.cfg"), text);
     }
 
-    halvex::test::ScratchDir dir_;
-    std::filesystem::path previous_;
+    halvex::test::LooseContentDir dir_;
 };
 
 TEST_F(LoadAirfieldTest, NoFileGivesAPhotoAirfieldWithDefaults) {
