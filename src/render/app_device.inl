@@ -88,27 +88,21 @@
                 "failed to set up debug messenger!");
     }
 
-    // Walks the families in index order: the last graphics family seen wins (also stored in
-    // graphicsQueueFamily), the first one that presents is the present family; stops once both are known.
+    // The graphics and present families of a device (see walkQueueFamilies); the graphics family
+    // found is also stored in graphicsQueueFamily.
     QueueFamilyIndices findQueueFamilies(VkPhysicalDevice candidate) {
-        QueueFamilyIndices indices;
         uint32_t count = 0;
         vkGetPhysicalDeviceQueueFamilyProperties(candidate, &count, nullptr);
         std::vector<VkQueueFamilyProperties> families(count);
         vkGetPhysicalDeviceQueueFamilyProperties(candidate, &count, families.data());
-        for (uint32_t i = 0; i < count; ++i) {
-            if (families[i].queueFlags & VK_QUEUE_GRAPHICS_BIT) {
-                indices.graphicsFamily = i;
-                graphicsQueueFamily = i;
-            }
+        families.resize(count);
+        const QueueFamilyIndices indices = walkQueueFamilies(families, [&](uint32_t i) {
             VkBool32 presents = VK_FALSE;
-            if (vkCheckResult(vkGetPhysicalDeviceSurfaceSupportKHR(candidate, i, surface, &presents),
-                              "vkGetPhysicalDeviceSurfaceSupportKHR") &&
-                presents && !indices.presentFamily) {
-                indices.presentFamily = i;
-            }
-            if (indices.isComplete()) break;
-        }
+            return vkCheckResult(vkGetPhysicalDeviceSurfaceSupportKHR(candidate, i, surface, &presents),
+                                 "vkGetPhysicalDeviceSurfaceSupportKHR") &&
+                   presents != VK_FALSE;
+        });
+        if (indices.graphicsFamily) graphicsQueueFamily = *indices.graphicsFamily;
         return indices;
     }
 

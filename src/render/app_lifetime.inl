@@ -21,7 +21,6 @@
         createRenderPass();
         createBlurRenderPass();
         createUiRenderPass();
-        createShadowRenderPass();
         createBlurDescriptorSetLayout();
         createBlurDescriptorPool();
         createBlurSampler();

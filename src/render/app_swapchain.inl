@@ -168,7 +168,7 @@
         uiRenderPass = makeRenderPass(attachments, subpass, dependency, "failed to create UI render pass!");
     }
 
-    // Shared by the sun shadow map and the rotor-disc shadow map.
+    // Shared by the sun shadow map and the rotor-disc shadow map; made by the scene set-up.
     void createShadowRenderPass() {
         const std::vector<VkAttachmentDescription> attachments = {
             attachment(findDepthFormat(), VK_SAMPLE_COUNT_1_BIT, VK_ATTACHMENT_LOAD_OP_CLEAR, VK_ATTACHMENT_STORE_OP_STORE,

@@ -2,6 +2,17 @@
 
 #include <algorithm>
 
+QueueFamilyIndices walkQueueFamilies(const std::vector<VkQueueFamilyProperties>& families,
+                                     const std::function<bool(uint32_t)>& presents) {
+    QueueFamilyIndices indices;
+    for (uint32_t i = 0; i < families.size(); ++i) {
+        if (families[i].queueFlags & VK_QUEUE_GRAPHICS_BIT) indices.graphicsFamily = i;
+        if (presents(i)) indices.presentFamily = i;
+        if (indices.isComplete()) break;
+    }
+    return indices;
+}
+
 int32_t gpuTypeRank(int32_t deviceType) {
     static const int32_t rankByType[3] = {2, 3, 1};  // integrated, discrete, virtual
     if (deviceType < 1 || deviceType > 3) return 0;

@@ -3,6 +3,7 @@
 // sample count, uniform stride, swap-chain parameters, memory types and layout barriers. Free of any
 // device, so they can be tried on made-up device lists.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,10 +12,16 @@
 #include "render/GpuCandidate.h"
 #include "render/GpuSelection.h"
 #include "render/LayoutTransition.h"
+#include "render/QueueFamilyIndices.h"
 
 // Bytes of one per-object uniform slot (ObjectUniforms).
 inline constexpr uint32_t kObjectUniformSize = 192;
 
+// Walks the queue families in index order: a family with the graphics flag becomes the graphics
+// family, one that can present (asked of `presents` by index) the present family, a later one
+// overwriting an earlier one; the walk stops after the first family at which both are known.
+QueueFamilyIndices walkQueueFamilies(const std::vector<VkQueueFamilyProperties>& families,
+                                     const std::function<bool(uint32_t)>& presents);
 // Rank of a device type for the automatic choice: discrete 3, integrated 2, virtual 1, others 0.
 int32_t gpuTypeRank(int32_t deviceType);
 // Size of the largest heap with the device-local flag, bytes; 0 when there is none.

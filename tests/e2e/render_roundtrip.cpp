@@ -2,6 +2,8 @@
 // uploading data and reading it back, then a window resize, then the teardown. Run from a folder that
 // holds misc/intro_pc.png and shaders/Compiled/ui.*spv, under an X server. Prints one line per
 // failed check and "roundtrip: PASS" at the end; exit 0 only when every check held.
+// With the argument "single-sample" the graphics level is one the user chose, with antialiasing off,
+// so the main pass runs without a multisampled target.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -237,6 +239,31 @@ void shaderFiles() {
     vkDestroyShaderModule(app.device, module, nullptr);
 }
 
+// The GPU choice's settled values: the sample count, and on a GPU that is not a dedicated one with no
+// graphics level chosen, the lighter default.
+void gpuChoice(const Settings& settings, bool singleSample) {
+    VkPhysicalDeviceProperties props{};
+    vkGetPhysicalDeviceProperties(app.physicalDevice, &props);
+    const bool lighterDefault = !singleSample && props.deviceType != VK_PHYSICAL_DEVICE_TYPE_DISCRETE_GPU;
+    check(app.gpuInUse == props.deviceName, "gpuInUse names the device in use");
+    check((settings.graphics == 3) == lighterDefault && activeGraphics.lighterTerrain == lighterDefault &&
+              settings.graphics_user.lighterTerrain == lighterDefault,
+          lighterDefault ? "the lighter default is applied" : "the chosen graphics level is kept");
+    if (singleSample) {
+        check(app.msaaSamples == VK_SAMPLE_COUNT_1_BIT && app.colorImage == VK_NULL_HANDLE &&
+                  app.colorImageView == VK_NULL_HANDLE,
+              "antialiasing off: one sample and no multisampled colour target");
+    } else {
+        check(int32_t(app.msaaSamples) == app.maxMsaaSamples, "the lighter default keeps the device's sample count");
+    }
+}
+
+void shadowRenderPass() {
+    check(app.shadowRenderPass == VK_NULL_HANDLE, "the first set-up phase makes no shadow render pass");
+    app.createShadowRenderPass();
+    check(app.shadowRenderPass != VK_NULL_HANDLE, "the shadow render pass is made");
+}
+
 // Frames before and after the window changes size; the swap chain must follow.
 void resize(SDL_Window* window) {
     for (int i = 0; i < 3; ++i) renderFrame();
@@ -260,7 +287,8 @@ void resize(SDL_Window* window) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const bool singleSample = argc > 1 && std::strcmp(argv[1], "single-sample") == 0;
     if (SDL_Init(SDL_INIT_VIDEO) != 0 || SDL_Vulkan_LoadLibrary(nullptr) != 0) {
         std::printf("FAIL: no video: %s\n", SDL_GetError());
         return 1;
@@ -276,12 +304,18 @@ int main() {
     CameraState camera;
     FlightParams params;
     InputState input;
+    if (singleSample) {
+        settings.graphicsKeySeen = true;
+        activeGraphics.antialiasing = 1;
+    }
     if (!initRenderer(window, 640, 480, heli.get(), &settings, &camera, &params, &input)) {
         std::printf("FAIL: renderer set-up\n");
         return 1;
     }
     check(app.loadProgress == 6, "progress 6 after the first set-up phase");
     try {
+        gpuChoice(settings, singleSample);
+        shadowRenderPass();
         bufferRoundTrip();
         imageRoundTrip();
         cubemapRoundTrip();

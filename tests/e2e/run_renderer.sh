@@ -4,7 +4,8 @@
 # of its own holding the compiled shaders and a test picture as misc/intro_pc.png.
 # Usage: run_renderer.sh <scenario> <halvex-air> <render_tool> <render_roundtrip> <compiled shader dir>
 #   loading_screen  the loading screen is on the X screen (read from Xvfb's screen file), then SIGTERM: exit 0
-#   roundtrip       uploads read back through the resource helpers, a window resize, teardown
+#   roundtrip       uploads read back through the resource helpers, a window resize, teardown; with and
+#                   without multisampling, and without validation where no layer can be found
 #   bad_input       missing or damaged picture or shader, or no validation layer: the message,
 #                   "Renderer init failed", exit -1
 #   no_gpu          a Vulkan driver without its GPU: "failed to find GPUs with Vulkan support!", exit -1
@@ -86,13 +87,24 @@ loading_screen)
   no_validation_messages
   ;;
 roundtrip)
-  (cd "$work/prog" && timeout -s KILL 50 "$roundtrip" >"$work/out.txt" 2>"$work/err.txt")
+  for mode in multisampled single-sample; do
+    (cd "$work/prog" && timeout -s KILL 50 "$roundtrip" $mode >"$work/out.txt" 2>"$work/err.txt")
+    code=$?
+    [ "$code" = 0 ] || fail "$mode round trip exit code $code"
+    grep -aqx 'roundtrip: PASS' "$work/out.txt" || fail "$mode round trip did not pass"
+    grep -aqxF 'failed to load texture image: ./misc/no-such-picture.png' "$work/err.txt" ||
+      fail "$mode: no message for the missing picture"
+    no_validation_messages
+  done
+  # A chosen graphics level keeps the lighter default away.
+  if grep -aq '^> Graphics: ' "$work/out.txt"; then fail "single-sample: the lighter default was applied"; fi
+  # Without the variable no layer is asked for, so a machine without it starts.
+  mkdir -p "$work/no-layers"
+  (cd "$work/prog" && env -u HALVEXAIR_VALIDATE VK_LAYER_PATH="$work/no-layers" timeout -s KILL 50 "$roundtrip" \
+     >"$work/out.txt" 2>"$work/err.txt")
   code=$?
-  [ "$code" = 0 ] || fail "round trip exit code $code"
-  grep -aqx 'roundtrip: PASS' "$work/out.txt" || fail "round trip did not pass"
-  grep -aqxF 'failed to load texture image: ./misc/no-such-picture.png' "$work/err.txt" ||
-    fail "no message for the missing picture"
-  no_validation_messages
+  [ "$code" = 0 ] || fail "round trip without validation: exit code $code"
+  grep -aqx 'roundtrip: PASS' "$work/out.txt" || fail "round trip without validation did not pass"
   ;;
 bad_input)
   mv "$work/prog/misc/intro_pc.png" "$work/intro.png"
@@ -118,6 +130,9 @@ bad_input)
   # Validation asked for, but the layer cannot be found.
   mkdir -p "$work/no-layers"
   VK_LAYER_PATH=$work/no-layers expect_init_failure "no validation layer" "validation layers requested, but not available!"
+  # The variable's presence counts, whatever its value.
+  HALVEXAIR_VALIDATE= VK_LAYER_PATH=$work/no-layers expect_init_failure "no validation layer, empty variable" \
+    "validation layers requested, but not available!"
   ;;
 no_gpu)
   # Mesa's Intel driver on a machine without an Intel GPU: a driver that lists no device.

@@ -78,7 +78,7 @@ TEST(RendererState, DefaultsBeforeSetUp) {
     EXPECT_FLOAT_EQ(app.uiScale, 1.0f);
     EXPECT_FLOAT_EQ(app.gimbalScale, 1.0f);
     EXPECT_EQ(app.graphicsQueueFamily, UINT32_MAX);
-    EXPECT_EQ(validationLayers, std::vector<const char*>{validationLayers[0]});
+    ASSERT_EQ(validationLayers.size(), 1u);
     EXPECT_STREQ(validationLayers[0], "VK_LAYER_KHRONOS_validation");
     ASSERT_EQ(deviceExtensions.size(), 1u);
     EXPECT_STREQ(deviceExtensions[0], "VK_KHR_swapchain");

@@ -14,6 +14,43 @@ constexpr int32_t kVirtual = VK_PHYSICAL_DEVICE_TYPE_VIRTUAL_GPU;
 constexpr int32_t kCpu = VK_PHYSICAL_DEVICE_TYPE_CPU;
 constexpr uint64_t kGiB = 1ull << 30;
 
+// Queue families by their flags, and which of them can present to the surface.
+struct FamilyCase {
+    const char* what;
+    std::vector<VkQueueFlags> flags;
+    std::vector<bool> presents;
+    int graphics;  // -1: none
+    int present;   // -1: none
+    size_t asked;  // families asked whether they present before the walk stopped
+};
+
+TEST(QueueFamilies, WalkInIndexOrderUntilBothAreKnown) {
+    const VkQueueFlags g = VK_QUEUE_GRAPHICS_BIT | VK_QUEUE_TRANSFER_BIT;
+    const VkQueueFlags c = VK_QUEUE_COMPUTE_BIT;
+    const std::vector<FamilyCase> cases = {
+        {"one family for both", {g}, {true}, 0, 0, 1},
+        {"stops at the first family with both", {g, g}, {true, true}, 0, 0, 1},
+        {"a later presenting family overwrites an earlier one", {c, g}, {true, true}, 1, 1, 2},
+        {"separate families", {g, c, g}, {false, true, true}, 0, 1, 2},
+        {"the last graphics family seen wins", {g, g, c}, {false, false, true}, 1, 2, 3},
+        {"no present family: the walk runs to the end", {g, c, g}, {false, false, false}, 2, -1, 3},
+        {"no graphics family", {c, c}, {true, true}, -1, 1, 2},
+        {"no families", {}, {}, -1, -1, 0},
+    };
+    for (const FamilyCase& k : cases) {
+        std::vector<VkQueueFamilyProperties> families(k.flags.size());
+        for (size_t i = 0; i < families.size(); ++i) families[i].queueFlags = k.flags[i];
+        size_t asked = 0;
+        const QueueFamilyIndices found = walkQueueFamilies(families, [&](uint32_t i) {
+            ++asked;
+            return bool(k.presents.at(i));
+        });
+        EXPECT_EQ(found.graphicsFamily ? int(*found.graphicsFamily) : -1, k.graphics) << k.what;
+        EXPECT_EQ(found.presentFamily ? int(*found.presentFamily) : -1, k.present) << k.what;
+        EXPECT_EQ(asked, k.asked) << k.what;
+    }
+}
+
 TEST(GpuChoice, RankTable) {
     const struct {
         int32_t type;
