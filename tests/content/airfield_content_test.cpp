@@ -6,6 +6,9 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <sstream>
+
+#include <glm/glm.hpp>
 
 #include "app/Settings.h"
 #include "content_test_util.h"
@@ -85,43 +88,61 @@ TEST_P(AirfieldContent, AirfieldCfgIsReadWholeByLoadAirfield) {
     const std::vector<char> packed = packBytes(folderOf(id) + "/airfield.cfg");
     EXPECT_EQ(std::string(packed.begin(), packed.end()), text);  // copied as written
 
-    // Start from values no line sets, so every line must take effect to pass.
+    // Every line must take effect: besides the airfield as loadAirfield finds it, the text is also
+    // parsed onto values that no line sets, with the switches once all off and once all on, so a
+    // line that leaves its field alone cannot pass by matching a default.
+    auto checkLines = [&](const AirfieldSettings& a, const char* what) {
+        SCOPED_TRACE(what);
+        const TerrainParams& t = a.terrainParams;
+        int checked = 0;
+        for (const std::string& l : lines(text)) {
+            const std::vector<std::string> w = words(l);
+            if (w.empty() || w[0][0] == '#') continue;
+            ASSERT_GE(w.size(), 2u) << l;
+            const std::string& k = w[0];
+            const float v = std::strtof(w[1].c_str(), nullptr);
+            ++checked;
+            if (k == "sun_dir") {
+                ASSERT_EQ(w.size(), 4u);
+                for (int i = 0; i < 3; ++i) EXPECT_EQ(a.sunDir[i], std::strtof(w[i + 1].c_str(), nullptr));
+            } else if (k == "sun_bloom") EXPECT_EQ(a.sunBloom, v != 0) << l;
+            else if (k == "dust") EXPECT_EQ(a.dust, v != 0) << l;
+            else if (k == "snow") EXPECT_EQ(a.snow, v != 0) << l;
+            else if (k == "type") EXPECT_EQ(a.proceduralTerrain, w[1] == "terrain");
+            else if (k == "seed") EXPECT_EQ(t.seed, std::strtoul(w[1].c_str(), nullptr, 10));
+            else if (k == "hills") EXPECT_EQ(t.hills, v);
+            else if (k == "trees") EXPECT_EQ(t.trees, v);
+            else if (k == "grass") EXPECT_EQ(t.grass, v);
+            else if (k == "fog") EXPECT_EQ(t.fog, v);
+            else if (k == "exposure") EXPECT_EQ(t.exposure, v);
+            else if (k == "clouds") EXPECT_EQ(t.clouds, v);
+            else if (k == "wind") EXPECT_EQ(t.wind, v);
+            else if (k == "water") EXPECT_EQ(t.water, v != 0);
+            else if (k == "water_level") EXPECT_EQ(t.waterLevel, v);
+            else if (k == "beach") EXPECT_EQ(t.beach, v != 0);
+            else ADD_FAILURE() << "key loadAirfield does not know: " << l;
+        }
+        EXPECT_GE(checked, 4);
+    };
     Settings s;
     s.airfield = id;
     loadAirfield(s);
     const AirfieldSettings& a = s.airfieldSettings;
-    const TerrainParams& t = a.terrainParams;
     EXPECT_EQ(a.proceduralTerrain, !isPhoto(id));
-    int checked = 0;
-    for (const std::string& l : lines(text)) {
-        const std::vector<std::string> w = words(l);
-        if (w.empty() || w[0][0] == '#') continue;
-        ASSERT_GE(w.size(), 2u) << l;
-        const std::string& k = w[0];
-        const float v = std::strtof(w[1].c_str(), nullptr);
-        ++checked;
-        if (k == "sun_dir") {
-            ASSERT_EQ(w.size(), 4u);
-            for (int i = 0; i < 3; ++i) EXPECT_EQ(a.sunDir[i], std::strtof(w[i + 1].c_str(), nullptr));
-            for (int i = 0; i < 3; ++i) EXPECT_EQ(t.sunDir[i], a.sunDir[i]);
-        } else if (k == "sun_bloom") EXPECT_EQ(a.sunBloom, v != 0) << l;
-        else if (k == "dust") EXPECT_EQ(a.dust, v != 0) << l;
-        else if (k == "snow") EXPECT_EQ(a.snow, v != 0) << l;
-        else if (k == "type") EXPECT_EQ(a.proceduralTerrain, w[1] == "terrain");
-        else if (k == "seed") EXPECT_EQ(t.seed, std::strtoul(w[1].c_str(), nullptr, 10));
-        else if (k == "hills") EXPECT_EQ(t.hills, v);
-        else if (k == "trees") EXPECT_EQ(t.trees, v);
-        else if (k == "grass") EXPECT_EQ(t.grass, v);
-        else if (k == "fog") EXPECT_EQ(t.fog, v);
-        else if (k == "exposure") EXPECT_EQ(t.exposure, v);
-        else if (k == "clouds") EXPECT_EQ(t.clouds, v);
-        else if (k == "wind") EXPECT_EQ(t.wind, v);
-        else if (k == "water") EXPECT_EQ(t.water, v != 0);
-        else if (k == "water_level") EXPECT_EQ(t.waterLevel, v);
-        else if (k == "beach") EXPECT_EQ(t.beach, v != 0);
-        else ADD_FAILURE() << "key loadAirfield does not know: " << l;
+    checkLines(a, "loadAirfield");
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(a.terrainParams.sunDir[i], a.sunDir[i]);
+    for (bool on : {false, true}) {
+        AirfieldSettings p;
+        p.sunDir = glm::vec3(-99.0f);
+        p.sunBloom = p.dust = p.snow = p.proceduralTerrain = on;
+        TerrainParams& t = p.terrainParams;
+        t.seed = 0xDEADBEEFu;
+        t.hills = t.trees = t.grass = t.fog = t.exposure = t.clouds = t.wind = t.waterLevel = -99.0f;
+        t.water = t.beach = on;
+        std::istringstream in(text);
+        parseAirfieldConfig(in, p);
+        checkLines(p, on ? "parsed onto switches on" : "parsed onto switches off");
     }
-    EXPECT_GE(checked, 4);
     // The sun shines from above.
     EXPECT_LT(a.sunDir.y, 0.0f);
 }
@@ -207,6 +228,55 @@ TEST_P(AirfieldContent, PhotoFacesJoinWithoutSeams) {
     // on average (JPEG included), never a visible step along the edge.
     EXPECT_LT(mean, 6.0);
     EXPECT_LT(diffs[diffs.size() * 99 / 100], 24.0);
+}
+
+TEST_P(AirfieldContent, PhotoSunStandsWhereAirfieldCfgSendsTheLight) {
+    if (!isPhoto(GetParam())) return;
+    // The sky box and the model's lighting must agree: the painted sun lies towards -sun_dir, and the
+    // sky glows there, not where a turned or mirrored face set would put it.
+    Settings s;
+    s.airfield = GetParam();
+    loadAirfield(s);
+    const glm::vec3 d = s.airfieldSettings.sunDir;
+    const float len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    ASSERT_GT(len, 0.0f);
+    const float sun[3] = {-d.x / len, -d.y / len, -d.z / len};
+    const std::array<Picture, 6> f = faces(GetParam());
+    for (const Picture& p : f) ASSERT_TRUE(p.ok());
+    const int n = f[0].width;
+    auto minChannel = [](const unsigned char* c) { return std::min({c[0], c[1], c[2]}); };
+    int face;
+    float fs, ft;
+    faceOf(sun[0], sun[1], sun[2], face, fs, ft);
+    const auto px = [n](float v) { return std::clamp(static_cast<int>(v * n), 0, n - 1); };
+    EXPECT_GE(minChannel(f[face].at(px(fs), px(ft))), 250);
+    // Mean brightness of the sky within 8 degrees of a direction.
+    auto glow = [&](const glm::vec3& c) {
+        const glm::vec3 helper = std::fabs(c.y) < 0.9f ? glm::vec3(0, 1, 0) : glm::vec3(1, 0, 0);
+        const glm::vec3 u = glm::normalize(glm::cross(helper, c)), w = glm::cross(c, u);
+        double sum = 0.0;
+        int count = 0;
+        for (int r = 0; r < 8; ++r)
+            for (int k = 0; k < 24; ++k) {
+                const float a = (r + 0.5f) * 0.0174533f, b = k * 0.261799f;
+                const glm::vec3 v = c * std::cos(a) + (u * std::cos(b) + w * std::sin(b)) * std::sin(a);
+                int fi;
+                float s1, t1;
+                faceOf(v.x, v.y, v.z, fi, s1, t1);
+                sum += minChannel(f[fi].at(px(s1), px(t1)));
+                ++count;
+            }
+        return sum / count;
+    };
+    // The same sky with the sun turned about the vertical or mirrored: only the true place glows.
+    const glm::vec3 at(sun[0], sun[1], sun[2]);
+    const double here = glow(at);
+    const glm::vec3 others[] = {{-at.z, at.y, at.x}, {-at.x, at.y, -at.z}, {at.z, at.y, -at.x},
+                                {-at.x, at.y, at.z}, {at.x, at.y, -at.z}, {at.z, at.y, at.x}};
+    for (const glm::vec3& o : others) {
+        if (glm::dot(o, at) > std::cos(0.35f)) continue;  // too close to tell apart
+        EXPECT_GT(here, glow(o) + 40.0) << "sun glow " << here << " vs " << glow(o) << " at (" << o.x << ", " << o.y << ", " << o.z << ")";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Airfields, AirfieldContent, ::testing::ValuesIn(airfieldIds()));

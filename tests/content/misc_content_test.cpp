@@ -2,6 +2,7 @@
 // stick-gimbal mesh with the shape and material names its loader sorts by.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -9,6 +10,7 @@
 
 #include "app/data_ifstream.h"
 #include "content_test_util.h"
+#include "support/temp_home.h"
 
 using namespace content_test;
 
@@ -74,6 +76,10 @@ TEST(MiscContent, FontIsDejaVuSans) {
     const std::vector<char> font = packBytes("misc/font.ttf");
     ASSERT_GT(font.size(), 100000u);
     EXPECT_EQ(std::string(font.data(), 4), std::string("\0\1\0\0", 4));  // TrueType outlines
+    // The very file of fonts-dejavu-core, not just some TrueType font.
+    const std::string dejavu = halvex::test::readFileBytes(std::string(HALVEX_TEST_FONT_DIR) + "/DejaVuSans.ttf");
+    ASSERT_FALSE(dejavu.empty());
+    EXPECT_TRUE(std::string(font.begin(), font.end()) == dejavu);
 }
 
 TEST(MiscContent, GimbalMeshHasTheShapesAndMaterialsItsLoaderSortsBy) {
@@ -99,12 +105,47 @@ TEST(MiscContent, GimbalMeshHasTheShapesAndMaterialsItsLoaderSortsBy) {
     std::set<std::string> mats;
     for (const tinyobj::material_t& m : materials) mats.insert(m.name);
     for (const char* n : {"Aluminum_-_Satin", "Steel_-_Satin_1", "Opaque(204,204,204)"}) EXPECT_TRUE(mats.count(n)) << n;
-    // The file is z-up: the stick stands along +z above the base.
-    float zMin = 1e9f, zMax = -1e9f;
-    for (size_t i = 2; i < attrib.vertices.size(); i += 3) {
-        zMin = std::min(zMin, attrib.vertices[i]);
-        zMax = std::max(zMax, attrib.vertices[i]);
+    // As the loader sees it: a file point (x, y, z) becomes (x, -z, y), looked at from +y (the view
+    // from (0, 2.2, 0) down to the origin, -z at the top of the screen), and the parts turn about
+    // the pivot (centre x, lowest y, centre z) of the whole box. The stick must stand on the base
+    // and point at the viewer, or the gimbal shows its underside and moves mirrored.
+    auto groupOf = [](const std::string& n) {
+        if (n == "stick2" || n == "stick3" || n == "stick4" || n == "stick5") return 0;  // base
+        if (n == "stick6" || n == "stick7" || n == "stick10") return 2;                    // stick
+        return 1;                                                                          // cradle
+    };
+    float lo[3] = {1e9f, 1e9f, 1e9f}, hi[3] = {-1e9f, -1e9f, -1e9f};
+    float groupLoY[3] = {1e9f, 1e9f, 1e9f}, groupHiY[3] = {-1e9f, -1e9f, -1e9f};
+    float tipX = 0.0f, tipZ = 0.0f, tipNormalY = 0.0f;
+    for (const tinyobj::shape_t& s : shapes) {
+        const int g = groupOf(s.name);
+        for (const tinyobj::index_t& i : s.mesh.indices) {
+            const float* v = &attrib.vertices[3 * static_cast<size_t>(i.vertex_index)];
+            const float* n = &attrib.normals[3 * static_cast<size_t>(i.normal_index)];
+            const float p[3] = {v[0], -v[2], v[1]};
+            for (int k = 0; k < 3; ++k) {
+                lo[k] = std::min(lo[k], p[k]);
+                hi[k] = std::max(hi[k], p[k]);
+            }
+            groupLoY[g] = std::min(groupLoY[g], p[1]);
+            if (p[1] > groupHiY[g]) {
+                groupHiY[g] = p[1];
+                if (g == 2) {
+                    tipX = p[0];
+                    tipZ = p[2];
+                    tipNormalY = -n[2];
+                }
+            }
+        }
     }
-    EXPECT_NEAR(zMin, 0.0f, 1e-3f);
-    EXPECT_GT(zMax, 30.0f);
+    const float extent = std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]});
+    ASSERT_GT(extent, 0.0f);
+    EXPECT_FLOAT_EQ(groupLoY[0], lo[1]);  // the base carries the pivot
+    EXPECT_FLOAT_EQ(groupHiY[2], hi[1]);  // the stick's end is nearest the viewer
+    EXPECT_GT(groupLoY[2], lo[1] + 0.05f * extent);
+    EXPECT_GT(groupHiY[2], groupHiY[0] + 0.5f * (hi[1] - lo[1]));
+    EXPECT_GT(tipNormalY, 0.5f);  // the end faces the viewer
+    // Upright over the pivot, so that centred sticks stand straight.
+    EXPECT_NEAR(tipX, 0.5f * (lo[0] + hi[0]), 0.05f * extent);
+    EXPECT_NEAR(tipZ, 0.5f * (lo[2] + hi[2]), 0.05f * extent);
 }

@@ -249,6 +249,13 @@ TEST_P(ModelContent, GeometrySitsWhereModelCfgPlacesTheRotorsAndDiscs) {
     EXPECT_NEAR(tailTip * scale, 3.0f * 0.22f, 0.02f);
     EXPECT_NEAR(tailBox.centre(0), tailPos2, 5.0f);
     EXPECT_GT(tailBox.centre(1), 0.2f * tailTip);  // the first tail blade points up
+    // The tail hub turns about that line too, so it sits on it.
+    const tinyobj::shape_t* tailHub = shapeNamed(o, "tail_rotor_hub");
+    ASSERT_NE(tailHub, nullptr);
+    Box tailHubBox;
+    forEachVertex(o, *tailHub, [&](const float* p) { tailHubBox.grow(p); });
+    EXPECT_NEAR(tailHubBox.centre(1), 0.0f, 1.0f);
+    EXPECT_NEAR(tailHubBox.centre(2), tailPos, 1.0f);
     // Nose towards +z, tail towards -z; the skids are the lowest part and the model is upright.
     Box all, skids;
     for (const tinyobj::shape_t& s : o.shapes) forEachVertex(o, s, [&](const float* p) { all.grow(p); });
@@ -262,6 +269,27 @@ TEST_P(ModelContent, GeometrySitsWhereModelCfgPlacesTheRotorsAndDiscs) {
     EXPECT_LT(skids.lo[1], 0.0f);
     // The main and tail rotor discs do not overlap.
     EXPECT_GT(-tailPos, tip + tailTip);
+}
+
+TEST_P(ModelContent, MainBladeIsAsLongAsTheSizeClassInTheModelsName) {
+    // The model list names each model by its size class ("Halvex Vortex 580", "Halvex Stinger 700
+    // RAW", ...), which is the main blade's length in millimetres; one model unit is a millimetre.
+    const std::map<std::string, float> sizeClass = {
+        {"raw-700", 700.0f}, {"vortex-nitro", 700.0f}, {"vortex-580", 580.0f}, {"il-700", 700.0f}};
+    const auto it = sizeClass.find(GetParam());
+    ASSERT_NE(it, sizeClass.end()) << "no size class for " << GetParam();
+    const LoadedCfg c = loadCfg(GetParam());
+    const Obj o = loadObj("model/" + GetParam(), c.heli.objFile);
+    ASSERT_TRUE(o.ok) << o.err;
+    const tinyobj::shape_t* blade = shapeNamed(o, "main_blade");
+    ASSERT_NE(blade, nullptr);
+    float root = 1e9f, tip = 0.0f;
+    forEachVertex(o, *blade, [&](const float* p) {
+        root = std::min(root, std::hypot(p[0], p[2]));
+        tip = std::max(tip, std::hypot(p[0], p[2]));
+    });
+    EXPECT_GE(tip - root, 0.97f * it->second);
+    EXPECT_LE(tip - root, 1.04f * it->second);
 }
 
 TEST_P(ModelContent, PicturesOfTheModelDecode) {

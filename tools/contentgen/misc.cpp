@@ -242,8 +242,10 @@ Image flag(const std::string& code) {
     return downsample(big, 4);
 }
 
-// The stick gimbal, modelled with z up (the loader turns it y-up). Shapes stick2..stick5 are the
-// fixed base, stick6, stick7 and stick10 the stick, the rest the cradle that tilts with one axis.
+// The stick gimbal. Shapes stick2..stick5 are the fixed base, stick6, stick7 and stick10 the stick,
+// the rest the cradle that tilts with one axis. The loader turns a file point (x, y, z) into
+// (x, -z, y) and looks down on the result from +y, so in the file the stick stands along -z (towards
+// the viewer) and the far side of the gimbal lies towards -y (the top of the screen).
 Model gimbal() {
     Model m;
     auto mat = [&](const std::string& name, const glm::vec3& kd, float ks) {
@@ -257,7 +259,7 @@ Model gimbal() {
     const int steel = mat("Steel_-_Satin_1", glm::vec3(0.7f, 0.71f, 0.73f), 0.7f);
     const int light = mat("Opaque(204,204,204)", glm::vec3(0.8f), 0.2f);
     const int dark = mat("Black_Plastic", glm::vec3(0.05f), 0.1f);
-    // In file axes: x right, y away from the pilot, z up.
+    // Modelling axes: x right, y away from the pilot, z up.
     m.beginShape("stick2");  // base plate with a round opening, as a frame of four bars
     addBox(m, alu, {0, 21, 1.5f}, {25, 4, 1.5f});
     addBox(m, alu, {0, -21, 1.5f}, {25, 4, 1.5f});
@@ -289,6 +291,13 @@ Model gimbal() {
     addEllipsoid(m, dark, {0, 0, 0}, {4.2f, 2.0f, 4.2f}, 20, 8, translation({0, 0, 50}) * rotationX(kPi * 0.5f));
     m.beginShape("stick10");  // collar where the stick leaves the cradle
     addCylinder(m, alu, {0, 0, 17}, {0, 0, 22}, 4.2f, 3.6f, 16);
+    // Modelled above with x right, y away from the pilot and z up; half a turn about x gives the
+    // file's axes (a rotation, so the triangles keep their winding).
+    for (MeshShape& s : m.shapes)
+        for (MeshVertex& v : s.verts) {
+            v.p = glm::vec3(v.p.x, -v.p.y, -v.p.z);
+            v.n = glm::vec3(v.n.x, -v.n.y, -v.n.z);
+        }
     return m;
 }
 
