@@ -146,6 +146,11 @@ bool deleteFile(const std::string& path) {
     return !path.empty() && unlink(path.c_str()) == 0;
 }
 
+bool flushFileToDisk(std::FILE* file) {
+    if (!file || std::fflush(file) != 0) return false;
+    return fsync(fileno(file)) == 0;
+}
+
 std::vector<FolderEntry> listFolder(const std::string& path) {
     std::vector<FolderEntry> entries;
     DIR* dir = opendir(path.c_str());

@@ -1,6 +1,7 @@
 #pragma once
 // The operating-system layer: folders, files, process restart and local time. Paths are UTF-8 byte
 // strings joined with '/'.
+#include <cstdio>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -38,6 +39,10 @@ bool fileExists(const std::string& path);
 
 // Deletes a file. Returns true when it was removed.
 bool deleteFile(const std::string& path);
+
+// Writes an open file's buffered and cached bytes through to the disk (fflush, then fsync), so that a
+// rename after it cannot leave an empty file behind a power loss. Returns true when both succeeded.
+bool flushFileToDisk(std::FILE* file);
 
 // One entry of a folder listing.
 struct FolderEntry {

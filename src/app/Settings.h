@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "render/GraphicsSettings.h"
+#include "app/GraphicsSettings.h"
 #include "world/AirfieldSettings.h"
 
 // Host of the master server used until the settings file names another.

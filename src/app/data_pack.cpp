@@ -76,6 +76,8 @@ FilePtr openFileForReading(const std::string& path) {
 uint64_t rotl64(uint64_t v, int n) { return (v << n) | (v >> (64 - n)); }
 
 // ---- ChaCha20, 64-bit block counter in words 12-13, 64-bit nonce in words 14-15 ----
+// Four blocks per pass in vector lanes; its plain one-block-at-a-time form is the reference in
+// tests/app/data_pack_test.cpp (referenceBlock), which both instruction-set paths must match.
 
 using U32x4 = uint32_t __attribute__((vector_size(16)));
 using U8x16 = uint8_t __attribute__((vector_size(16)));
@@ -90,8 +92,9 @@ template <int N>
 template <bool ByteShuffle>
 [[gnu::always_inline]] inline U32x4 rotl16x4(U32x4 v) {
     if constexpr (ByteShuffle) {
-        return reinterpret_cast<U32x4>(__builtin_shuffle(
-            reinterpret_cast<U8x16>(v), U8x16{2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13}));
+        const U8x16 b = reinterpret_cast<U8x16>(v);
+        return reinterpret_cast<U32x4>(
+            __builtin_shufflevector(b, b, 2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13));
     } else {
 #if defined(__SSE2__)
         const __m128i x = reinterpret_cast<__m128i>(v);
@@ -105,8 +108,9 @@ template <bool ByteShuffle>
 template <bool ByteShuffle>
 [[gnu::always_inline]] inline U32x4 rotl8x4(U32x4 v) {
     if constexpr (ByteShuffle) {
-        return reinterpret_cast<U32x4>(__builtin_shuffle(
-            reinterpret_cast<U8x16>(v), U8x16{3, 0, 1, 2, 7, 4, 5, 6, 11, 8, 9, 10, 15, 12, 13, 14}));
+        const U8x16 b = reinterpret_cast<U8x16>(v);
+        return reinterpret_cast<U32x4>(
+            __builtin_shufflevector(b, b, 3, 0, 1, 2, 7, 4, 5, 6, 11, 8, 9, 10, 15, 12, 13, 14));
     } else {
         return rotl32x4<8>(v);
     }
@@ -155,13 +159,13 @@ template <bool ByteShuffle>
     for (int g = 0; g < 4; ++g) {
         const U32x4 a = x[4 * g] + init[4 * g], b = x[4 * g + 1] + init[4 * g + 1];
         const U32x4 c = x[4 * g + 2] + init[4 * g + 2], d = x[4 * g + 3] + init[4 * g + 3];
-        const U32x4 ab0 = __builtin_shuffle(a, b, U32x4{0, 4, 1, 5});
-        const U32x4 ab1 = __builtin_shuffle(a, b, U32x4{2, 6, 3, 7});
-        const U32x4 cd0 = __builtin_shuffle(c, d, U32x4{0, 4, 1, 5});
-        const U32x4 cd1 = __builtin_shuffle(c, d, U32x4{2, 6, 3, 7});
+        const U32x4 ab0 = __builtin_shufflevector(a, b, 0, 4, 1, 5);
+        const U32x4 ab1 = __builtin_shufflevector(a, b, 2, 6, 3, 7);
+        const U32x4 cd0 = __builtin_shufflevector(c, d, 0, 4, 1, 5);
+        const U32x4 cd1 = __builtin_shufflevector(c, d, 2, 6, 3, 7);
         const U32x4 rows[4] = {
-            __builtin_shuffle(ab0, cd0, U32x4{0, 1, 4, 5}), __builtin_shuffle(ab0, cd0, U32x4{2, 3, 6, 7}),
-            __builtin_shuffle(ab1, cd1, U32x4{0, 1, 4, 5}), __builtin_shuffle(ab1, cd1, U32x4{2, 3, 6, 7})};
+            __builtin_shufflevector(ab0, cd0, 0, 1, 4, 5), __builtin_shufflevector(ab0, cd0, 2, 3, 6, 7),
+            __builtin_shufflevector(ab1, cd1, 0, 1, 4, 5), __builtin_shufflevector(ab1, cd1, 2, 3, 6, 7)};
         for (int lane = 0; lane < 4; ++lane) {
             U32x4 v;
             std::memcpy(&v, data + 64 * lane + 16 * g, 16);

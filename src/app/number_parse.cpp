@@ -1,3 +1,16 @@
+// Readers of leading numbers. What each gives for a kind of input (all skip leading white space; the
+// scanners report "no number" where the table says 0 for want of one):
+//
+//   input              parseLeadingInt   parseLeadingDouble, scanFloat   parseLeadingDecimal
+//   "42", "+42"        42                42                              42
+//   "-3.75kg"          -3                -3.75                           -3.75
+//   ".5", "5."         0, 5              0.5, 5                          0.5, 5
+//   "2.5e2", "1e"      2, 1              250, 1                          250, 1
+//   "0x1A", "0x1p4"    0                 26, 16                          0
+//   "inf", "nan"       0                 infinity, NaN                   0
+//   "1e999", "1e-999"  1                 infinity, 0                     infinity, 0
+//   "3000000000"       2147483647        3e9                             3e9
+//   "", "abc", "-"     0                 0                               0
 #include "app/number_parse.h"
 
 #include <charconv>
@@ -49,12 +62,19 @@ bool magnitudeOverflows(const char* p, const char* end, int base) {
     return magnitude + exponent > 0;
 }
 
+enum class NumberSyntax { CLibrary, DecimalOnly };
+
 // The number at p (no white space, no sign); sets `used` to the characters taken, 0 when none.
-double readUnsignedNumber(const char* p, const char* end, size_t& used) {
+double readUnsignedNumber(const char* p, const char* end, NumberSyntax syntax, size_t& used) {
     used = 0;
     double value = 0.0;
     if (p >= end || *p == '+' || *p == '-') return 0.0;
-    if (end - p >= 2 && p[0] == '0' && (p[1] | 0x20) == 'x') {
+    if (syntax == NumberSyntax::DecimalOnly) {
+        // A digit, or a point before a digit, must start it; from_chars then stops at an "x" or
+        // anything else that is not decimal, and never sees "inf" or "nan".
+        const bool starts = isDigit(*p, 10) || (*p == '.' && end - p >= 2 && isDigit(p[1], 10));
+        if (!starts) return 0.0;
+    } else if (end - p >= 2 && p[0] == '0' && (p[1] | 0x20) == 'x') {
         const char* digits = p + 2;
         // Only a hexadecimal digit or point continues the number: "0xinf" is the 0 before the x, as
         // for the C library, although from_chars would take the "inf".
@@ -85,7 +105,7 @@ double readUnsignedNumber(const char* p, const char* end, size_t& used) {
 }
 
 // White space, sign and number; `used` counts every character taken, 0 when there is no number.
-double readNumber(std::string_view text, size_t& used) {
+double readNumber(std::string_view text, NumberSyntax syntax, size_t& used) {
     const char* begin = text.data();
     const char* end = begin + text.size();
     const char* p = begin;
@@ -93,7 +113,7 @@ double readNumber(std::string_view text, size_t& used) {
     bool negative = false;
     if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
     size_t digits = 0;
-    double value = readUnsignedNumber(p, end, digits);
+    double value = readUnsignedNumber(p, end, syntax, digits);
     if (digits == 0) {
         used = 0;
         return 0.0;
@@ -133,7 +153,12 @@ int32_t parseLeadingInt(std::string_view text) {
 
 double parseLeadingDouble(std::string_view text) {
     size_t used;
-    return readNumber(text, used);
+    return readNumber(text, NumberSyntax::CLibrary, used);
+}
+
+double parseLeadingDecimal(std::string_view text) {
+    size_t used;
+    return readNumber(text, NumberSyntax::DecimalOnly, used);
 }
 
 bool scanInt(std::string_view& text, int32_t& out) {
@@ -147,7 +172,7 @@ bool scanInt(std::string_view& text, int32_t& out) {
 
 bool scanFloat(std::string_view& text, float& out) {
     size_t used;
-    double value = readNumber(text, used);
+    double value = readNumber(text, NumberSyntax::CLibrary, used);
     if (used == 0) return false;
     out = narrowToFloat(value);
     text.remove_prefix(used);

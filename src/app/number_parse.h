@@ -12,6 +12,11 @@ int32_t parseLeadingInt(std::string_view text);
 // Like atof in the "C" locale (decimal, hexadecimal, inf, nan); 0 when there is no number.
 double parseLeadingDouble(std::string_view text);
 
+// The longest leading decimal number (optional white space and sign, digits with an optional point,
+// optional exponent); 0 when there is none. Hexadecimal, "inf" and "nan" are not numbers here, so the
+// result is infinite only when a decimal number overflows.
+double parseLeadingDecimal(std::string_view text);
+
 // Like sscanf "%d": skips white space, reads one integer and removes it from the front of text.
 // Returns false (text unchanged) when no integer stands there. Values beyond the range saturate.
 bool scanInt(std::string_view& text, int32_t& out);

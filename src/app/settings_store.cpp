@@ -7,9 +7,10 @@
 #include <string_view>
 
 #include "app/Settings.h"
+#include "app/graphics_settings.h"
 #include "app/number_parse.h"
+#include "app/plain_id.h"
 #include "arch/platform.h"
-#include "render/graphics_settings.h"
 #include "sim/CameraState.h"
 #include "sim/FlightParams.h"
 #include "sim/InputState.h"
@@ -89,13 +90,15 @@ void applySetting(std::string_view line, std::string_view key, std::string_view 
             input.headspeedChannelA = (a >= -1 && a <= 63) ? a : -1;
             input.headspeedChannelB = (b >= -1 && b <= 63) ? b : -1;
         }
-    } else if (key.size() > kHeadspeedPrefix.size() && key.substr(0, kHeadspeedPrefix.size()) == kHeadspeedPrefix) {
+    } else if (key.starts_with(kHeadspeedPrefix)) {
+        if (!isPlainId(key.substr(kHeadspeedPrefix.size()))) return;
         std::string_view rest = value;
         int32_t h[3];
         if (scanInt(rest, h[0]) && scanChar(rest, ',') && scanInt(rest, h[1]) && scanChar(rest, ',') &&
             scanInt(rest, h[2]))
             settings.headspeeds[std::string(key.substr(kHeadspeedPrefix.size()))] = {h[0], h[1], h[2]};
-    } else if (key.size() > kResetPosPrefix.size() && key.substr(0, kResetPosPrefix.size()) == kResetPosPrefix) {
+    } else if (key.starts_with(kResetPosPrefix)) {
+        if (!isPlainId(key.substr(kResetPosPrefix.size()))) return;
         std::string_view rest = value;
         float p[3];
         if (scanFloat(rest, p[0]) && scanChar(rest, ',') && scanFloat(rest, p[1]) && scanChar(rest, ',') &&
@@ -198,6 +201,20 @@ bool hasLineBreak(const char* text) {
     return std::strchr(text, '\n') != nullptr || std::strchr(text, '\r') != nullptr;
 }
 
+// A key the reader can find again: one word (the reader splits lines at white space, so a key with a
+// blank would never match its own line, and every save would add one), and for the per-model and
+// per-airfield keys a plain id after the prefix.
+bool isWritableKey(std::string_view key) {
+    if (key.empty()) return false;
+    for (char c : key) {
+        if (isCSpace(c)) return false;
+    }
+    for (std::string_view prefix : {"headspeed_", "reset_pos_"}) {
+        if (key.starts_with(prefix) && key != "headspeed_switch") return isPlainId(key.substr(prefix.size()));
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string settingsFolder() {
@@ -236,8 +253,8 @@ int loadSettings(FlightParams* params, HeliState* /*heli*/, Settings* settings, 
 }
 
 int writeSetting(const char* key, const char* value) {
-    // A key or value with a line break would write lines the reader takes for other settings.
-    if (!key || !*key || hasLineBreak(key) || (value && hasLineBreak(value))) return 1;
+    // A value with a line break would write lines the reader takes for other settings.
+    if (!key || !isWritableKey(key) || (value && hasLineBreak(value))) return 1;
 
     const std::string folder = settingsFolder();
     const std::string path = folder + "/" + kFileName;
@@ -277,7 +294,8 @@ int writeSetting(const char* key, const char* value) {
     }
 
     bool written = std::fwrite(content.data(), 1, content.size(), out) == content.size();
-    written = std::fflush(out) == 0 && written;
+    // On the disk before the rename, so a power loss cannot leave a renamed but empty settings file.
+    written = flushFileToDisk(out) && written;
     written = std::ferror(out) == 0 && written;
     written = std::fclose(out) == 0 && written;
     // The old file is replaced only by a complete new one, and only by rename: it is never deleted first.

@@ -19,8 +19,10 @@ int loadSettings(FlightParams* params, HeliState* heli, Settings* settings, Came
                  InputState* input);
 
 // Rewrites the settings file without the key's lines and, when value is given, with "key value" at
-// the end. Returns 0 when the file was replaced, non-zero when it was left as it was (no folder, a
-// value with a line break, or the temporary file could not be written or renamed).
+// the end. The new file is on the disk before it replaces the old one. Returns 0 when the file was
+// replaced, non-zero when it was left as it was (no folder; a key with white space, or a headspeed_ or
+// reset_pos_ key whose id is not a plain id; a value with a line break; or the temporary file could
+// not be written or renamed).
 int writeSetting(const char* key, const char* value);
 
 // Stores one setting: its line or lines are replaced by one line at the end of the file.

@@ -5,6 +5,8 @@
 
 #include <glm/mat3x3.hpp>
 
+#include "app/math_constants.h"
+
 // exp of a float, evaluated in double precision.
 inline float expD(float x) { return static_cast<float>(std::exp(static_cast<double>(x))); }
 
@@ -34,6 +36,6 @@ inline float usableGovRpm(float govRpm) { return (std::isfinite(govRpm) && govRp
 
 // First-order filter factor for a cut-off frequency (Hz) and step (s), clamped to 0..1.
 inline float lowPassAlpha(float cutoffHz, float dt) {
-    const float a = dt / (1.0f / (2.0f * 3.14159265f * cutoffHz) + dt);
+    const float a = dt / (1.0f / (2.0f * kPi * cutoffHz) + dt);
     return a >= 0.0f ? (a <= 1.0f ? a : 1.0f) : 0.0f;  // NaN (cut-off 0 with dt 0) gives 0
 }

@@ -31,6 +31,17 @@ void breakOffGear(HeliState* heli) {
     heli->gearPose = heli->pose;
 }
 
+// A drag coefficient (force per unit velocity) fit for one explicit step of dt on mass. Taken as it is
+// while the step removes at most half of the velocity it damps; beyond that the removed fraction f
+// becomes 1 - 1/(4f), which has the same value and slope at one half and approaches but never reaches
+// the whole. So the cubic overspeed drag of a small maximum speed never reverses or grows the velocity,
+// and the drag at ordinary speeds is exactly the explicit one.
+float stableDrag(float drag, float mass, float dt) {
+    const float removed = drag * dt / mass;
+    if (!(removed > 0.5f)) return drag;
+    return (1.0f - 0.25f / removed) * mass / dt;
+}
+
 // Turns the helicopter upright around its own heading at the rate exp(-4 dt).
 void uprightStep(HeliState* heli, float dt) {
     float u[4] = {0.0f, 0.0f, std::sin(heli->yaw / 2.0f), std::cos(heli->yaw / 2.0f)};
@@ -64,10 +75,11 @@ void stepDrag(HeliState* heli, const FlightParams* params, FlightStep* step) {
     } else {
         overAxial = params->overspeedDrag * (q * q * q) * mass;
     }
-    const float axialDrag =
+    const float axialDrag = stableDrag(
         ((params->dragQuadAxial * q + params->pitchResponse * 0.7f + params->heaveDamp) * mass + params->dragLin * 0.4f) *
-            rotorFactor +
-        overAxial;
+                rotorFactor +
+            overAxial,
+        mass, step->dt);
     float overPlane;
     if (params->maxSpeedPlane >= 1.0f) {
         const float s = p / params->maxSpeedPlane;
@@ -75,19 +87,21 @@ void stepDrag(HeliState* heli, const FlightParams* params, FlightStep* step) {
     } else {
         overPlane = params->overspeedDrag * (p * p * p);
     }
-    step->planeDrag = (params->dragQuadPlane * p + overPlane) * mass + params->dragLin * 0.4f;
+    step->planeDrag = stableDrag((params->dragQuadPlane * p + overPlane) * mass + params->dragLin * 0.4f, mass, step->dt);
     step->planeAirVelocity = vp;
-    step->axialForce = step->thrust - axialDrag * va;
+    heli->axialForce = step->thrust - axialDrag * va;
     heli->axialAirspeed = va;
-    heli->axialForce = step->axialForce;
     heli->airspeed = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
 }
 
 void stepGearHeight(HeliState* heli, FlightStep* step) {
     const glm::vec3 pos = heli->position;
     float gear = pos.y - 0.5f * heli->modelHeight;
-    if (heli->partsLoaded) {
-        const PartBounds& box = heli->partBoxes[PartBoxLandingGear];
+    const PartBounds& box = heli->partBoxes[PartBoxLandingGear];
+    // A model without a landing-gear part leaves its box empty (minimum above maximum); its corners
+    // would put the gear a billion units low, so the height without parts stands then.
+    const bool gearBox = box[0] <= box[3] && box[1] <= box[4] && box[2] <= box[5];
+    if (heli->partsLoaded && gearBox) {
         const glm::mat4& m = heli->pose;
         gear = 1e9f;
         for (int corner = 0; corner < 8; ++corner) {
@@ -104,7 +118,7 @@ void stepGearHeight(HeliState* heli, FlightStep* step) {
 }
 
 void stepVelocity(HeliState* heli, const FlightParams* params, FlightStep* step) {
-    const glm::vec3 force = step->thrustDir * step->axialForce - step->planeAirVelocity * step->planeDrag -
+    const glm::vec3 force = step->thrustDir * heli->axialForce - step->planeAirVelocity * step->planeDrag -
                             glm::vec3(0.0f, params->mass * params->gravity * params->worldScale, 0.0f);
     heli->velocity += force / params->mass * step->dt;
 }
@@ -143,7 +157,7 @@ void stepGroundContact(HeliState* heli, GroundContact* contact, const FlightPara
 
     // The ground carries the helicopter, crashed or not.
     const float r = step->collectiveFraction;
-    const float sink = step->bladePitch < 0.0f ? r / 20.0f : 0.0f;
+    const float sink = heli->bladePitch < 0.0f ? r / 20.0f : 0.0f;
     heli->position.y = heli->position.y + (step->contactHeight - step->gearHeight) - sink * heli->rotorLoad;
     heli->velocity.y = 0.0f;
 
@@ -166,7 +180,7 @@ void stepGroundContact(HeliState* heli, GroundContact* contact, const FlightPara
     heli->pitchRate -= stiffness * std::sin(heli->pitch) * upsideDown * dt * std::fabs(std::cos(roll));
     heli->yawRate -= yawFactor * heli->yawRate * 0.5f;
 
-    const float friction = step->bladePitch < 0.0f ? 0.99f - 0.1f * yawFactor : 0.99f;
+    const float friction = heli->bladePitch < 0.0f ? 0.99f - 0.1f * yawFactor : 0.99f;
     heli->velocity.x *= friction;
     heli->velocity.z *= friction;
     heli->airborneTime = 0.0f;
@@ -212,8 +226,12 @@ void stepPosition(HeliState* heli, Settings* settings, const FlightParams* param
         heli->velocity.y = std::max(heli->velocity.y, -3.0f);
     }
 
+    // A position that is not finite counts as outside, and so do body rates that are not finite (a
+    // NaN attitude falls back to level, so the position alone would never show it): the helicopter
+    // is reset instead of staying lost for good.
     const glm::vec3 d = heli->position - kAreaCentre;
-    if (std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) > params->areaRadius) {
+    const bool ratesFinite = std::isfinite(heli->rollRate) && std::isfinite(heli->pitchRate) && std::isfinite(heli->yawRate);
+    if (!(std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) <= params->areaRadius) || !ratesFinite) {
         camera->followDistance = 0.0f;
         resetHeli(heli, settings);
     }

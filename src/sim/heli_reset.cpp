@@ -6,6 +6,7 @@
 #include "app/Settings.h"
 #include "sim/CameraState.h"
 #include "sim/HeliState.h"
+#include "sim/flight_model.h"
 #include "sim/training.h"
 #include "world/terrain.h"
 
@@ -70,6 +71,7 @@ void resetHeli(HeliState* heli, const Settings* settings) {
     heli->governorIntegral = 0.0f;
     heli->motorTorque = 0.0f;
     heli->motorOutput = 0.0f;
+    clearNonFiniteRunningState(heli);
 }
 
 void followCameraTarget(HeliState* heli, const CameraState* camera, float dt) {

@@ -1,6 +1,7 @@
 #include "sim/model_cfg.h"
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -12,6 +13,7 @@
 #include "app/number_parse.h"
 #include "sim/FlightParams.h"
 #include "sim/HeliState.h"
+#include "sim/flight_model.h"
 
 namespace {
 
@@ -21,8 +23,9 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// Whitespace-separated words of one line.
-std::vector<std::string_view> splitWords(std::string_view line) {
+}  // namespace
+
+std::vector<std::string_view> splitModelCfgWords(std::string_view line) {
     std::vector<std::string_view> words;
     size_t i = 0;
     while (i < line.size()) {
@@ -34,11 +37,23 @@ std::vector<std::string_view> splitWords(std::string_view line) {
     return words;
 }
 
-// atof in the "C" locale: the longest leading number, 0 when there is none; the decimal point is
-// '.' whatever locale the process runs under. A value beyond the float range becomes an infinity.
-float parseNumber(std::string_view word) {
+float parseModelCfgNumber(std::string_view word) {
     // The word ends at an embedded NUL, as a C string would.
-    return narrowToFloat(parseLeadingDouble(word.substr(0, word.find('\0'))));
+    return narrowToFloat(parseLeadingDecimal(word.substr(0, word.find('\0'))));
+}
+
+namespace {
+
+// Keys whose values the flight model (or, for modelScale, the renderer) divides by: only a value
+// above zero is taken, so one bad line cannot put a division by zero into every later step.
+bool isDivisorKey(std::string_view key) {
+    return key == "mass" || key == "worldScale" || key == "inertiaI" || key == "govRpmBase" || key == "modelScale";
+}
+
+// Whether a parsed value of the key may be stored: finite, and above zero for a divisor. A refused
+// line leaves the field as it was (the default, or the previous model's value).
+bool usableNumber(std::string_view key, float value) {
+    return std::isfinite(value) && (!isDivisorKey(key) || value > 0.0f);
 }
 
 // atoi tested for non-zero; strtol saturates where atoi would be undefined.
@@ -123,9 +138,15 @@ std::vector<std::string>* partNameList(HeliState* heli, std::string_view key) {
     return nullptr;
 }
 
-// Three numbers from words[1..3]; missing ones read as 0.
+// Three numbers from words[1..3]; missing ones read as 0. A line with a number beyond the float range
+// changes nothing.
 void readTriple(const std::vector<std::string_view>& words, std::array<float, 3>& out) {
-    for (size_t i = 0; i < 3; ++i) out[i] = i + 1 < words.size() ? parseNumber(words[i + 1]) : 0.0f;
+    std::array<float, 3> read{};
+    for (size_t i = 0; i < 3; ++i) {
+        read[i] = i + 1 < words.size() ? parseModelCfgNumber(words[i + 1]) : 0.0f;
+        if (!std::isfinite(read[i])) return;
+    }
+    out = read;
 }
 
 // Applies one key of a "heli" section; unknown keys are ignored.
@@ -133,25 +154,29 @@ void applyHeliKey(const std::vector<std::string_view>& words, FlightParams* para
                   Settings* settings) {
     const std::string_view key = words[0];
     const std::string_view value = words[1];
+    const auto store = [&](float& field) {
+        const float number = parseModelCfgNumber(value);
+        if (usableNumber(key, number)) field = number;
+    };
     if (float* f = flightParamField(params, key)) {
-        *f = parseNumber(value);
+        store(*f);
     } else if (float* gain = controllerGain(heli, key)) {
-        *gain = parseNumber(value);
+        store(*gain);
     } else if (std::vector<std::string>* names = partNameList(heli, key)) {
         names->emplace_back(value);
     } else if (key == "obj_file") {
         heli->objFile = std::string(value);
     } else if (key == "govRpmBase") {
-        params->govRpm = parseNumber(value);
-        params->ratedRpm = params->govRpm;
+        const float rpm = parseModelCfgNumber(value);
+        if (usableNumber(key, rpm)) params->govRpm = params->ratedRpm = rpm;
     } else if (key == "modelScale") {
-        settings->modelScale = parseNumber(value);
+        store(settings->modelScale);
     } else if (key == "mainPos") {
-        settings->mainPos = parseNumber(value);
+        store(settings->mainPos);
     } else if (key == "tailPos") {
-        settings->tailPos = parseNumber(value);
+        store(settings->tailPos);
     } else if (key == "tailPos2") {
-        settings->tailPos2 = parseNumber(value);
+        store(settings->tailPos2);
     } else if (key == "smoke_enabled") {
         settings->smoke_enabled = parseSwitch(value);
     } else if (key == "smoke_pos") {
@@ -184,6 +209,8 @@ void loadModelCfg(FlightParams* params, HeliState* heli, Settings* settings) {
         names->clear();
     }
 
+    clearNonFiniteRunningState(heli);
+
     DataIfstream file("./model/" + settings->model + "/model.cfg");
     if (!file.opened) return;
 
@@ -200,7 +227,7 @@ void loadModelCfg(FlightParams* params, HeliState* heli, Settings* settings) {
             start = end + 1;
 
             if (line.empty()) continue;
-            const std::vector<std::string_view> words = splitWords(line);
+            const std::vector<std::string_view> words = splitModelCfgWords(line);
             if (words.size() < 2) return;  // a key without a value ends the file
             if (words[0] == "type") {
                 currentType = std::string(words[1]);

@@ -201,7 +201,12 @@ void radioLinkThreadMain() {
             if (!netWaitReadable(listener, kWaitMs)) continue;
             std::string address;
             radio = netAccept(listener, &address);
-            if (radio == kNoSocket) continue;
+            if (radio == kNoSocket) {
+                // An accept that fails at once (no file descriptors left, say) leaves the connection
+                // waiting and the server readable: pause as when idle instead of spinning a core.
+                std::this_thread::sleep_for(kIdleSleep);
+                continue;
+            }
             setPeerAddress(address);
             lastFrame = Clock::now();
             fill = 0;

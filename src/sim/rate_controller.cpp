@@ -40,6 +40,26 @@ const FlightModelState& flightModelState() { return g_model; }
 
 void resetFlightModelState() { g_model = FlightModelState{}; }
 
+void clearNonFiniteRunningState(HeliState* heli) {
+    for (PidController* pid : {&heli->rollPid, &heli->pitchPid, &heli->yawPid}) {
+        if (!std::isfinite(pid->integral) || !std::isfinite(pid->previousError)) {
+            pid->integral = 0.0f;
+            pid->previousError = 0.0f;
+            pid->hasPrevious = false;
+        }
+    }
+    for (float* v : {&heli->swashRollLag, &heli->swashPitchLag, &heli->rotorRpmRaw, &heli->tailRpm,
+                     &heli->tailRpmTarget, &heli->altitudeHoldIntegral, &heli->wind.smoothedAirspeed,
+                     &heli->wind.airborneFactor, &heli->wind.bodyTurbulenceRoll, &heli->wind.bodyTurbulencePitch,
+                     &heli->mainRotorTurns, &heli->tailRotorTurns, &heli->mainRotorAngle, &heli->tailRotorAngle,
+                     &g_model.noiseTimer, &g_model.noiseRoll, &g_model.noisePitch, &g_model.noiseYaw,
+                     &g_model.gyroRoll, &g_model.gyroPitch, &g_model.gyroYaw}) {
+        if (!std::isfinite(*v)) *v = 0.0f;
+    }
+    const glm::vec3& look = heli->lookAt;
+    if (!std::isfinite(look.x) || !std::isfinite(look.y) || !std::isfinite(look.z)) heli->lookAt = heli->position;
+}
+
 void stepControlNoise(float dt) {
     g_model.noiseTimer += dt;
     if (g_model.noiseTimer <= kNoiseInterval) return;
@@ -96,6 +116,27 @@ glm::vec3 headingVector(const float q[4], const Settings* settings) {
     eulerFromQuat(q, &roll, &pitch, &yaw);
     const glm::mat3 trim = bodyMatrix(settings->modelYaw, settings->modelPitch, settings->modelRoll);
     return bodyMatrix(yaw, pitch, roll) * (trim * glm::vec3(0.0f, 0.0f, -1.0f));
+}
+
+float signedAngle(float ax, float az, float bx, float bz) { return std::atan2(bz * ax - bx * az, ax * bx + az * bz); }
+
+bool horizontalHeading(const float q[4], const Settings* settings, float* x, float* z) {
+    const glm::vec3 heading = headingVector(q, settings);
+    const float length = std::sqrt(heading.x * heading.x + heading.z * heading.z);
+    if (!(length > 0.2f)) return false;
+    *x = heading.x / length;
+    *z = heading.z / length;
+    return true;
+}
+
+bool headingTurnOfYawProbe(const float q[4], const Settings* settings, float hx, float hz, float* turn) {
+    float probe[4];
+    quatProbeRotate(q, 0.0f, 0.0f, 1.0f, probe);
+    const glm::vec3 probed = headingVector(probe, settings);
+    const float length = std::sqrt(probed.x * probed.x + probed.z * probed.z);
+    if (!(length > 1e-6f)) return false;
+    *turn = signedAngle(hx, hz, probed.x / length, probed.z / length);
+    return true;
 }
 
 void stepRateControl(HeliState* heli, const FlightParams* params, FlightStep* step) {

@@ -11,6 +11,7 @@
 #include <glm/geometric.hpp>
 
 #include "app/Settings.h"
+#include "app/math_constants.h"
 #include "sim/CameraState.h"
 #include "sim/FlightParams.h"
 #include "sim/HeliState.h"
@@ -24,8 +25,6 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
-constexpr float kTwoPi = 6.28318531f;
 constexpr float kProbeTime = 0.001f;       // s of the probe rotation (quatProbeRotate)
 constexpr float kTrainerMaxRate = kPi;     // rad/s of the trainer's levelling
 constexpr float kTrainerGain = 8.0f;
@@ -45,9 +44,6 @@ TrainingRandom g_random;
 
 bool usableStep(float dt) { return dt > 0.0f && std::isfinite(dt); }
 
-// Signed angle (rad) from unit vector a to unit vector b in the x-z plane.
-float signedAngle(float ax, float az, float bx, float bz) { return std::atan2(bz * ax - bx * az, ax * bx + az * bz); }
-
 // Rudder that turns the heading reference towards the pilot at up to 70 % of the full yaw rate.
 void holdHeadingTowardsPilot(const HeliState* heli, InputState* work, const Settings* settings,
                              const FlightParams* params, const CameraState* camera, float heightAbove) {
@@ -56,19 +52,12 @@ void holdHeadingTowardsPilot(const HeliState* heli, InputState* work, const Sett
     const float dx = camera->eye.x - heli->position.x, dz = camera->eye.z - heli->position.z;
     const float distance = std::sqrt(dx * dx + dz * dz);
     if (!(distance > 1.0f)) return;
-    const glm::vec3 heading = headingVector(heli->attitude, settings);
-    const float headingLen = std::sqrt(heading.x * heading.x + heading.z * heading.z);
-    if (!(headingLen > 0.2f)) return;
-    const float hx = heading.x / headingLen, hz = heading.z / headingLen;
+    float hx, hz, probeTurn;
+    if (!horizontalHeading(heli->attitude, settings, &hx, &hz)) return;
     const float err = signedAngle(hx, hz, dx / distance, dz / distance);
-
-    float probe[4];
-    quatProbeRotate(heli->attitude, 0.0f, 0.0f, 1.0f, probe);
-    const glm::vec3 probed = headingVector(probe, settings);
-    const float probedLen = std::sqrt(probed.x * probed.x + probed.z * probed.z);
-    if (!(probedLen > 1e-6f)) return;
+    if (!headingTurnOfYawProbe(heli->attitude, settings, hx, hz, &probeTurn)) return;
     // Heading change per radian of yaw.
-    const float delta = signedAngle(hx, hz, probed.x / probedLen, probed.z / probedLen) / kProbeTime;
+    const float delta = probeTurn / kProbeTime;
     if (!(std::fabs(delta) > 0.1f)) return;
     const float maxRate = 0.7f * params->yawRateMax;
     const float rate = clampf(4.0f * err / delta, -maxRate, maxRate);

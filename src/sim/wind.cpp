@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "app/Settings.h"
+#include "app/math_constants.h"
 #include "sim/FlightParams.h"
 #include "sim/HeliState.h"
 #include "sim/InputState.h"
@@ -20,8 +21,6 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
-constexpr float kTwoPi = 6.28318531f;
 constexpr float kDirectionSlew = 0.0261799395f;  // rad/s, 1.5 degrees per second
 constexpr float kFadeIn = 10.0f;                 // s from 0 to full strength
 constexpr float kFadeOut = 3.0f;                 // s from full strength to stopped
@@ -144,28 +143,18 @@ void evolveWind(WindState& w, float dt) {
     w.outGust = gust * w.fade;
 }
 
-// Signed angle (rad) from unit vector a to unit vector b in the x-z plane.
-float signedAngle(float ax, float az, float bx, float bz) { return std::atan2(bz * ax - bx * az, ax * bx + az * bz); }
-
 // Turns the heading reference towards the direction the air moves past the helicopter.
 void weathervane(HeliState* heli, const Settings* settings, const glm::vec3& air, float worldScale, float dt) {
     const float vh = std::sqrt(air.x * air.x + air.z * air.z) / std::max(0.1f, worldScale);
     if (!(vh > 0.5f)) return;
-    const glm::vec3 heading = headingVector(heli->attitude, settings);
-    const float headingLen = std::sqrt(heading.x * heading.x + heading.z * heading.z);
-    if (!(headingLen > 0.2f)) return;
-    const float hx = heading.x / headingLen, hz = heading.z / headingLen;
+    float hx, hz, turn;
+    if (!horizontalHeading(heli->attitude, settings, &hx, &hz)) return;
     const float airLen = std::sqrt(air.x * air.x + air.z * air.z);
     const float wx = -air.x / airLen, wz = -air.z / airLen;
     const float phi = signedAngle(hx, hz, wx, wz);
 
     // Which way a positive yaw rate turns the heading reference (it depends on the attitude).
-    float probe[4];
-    quatProbeRotate(heli->attitude, 0.0f, 0.0f, 1.0f, probe);
-    const glm::vec3 probed = headingVector(probe, settings);
-    const float probedLen = std::sqrt(probed.x * probed.x + probed.z * probed.z);
-    if (!(probedLen > 1e-6f)) return;
-    const float turn = signedAngle(hx, hz, probed.x / probedLen, probed.z / probedLen);
+    if (!headingTurnOfYawProbe(heli->attitude, settings, hx, hz, &turn)) return;
     if (!(std::fabs(turn) > 1e-6f)) return;
     const float sense = turn > 0.0f ? 0.03f : -0.03f;
     heli->yawRate += std::sin(phi) * sense * vh * vh * heli->wind.airborneFactor * dt;

@@ -1,6 +1,7 @@
 #include "world/airfield_config.h"
 
 #include <algorithm>
+#include <cmath>
 #include <locale>
 #include <memory>
 #include <sstream>
@@ -8,7 +9,7 @@
 
 #include "app/Settings.h"
 #include "app/data_ifstream.h"
-#include "render/graphics_settings.h"
+#include "app/graphics_settings.h"
 
 namespace {
 
@@ -52,8 +53,12 @@ void applyLine(const std::string& line, AirfieldSettings& out) {
     if (key == "sun_dir") {
         glm::vec3 d;
         if (!(words >> d.x >> d.y >> d.z)) return;
+        const float length2 = d.x * d.x + d.y * d.y + d.z * d.z;
+        // Components near 1e20 and beyond overflow the squared length, so no later normalisation
+        // would work: scaled by the largest one they keep their direction.
+        if (!std::isfinite(length2)) d /= std::max({std::fabs(d.x), std::fabs(d.y), std::fabs(d.z)});
         // A direction of (nearly) zero length cannot be normalised: the default sun instead.
-        out.sunDir = d.x * d.x + d.y * d.y + d.z * d.z < kMinSunDirLength2 ? AirfieldSettings{}.sunDir : d;
+        out.sunDir = length2 < kMinSunDirLength2 ? AirfieldSettings{}.sunDir : d;
     } else if (key == "sun_bloom") {
         readFlag(words, out.sunBloom);
     } else if (key == "dust") {

@@ -1,6 +1,7 @@
 #include "world/ocean.h"
 
-#include "world/sky.h"
+#include "app/math_constants.h"
+#include "world/half_float.h"
 
 #include <algorithm>
 #include <chrono>
@@ -16,7 +17,6 @@ namespace {
 using Complex = std::complex<float>;
 
 constexpr double kTwoPiD = 6.283185307179586;
-constexpr float kTwoPi = 6.2831855f;
 constexpr float kGravity = 39.24f;  // plays gravity in the fetch length and the dispersion
 constexpr float kStepInterval = 0.016666668f;  // seconds between step starts (1/60 s)
 constexpr uint32_t kTickWrapMs = 3600000;
@@ -64,9 +64,10 @@ private:
 // and the row transforms become the same after a transpose. The vector operations below are the IEEE
 // single-precision operations of fft1D, lane by lane and in the same order, so both paths give
 // identical bits. That holds only while no multiply-add is fused: the instruction sets used here (the
-// x86-64 baseline and AVX2) have no fused multiply-add, so the compiler cannot form one.
+// x86-64 baseline and AVX2) have no fused multiply-add, so the compiler cannot form one. fft1D is the
+// plain reference: tests/world/ocean_test.cpp holds these planes to it bit for bit, and it to a
+// direct DFT.
 typedef float Quad __attribute__((vector_size(16)));
-typedef int QuadMask __attribute__((vector_size(16)));
 typedef float Oct __attribute__((vector_size(32)));
 // Lanes transformed together through all stages: one cache line of each plane per row, so a chunk's
 // rows (16 KiB for N = 128) stay in the first-level cache for the whole transform.
@@ -218,14 +219,14 @@ void fftPlanes(const OceanSimulation& ocean, float* re, float* im, size_t stride
 
 // 4 x 4 block transpose of rows r0..r3 (in place in the four values).
 inline __attribute__((always_inline)) void transposeQuads(Quad& r0, Quad& r1, Quad& r2, Quad& r3) {
-    const Quad t0 = __builtin_shuffle(r0, r1, QuadMask{0, 4, 1, 5});
-    const Quad t1 = __builtin_shuffle(r0, r1, QuadMask{2, 6, 3, 7});
-    const Quad t2 = __builtin_shuffle(r2, r3, QuadMask{0, 4, 1, 5});
-    const Quad t3 = __builtin_shuffle(r2, r3, QuadMask{2, 6, 3, 7});
-    r0 = __builtin_shuffle(t0, t2, QuadMask{0, 1, 4, 5});
-    r1 = __builtin_shuffle(t0, t2, QuadMask{2, 3, 6, 7});
-    r2 = __builtin_shuffle(t1, t3, QuadMask{0, 1, 4, 5});
-    r3 = __builtin_shuffle(t1, t3, QuadMask{2, 3, 6, 7});
+    const Quad t0 = __builtin_shufflevector(r0, r1, 0, 4, 1, 5);
+    const Quad t1 = __builtin_shufflevector(r0, r1, 2, 6, 3, 7);
+    const Quad t2 = __builtin_shufflevector(r2, r3, 0, 4, 1, 5);
+    const Quad t3 = __builtin_shufflevector(r2, r3, 2, 6, 3, 7);
+    r0 = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+    r1 = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+    r2 = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+    r3 = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
 }
 
 // out[c][r] = in[r][c] for an N x N plane (N a multiple of kTile), rows stride floats apart in both.
@@ -260,8 +261,8 @@ void loadTransposed(const Complex* field, float* __restrict re, float* __restric
                         Quad lo, hi;
                         std::memcpy(&lo, in + 2 * ((r + i) * n + c), sizeof(Quad));
                         std::memcpy(&hi, in + 2 * ((r + i) * n + c) + 4, sizeof(Quad));
-                        qr[i] = __builtin_shuffle(lo, hi, QuadMask{0, 2, 4, 6});
-                        qi[i] = __builtin_shuffle(lo, hi, QuadMask{1, 3, 5, 7});
+                        qr[i] = __builtin_shufflevector(lo, hi, 0, 2, 4, 6);
+                        qi[i] = __builtin_shufflevector(lo, hi, 1, 3, 5, 7);
                     }
                     transposeQuads(qr[0], qr[1], qr[2], qr[3]);
                     transposeQuads(qi[0], qi[1], qi[2], qi[3]);

@@ -1,20 +1,13 @@
 #include "world/procedural_textures.h"
 
+#include "app/math_constants.h"
 #include "world/terrain.h"
+#include "world/world_math.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-constexpr float kTwoPi = 6.2831855f;
-
-// Smooth step over a clamped ramp.
-float smoothRamp(float t) {
-    if (t < 0.0f) return 0.0f;
-    if (t > 1.0f) return 1.0f;
-    return t * t * (3.0f - 2.0f * t);
-}
 
 glm::vec3 rgb(const glm::vec4& t) { return glm::vec3(t.r, t.g, t.b); }
 
@@ -58,8 +51,6 @@ void normaliseMeanQuarter(FloatImage& image) {
         t.a = 1.0f;
     }
 }
-
-int32_t seedPlus(uint32_t seed, uint32_t offset) { return static_cast<int32_t>(seed + offset); }
 
 // Conifer needles along the segment from b to b + v.
 void paintNeedles(FloatImage& atlas, WorldRng& rng, glm::vec2 b, glm::vec2 v, float baseLength) {

@@ -1,18 +1,19 @@
 #include "world/sky.h"
 
+#include "app/math_constants.h"
 #include "world/TerrainParams.h"
 #include "world/WorldRng.h"
+#include "world/half_float.h"
+#include "world/world_math.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <glm/geometric.hpp>
 #include <glm/vec3.hpp>
 
 namespace {
 
 constexpr uint32_t kSkyAmbientTag = 0x5C1;
-constexpr float kPi = 3.14159265f;
 constexpr int kViewSamples = 16;
 constexpr int kLightSamples = 8;
 constexpr float kObserverHeight = 2.0f;  // metres above the planet's surface
@@ -36,12 +37,6 @@ SphereHit raySphere(const glm::dvec3& p, const glm::dvec3& d, double radius) {
     h.nearT = -b - s;
     h.farT = -b + s;
     return h;
-}
-
-float smoothRamp(float t) {
-    if (t < 0.0f) return 0.0f;
-    if (t > 1.0f) return 1.0f;
-    return t * t * (3.0f - 2.0f * t);
 }
 
 float luminance(glm::vec3 c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
@@ -72,7 +67,14 @@ AtmosphereParams makeAtmosphere(bool coast) {
     return a;
 }
 
-glm::vec3 sunLightDirection(glm::vec3 sunDir) { return glm::normalize(-sunDir); }
+glm::vec3 sunLightDirection(glm::vec3 sunDir) {
+    // Components near 1e20 and beyond overflow the squared length: scaled by the largest one first
+    // they keep their direction. Ordinary directions are normalised as they are, bit for bit.
+    if (!std::isfinite(glm::dot(sunDir, sunDir))) {
+        sunDir /= std::max({std::fabs(sunDir.x), std::fabs(sunDir.y), std::fabs(sunDir.z)});
+    }
+    return glm::normalize(-sunDir);
+}
 
 glm::vec3 computeSkyRadiance(const AtmosphereParams& atmosphere, glm::vec3 view, glm::vec3 light) {
     const glm::dvec3 o = observer(atmosphere);
@@ -231,55 +233,4 @@ SkyCubemap fillSkyCubemap(const AtmosphereParams& atmosphere, glm::vec3 light, c
         }
     }
     return cube;
-}
-
-uint16_t floatToHalf(float value) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    const uint32_t sign = (bits >> 16) & 0x8000u;
-    uint32_t e = (bits >> 23) & 0xFFu;
-    uint32_t m = bits & 0x7FFFFFu;
-    if (e == 255) {
-        if (m == 0) return static_cast<uint16_t>(sign | 0x7C00u);
-        uint32_t payload = m >> 13;
-        if (payload == 0) payload = 1;
-        return static_cast<uint16_t>(sign | 0x7C00u | payload);
-    }
-    if (e >= 113) {
-        if (m & 0x1000u) m += 0x2000u;
-        if (m & 0x800000u) {
-            m = 0;
-            ++e;
-        }
-        if (e - 112 > 30) return static_cast<uint16_t>(sign | 0x7C00u);
-        return static_cast<uint16_t>(sign | ((e - 112) << 10) | (m >> 13));
-    }
-    if (e >= 102) {
-        uint32_t ms = (m | 0x800000u) >> (113 - e);
-        if (ms & 0x1000u) ms += 0x2000u;
-        return static_cast<uint16_t>(sign | (ms >> 13));
-    }
-    return static_cast<uint16_t>(sign);
-}
-
-// The same rule as floatToHalf without branches, for bulk conversion (the ocean converts 131,072 floats
-// per step, of every magnitude, so branches mispredict often).
-void floatsToHalves(const float* values, uint16_t* halves, size_t count) {
-    for (size_t i = 0; i < count; ++i) {
-        uint32_t bits;
-        std::memcpy(&bits, values + i, sizeof bits);
-        const uint32_t sign = (bits >> 16) & 0x8000u;
-        const uint32_t e = (bits >> 23) & 0xFFu;
-        const uint32_t m = bits & 0x7FFFFFu;
-        // Normal: exponent and mantissa as one number, so a rounding carry raises the exponent.
-        uint32_t normal = ((e - 112u) << 10) + (m >> 13) + ((m >> 12) & 1u);
-        normal = normal >= 0x7C00u ? 0x7C00u : normal;
-        const uint32_t shifted = (m | 0x800000u) >> ((113u - e) & 31u);
-        const uint32_t subnormal = (shifted >> 13) + ((shifted >> 12) & 1u);
-        const uint32_t payload = m >> 13;
-        const uint32_t special = m == 0 ? 0x7C00u : (0x7C00u | (payload != 0 ? payload : 1u));
-        uint32_t r = e >= 113 ? normal : (e >= 102 ? subnormal : 0u);
-        r = e == 255 ? special : r;
-        halves[i] = static_cast<uint16_t>(sign | r);
-    }
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Sky of procedural airfields by single scattering: radiance, the three light values of the terrain
-// shading and the HDR sky cube map; plus the float-to-half rule shared with the ocean.
+// shading and the HDR sky cube map (half floats, world/half_float.h).
 #include "world/AtmosphereParams.h"
 
 #include <cstdint>
@@ -38,9 +38,3 @@ SkyLight computeSkyLight(const AtmosphereParams& atmosphere, glm::vec3 light, co
 SkyCubemap fillSkyCubemap(const AtmosphereParams& atmosphere, glm::vec3 light, const TerrainParams& params,
                           glm::vec3 groundColour);
 
-// IEEE 754 binary16 of a float: round to nearest, ties away from zero; subnormals kept, overflow to
-// infinity, NaN stays NaN.
-uint16_t floatToHalf(float value);
-
-// floatToHalf over count floats.
-void floatsToHalves(const float* values, uint16_t* halves, size_t count);

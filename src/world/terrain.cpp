@@ -5,6 +5,8 @@
 
 #include <glm/geometric.hpp>
 
+#include "world/world_math.h"
+
 namespace {
 
 // The world's terrain state: written only through storeWorldTerrain (by applyTerrainParams).
@@ -14,16 +16,6 @@ struct TerrainState {
 };
 
 TerrainState g_terrain;
-
-// Smooth step over a clamped ramp.
-inline float smoothRamp(float t) {
-    if (t < 0.0f) return 0.0f;
-    if (t > 1.0f) return 1.0f;
-    return t * t * (3.0f - 2.0f * t);
-}
-
-// Generator seeds are offsets from the airfield seed; the sum wraps in 32 bits.
-inline int32_t seedPlus(uint32_t seed, uint32_t offset) { return int32_t(seed + offset); }
 
 // floor(v) as a lattice index. Values outside the 32-bit range (or NaN) cannot be converted safely;
 // they land on index 0, which only a broken caller can reach.
@@ -177,7 +169,7 @@ float fbmNoise2D(float x, float z, int octaves, int32_t seed, int32_t period) {
     int32_t p = period;
     for (int k = 0; k < octaves; ++k) {
         total += a;
-        sum += a * valueNoise2D(x, z, int32_t(uint32_t(seed) + 101u * uint32_t(k)), p);
+        sum += a * valueNoise2D(x, z, seedPlus(uint32_t(seed), 101u * uint32_t(k)), p);
         x *= 2.0f;
         z *= 2.0f;
         if (period == 0) {
@@ -197,7 +189,7 @@ float ridgedNoise2D(float x, float z, int32_t seed) {
     float sum = 0.0f;
     float total = 0.0f;
     for (uint32_t k = 0; k < 5; ++k) {
-        const float n = valueNoise2D(x, z, int32_t(uint32_t(seed) + 131u * k), 0);
+        const float n = valueNoise2D(x, z, seedPlus(uint32_t(seed), 131u * k), 0);
         const float one = 1.0f - std::fabs(n);
         const float e = one * one * w;
         w = std::min(1.0f, std::max(0.0f, 1.6f * e));

@@ -7,9 +7,10 @@
 #include <glm/geometric.hpp>
 #include <glm/vec2.hpp>
 
+#include "app/math_constants.h"
+
 namespace {
 
-constexpr float kTwoPi = 6.28318530717958647692f;
 
 // Vertex position in the builder's list, as an index of the current mesh.
 inline uint32_t nextIndex(const TreeMeshBuilder& b) { return uint32_t(b.vertices.size()) - b.baseVertex; }

@@ -7,14 +7,15 @@
 
 #include <glm/common.hpp>
 
+#include "app/math_constants.h"
 #include "world/TreeMeshBuilder.h"
 #include "world/WorldRng.h"
 #include "world/terrain.h"
 #include "world/tree_mesh.h"
+#include "world/world_math.h"
 
 namespace {
 
-constexpr float kTwoPi = 6.28318530717958647692f;
 constexpr uint32_t kPlacementTag = 0x7EE5;
 constexpr int kTreeKinds = 5;
 
@@ -128,8 +129,8 @@ private:
     }
 
     void ringLayer() {
-        const int32_t seedR = int32_t(P.seed + 41u);
-        const int32_t seedGap = int32_t(P.seed + 43u);
+        const int32_t seedR = seedPlus(P.seed, 41);
+        const int32_t seedGap = seedPlus(P.seed, 43);
         float a = 0.0f;
         while (a < kTwoPi) {
             const float ca = std::cos(a);
@@ -185,7 +186,7 @@ private:
 
     void forestLayer() {
         const int attempts = scaledCount(P.lighterTerrain ? 1400.0f * P.trees * 0.25f : 1400.0f * P.trees);
-        const int32_t seedForest = int32_t(P.seed + 61u);
+        const int32_t seedForest = seedPlus(P.seed, 61);
         for (int i = 0; i < attempts; ++i) {
             const float angle = kTwoPi * draw();
             const float distance = std::sqrt(1960000.0f + 15680000.0f * draw());

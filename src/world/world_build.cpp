@@ -1,5 +1,6 @@
 #include "world/world_build.h"
 
+#include "app/math_constants.h"
 #include "sim/CameraState.h"
 #include "world/TerrainParams.h"
 #include "world/WorldRng.h"
@@ -8,6 +9,7 @@
 #include "world/terrain.h"
 #include "world/tree_batches.h"
 #include "world/trees.h"
+#include "world/world_math.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,15 +18,8 @@
 namespace {
 
 constexpr uint32_t kGrassTag = 0x6A55;
-constexpr float kTwoPi = 6.2831855f;
 constexpr float kOuterRadius = 18000.0f;  // world units: the last ring of the terrain mesh
 constexpr float kGrassDiscRadius = 75.0f;
-
-float smoothRamp(float t) {
-    if (t < 0.0f) return 0.0f;
-    if (t > 1.0f) return 1.0f;
-    return t * t * (3.0f - 2.0f * t);
-}
 
 // Central-difference normal with step e (world units).
 glm::vec3 terrainNormal(float x, float z, float e) {
@@ -120,8 +115,8 @@ void buildTerrainMesh(bool lighter, float ex, float ez, std::vector<TerrainVerte
 void buildGrass(const TerrainParams& params, float ex, float ez, std::vector<GrassInstance>& grass) {
     grass.clear();
     WorldRng rng(params.seed, kGrassTag);
-    const int32_t patchSeed = static_cast<int32_t>(params.seed + 91u);
-    const int32_t mowSeed = static_cast<int32_t>(params.seed + 97u);
+    const int32_t patchSeed = seedPlus(params.seed, 91);
+    const int32_t mowSeed = seedPlus(params.seed, 97);
     for (int gz = -150; gz < 150; ++gz) {
         for (int gx = -150; gx < 150; ++gx) {
             const float cx = ex + 0.5f * static_cast<float>(gx);

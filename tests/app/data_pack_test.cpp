@@ -6,6 +6,7 @@
 #include <lz4.h>
 #include <lz4hc.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -96,7 +97,48 @@ TEST(PackCipher, AnyStartPositionMatchesTheStreamFromZero) {
     EXPECT_EQ(whole, plain);
 }
 
-TEST(PackCipher, BaselineInstructionsGiveTheSameStream) {
+// The cipher written plainly, one 64-byte block at a time: the reference the vectorised code (four
+// blocks per pass, in two instruction sets) must match byte for byte.
+uint32_t rotateLeft(uint32_t v, int n) { return (v << n) | (v >> (32 - n)); }
+
+void referenceBlock(const unsigned char key[32], uint64_t block, uint64_t nonce, unsigned char out[64]) {
+    uint32_t start[16] = {0x61707865u, 0x3320646eu, 0x79622d32u, 0x6b206574u};
+    for (int i = 0; i < 8; ++i) {
+        start[4 + i] = uint32_t(key[4 * i]) | uint32_t(key[4 * i + 1]) << 8 | uint32_t(key[4 * i + 2]) << 16 |
+                       uint32_t(key[4 * i + 3]) << 24;
+    }
+    start[12] = static_cast<uint32_t>(block);
+    start[13] = static_cast<uint32_t>(block >> 32);
+    start[14] = static_cast<uint32_t>(nonce);
+    start[15] = static_cast<uint32_t>(nonce >> 32);
+    uint32_t x[16];
+    std::copy(start, start + 16, x);
+    const auto quarter = [&x](int a, int b, int c, int d) {
+        x[a] += x[b], x[d] = rotateLeft(x[d] ^ x[a], 16);
+        x[c] += x[d], x[b] = rotateLeft(x[b] ^ x[c], 12);
+        x[a] += x[b], x[d] = rotateLeft(x[d] ^ x[a], 8);
+        x[c] += x[d], x[b] = rotateLeft(x[b] ^ x[c], 7);
+    };
+    for (int round = 0; round < 10; ++round) {
+        quarter(0, 4, 8, 12), quarter(1, 5, 9, 13), quarter(2, 6, 10, 14), quarter(3, 7, 11, 15);
+        quarter(0, 5, 10, 15), quarter(1, 6, 11, 12), quarter(2, 7, 8, 13), quarter(3, 4, 9, 14);
+    }
+    for (int i = 0; i < 16; ++i) {
+        const uint32_t word = x[i] + start[i];
+        for (int b = 0; b < 4; ++b) out[4 * i + b] = static_cast<unsigned char>(word >> (8 * b));
+    }
+}
+
+void referenceXor(const unsigned char key[32], unsigned char* data, size_t length, uint64_t position, uint64_t nonce) {
+    unsigned char stream[64];
+    for (size_t i = 0; i < length; ++i) {
+        const uint64_t at = position + i;
+        if (i == 0 || at % 64 == 0) referenceBlock(key, at / 64, nonce, stream);
+        data[i] ^= stream[at % 64];
+    }
+}
+
+TEST(PackCipher, BothInstructionSetsGiveThePlainReferenceStream) {
     std::mt19937_64 rng(99);
     for (int i = 0; i < 200; ++i) {
         const Bytes key = randomBytes(32, static_cast<uint32_t>(i));
@@ -104,9 +146,12 @@ TEST(PackCipher, BaselineInstructionsGiveTheSameStream) {
         const uint64_t position = i % 2 ? rng() : rng() % 5000;
         Bytes fast = randomBytes(rng() % 1500, static_cast<uint32_t>(i + 1000));
         Bytes baseline = fast;
+        Bytes reference = fast;
         packKeystreamXor(key.data(), fast.data(), fast.size(), position, nonce);
         packKeystreamXorBaseline(key.data(), baseline.data(), baseline.size(), position, nonce);
-        EXPECT_EQ(fast, baseline) << "case " << i;
+        referenceXor(key.data(), reference.data(), reference.size(), position, nonce);
+        EXPECT_EQ(fast, reference) << "case " << i;
+        EXPECT_EQ(baseline, reference) << "case " << i;
     }
 }
 

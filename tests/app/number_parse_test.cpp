@@ -35,6 +35,17 @@ TEST(NumberParse, LeadingDoubleFollowsTheCLibrary) {
     }
 }
 
+TEST(NumberParse, LeadingDecimalTakesOnlyDecimalNumbers) {
+    const DoubleCase cases[] = {
+        {"  -2.5x", -2.5}, {"+7", 7.0},       {".5", 0.5},       {"5.", 5.0},       {"1e", 1.0},
+        {"2.5E2", 250.0},  {"", 0.0},         {".", 0.0},        {".e1", 0.0},      {"-", 0.0},
+        {"abc", 0.0},      {"0x1A", 0.0},     {"0x1p4", 0.0},    {"inf", 0.0},      {"-infinity", 0.0},
+        {"nan", 0.0},      {"NAN(1)", 0.0},   {"1e999", kInf},   {"-1e999", -kInf}, {"1e-999", 0.0},
+        {"3000000000", 3e9}, {"1,5", 1.0},
+    };
+    for (const DoubleCase& c : cases) EXPECT_EQ(parseLeadingDecimal(c.text), c.expected) << c.text;
+}
+
 TEST(NumberParse, LeadingIntFollowsTheCLibraryAndSaturates) {
     const std::pair<const char*, int32_t> cases[] = {
         {"42", 42}, {" \t-17z", -17}, {"+3", 3}, {"x1", 0}, {"", 0}, {"- 1", 0}, {"3.9", 3},

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/Settings.h"
-#include "render/graphics_settings.h"
+#include "app/graphics_settings.h"
 #include "sim/CameraState.h"
 #include "sim/FlightParams.h"
 #include "sim/HeliState.h"
@@ -140,6 +140,10 @@ const ReadCase kReadCases[] = {
          EXPECT_EQ(r.settings.headspeeds.at("alpha"), (std::array<int32_t, 3>{4, 5, 6}));
      }},
     {"headspeed_empty_id_ignored", "headspeed_ 1,2,3\n", [](const Records& r) { EXPECT_TRUE(r.settings.headspeeds.empty()); }},
+    {"headspeed_id_not_plain_ignored", "headspeed_a/b 1,2,3\nheadspeed_.. 1,2,3\nheadspeed_a:b 1,2,3\n",
+     [](const Records& r) { EXPECT_TRUE(r.settings.headspeeds.empty()); }},
+    {"reset_pos_id_not_plain_ignored", "reset_pos_../beach 1,2,3\nreset_pos_b\\c 1,2,3\n",
+     [](const Records& r) { EXPECT_TRUE(r.settings.resetPositions.empty()); }},
     {"headspeed_two_numbers_ignored", "headspeed_alpha 1500,1800\n",
      [](const Records& r) { EXPECT_TRUE(r.settings.headspeeds.empty()); }},
     {"reset_pos", "reset_pos_beach 1.5,-2,0.3\n",
@@ -435,6 +439,36 @@ TEST_F(SettingsStoreTest, LineBreakInValueOrKeyIsRefused) {
     EXPECT_NE(saveSetting("a\nb", "1"), 0);
     EXPECT_NE(removeSetting("model\n"), 0);
     EXPECT_EQ(fileText(), text);
+}
+
+// A key the reader could not find again (white space in it, or a model or airfield id that is not a
+// plain id) would add a line with every save and never be removed: it is refused, the file untouched.
+TEST_F(SettingsStoreTest, KeysTheReaderCannotFindAreRefused) {
+    const std::string text = "model a\nheadspeed_alpha 1,2,3\n";
+    writeFile(text);
+    const std::string refused[] = {"",
+                                   " stick_mode",
+                                   "stick_mode ",
+                                   "headspeed_my model",
+                                   "reset_pos_air\tfield",
+                                   "reset_pos_a\vb",
+                                   "headspeed_../beach",
+                                   "reset_pos_a/b",
+                                   "headspeed_",
+                                   "reset_pos_" + std::string(64, 'x')};
+    for (const std::string& key : refused) {
+        SCOPED_TRACE("key \"" + key + "\"");
+        EXPECT_NE(saveSetting(key, "1,2,3"), 0);
+        EXPECT_NE(removeSetting(key), 0);
+        EXPECT_EQ(fileText(), text);
+    }
+    // Plain ids and the switch key are written as before, and a second save leaves one line.
+    EXPECT_EQ(saveSetting("headspeed_vortex-nitro", "1500,1800,2100"), 0);
+    EXPECT_EQ(saveSetting("headspeed_vortex-nitro", "1600,1900,2200"), 0);
+    EXPECT_EQ(saveSetting("reset_pos_" + std::string(63, 'x'), "1,2,3"), 0);
+    EXPECT_EQ(saveSetting("headspeed_switch", "4,5"), 0);
+    EXPECT_EQ(fileText(), text + "headspeed_vortex-nitro 1600,1900,2200\nreset_pos_" + std::string(63, 'x') +
+                              " 1,2,3\nheadspeed_switch 4,5\n");
 }
 
 TEST_F(SettingsStoreTest, TemporaryFileThatCannotBeWrittenLeavesTheOldFile) {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -148,6 +149,22 @@ TEST_F(PlatformFiles, TestAndDeleteFiles) {
     EXPECT_FALSE(deleteFile(at("f.txt")));
     EXPECT_FALSE(deleteFile(at("dir")));  // folders are not files
     EXPECT_TRUE(isFolder(at("dir")));
+}
+
+TEST_F(PlatformFiles, FlushFileToDiskWritesTheBytesThroughAndReportsFailure) {
+    std::FILE* f = std::fopen(at("flushed.cfg").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(std::fwrite("abc", 1, 3, f), 3u);
+    EXPECT_TRUE(flushFileToDisk(f));
+    EXPECT_EQ(readFileBytes(at("flushed.cfg")), "abc");  // on disk before the stream is closed
+    std::fclose(f);
+
+    EXPECT_FALSE(flushFileToDisk(nullptr));
+    if (std::FILE* full = std::fopen("/dev/full", "wb")) {  // every write fails: no space left
+        std::fwrite("abc", 1, 3, full);
+        EXPECT_FALSE(flushFileToDisk(full));
+        std::fclose(full);
+    }
 }
 
 TEST_F(PlatformFiles, ListFolder) {

@@ -2,6 +2,7 @@
 // crash rules, and whole flights flown by a scripted radio.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -94,7 +95,7 @@ TEST_F(FlightModel, FullCollectiveDroopsTheTarget) {
     step = stageStep(sim, kDt);
     stepCollective(&sim.heli, &sim.settings, &sim.params, &step);
     EXPECT_NEAR(step.collectiveFraction, 0.5f, 0.01f);  // |sin| of a negative pitch
-    EXPECT_LT(step.bladePitch, 0.0f);
+    EXPECT_LT(sim.heli.bladePitch, 0.0f);
     EXPECT_FLOAT_EQ(sim.settings.previousCollective, -0.5f);
     EXPECT_FLOAT_EQ(sim.heli.collectiveRate, (-0.5f - 1.0f) / kDt);
 }
@@ -207,6 +208,54 @@ TEST_F(FlightModel, GuardedDivisionsStayFinite) {
     instant.params.govRpmAccel = 0.0f;
     instant.step();
     EXPECT_FLOAT_EQ(instant.heli.governorTarget, 2100.0f) << "a zero ramp reaches the headspeed at once";
+}
+
+// A NaN that one bad step put into the controller stays there for good unless something clears it:
+// a lost position counts as outside the flying area, and the reset clears what is not finite.
+TEST_F(FlightModel, NonFiniteStateIsClearedByTheNextReset) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    SimRig sim;
+    sim.spoolUp();
+    sim.heli.position.y = 40.0f;
+    // The step carries a NaN rate into the gyro filter, the integrals and the attitude (which falls
+    // back to level, so only the rates show it).
+    sim.heli.rollRate = nan;
+    sim.heli.yawPid.previousError = std::numeric_limits<float>::infinity();
+    sim.heli.tailRpm = nan;
+    sim.heli.swashPitchLag = nan;
+    sim.step();  // lost: put back at its start, the broken values cleared
+    EXPECT_EQ(sim.heli.position, glm::vec3(-10.0f, 0.0f, 0.0f));
+    for (const PidController* pid : {&sim.heli.rollPid, &sim.heli.pitchPid, &sim.heli.yawPid}) {
+        EXPECT_TRUE(std::isfinite(pid->integral));
+        EXPECT_TRUE(std::isfinite(pid->previousError));
+    }
+    const FlightModelState& m = flightModelState();
+    for (float v : {m.gyroRoll, m.gyroPitch, m.gyroYaw, m.noiseRoll, m.noisePitch, m.noiseYaw}) EXPECT_TRUE(std::isfinite(v));
+    EXPECT_TRUE(allFinite(sim.heli));
+
+    sim.spoolUp();
+    sim.input.collective = 0.3f;
+    sim.run(2.0f);
+    EXPECT_TRUE(allFinite(sim.heli));
+    EXPECT_GT(sim.heli.position.y, 1.0f) << "the helicopter flies again";
+
+    // A position that is not finite is outside the flying area.
+    sim.heli.position.x = nan;
+    sim.step();
+    EXPECT_EQ(sim.heli.position, glm::vec3(-10.0f, 0.0f, 0.0f));
+    EXPECT_TRUE(allFinite(sim.heli));
+}
+
+// Finite controller state is left alone by the reset, as the rate controller expects.
+TEST_F(FlightModel, ResetKeepsFiniteControllerState) {
+    SimRig sim;
+    sim.heli.rollPid.integral = 0.25f;
+    sim.heli.rollPid.previousError = -1.5f;
+    sim.heli.rollPid.hasPrevious = true;
+    resetHeli(&sim.heli, &sim.settings);
+    EXPECT_EQ(sim.heli.rollPid.integral, 0.25f);
+    EXPECT_EQ(sim.heli.rollPid.previousError, -1.5f);
+    EXPECT_TRUE(sim.heli.rollPid.hasPrevious);
 }
 
 TEST_F(FlightModel, ZeroOrBrokenTimeStepChangesNothing) {
@@ -330,6 +379,25 @@ TEST_F(FlightModel, AttitudeHelpers) {
     EXPECT_EQ(probed[3], 1.0f);
 }
 
+// The heading probe that the trainer's heading hold and the weathervane share.
+TEST_F(FlightModel, HorizontalHeadingAndItsYawProbe) {
+    EXPECT_NEAR(signedAngle(1.0f, 0.0f, 0.0f, 1.0f), 1.5707964f, 1e-6f);
+    EXPECT_NEAR(signedAngle(0.0f, 1.0f, 1.0f, 0.0f), -1.5707964f, 1e-6f);
+
+    Settings settings;
+    const float identity[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    float hx = 0.0f, hz = 0.0f, turn = 0.0f;
+    ASSERT_TRUE(horizontalHeading(identity, &settings, &hx, &hz));
+    EXPECT_NEAR(hx, 0.0f, 1e-7f);
+    EXPECT_NEAR(hz, -1.0f, 1e-7f);
+    ASSERT_TRUE(headingTurnOfYawProbe(identity, &settings, hx, hz, &turn));
+    EXPECT_NEAR(std::fabs(turn), 0.001f, 1e-5f) << "1 rad/s of yaw for 0.001 s";
+
+    // Nose straight down: no horizontal heading to hold.
+    const float noseDown[4] = {0.0f, 0.70710677f, 0.0f, 0.70710677f};
+    EXPECT_FALSE(horizontalHeading(noseDown, &settings, &hx, &hz));
+}
+
 TEST_F(FlightModel, AttitudeStaysUnitLengthThroughA3DManoeuvre) {
     SimRig sim;
     sim.spoolUp();
@@ -359,6 +427,125 @@ TEST_F(FlightModel, SwashTiltsTheThrustWithTheCyclic) {
 }
 
 // --- forces, ground contact and crash ---
+
+// The landing gear's height: the lowest corner of the gear's box once the parts are loaded, the
+// height without parts (half the model height below the position) before, and also when the model
+// has no landing-gear part, whose box then stays empty.
+TEST_F(FlightModel, GearHeightFromTheBoxOrWithoutParts) {
+    struct Case {
+        const char* name;
+        bool partsLoaded;
+        PartBounds box;
+        float gear;  // expected, with the helicopter at y = 2, model height 0.8 and an upright pose
+    };
+    const Case cases[] = {
+        {"no parts", false, kEmptyPartBounds, 1.6f},
+        {"gear box", true, {-0.3f, -0.5f, -0.2f, 0.3f, -0.1f, 0.2f}, 1.5f},
+        {"no gear part", true, kEmptyPartBounds, 1.6f},
+        {"gear box before the parts are loaded", false, {-0.3f, -0.5f, -0.2f, 0.3f, -0.1f, 0.2f}, 1.6f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimRig sim;
+        sim.heli.position = glm::vec3(0.0f, 2.0f, 0.0f);
+        sim.heli.modelHeight = 0.8f;
+        sim.heli.partsLoaded = c.partsLoaded;
+        sim.heli.partBoxes[PartBoxLandingGear] = c.box;
+        FlightStep step = stageStep(sim, kDt);
+        stepGearHeight(&sim.heli, &step);
+        EXPECT_NEAR(step.gearHeight, c.gear, 1e-6f);
+    }
+    // Standing on the ground without a gear part: the helicopter stays where it stands.
+    SimRig sim;
+    sim.heli.partsLoaded = true;
+    sim.spoolUp();
+    EXPECT_NEAR(sim.heli.position.y, 0.0f, 1e-3f);
+    EXPECT_FALSE(sim.heli.crashed);
+}
+
+// The drag of one step on its own (no thrust, no gravity): with small maximum speeds the cubic
+// overspeed drag is huge, yet no step may reverse or grow the air velocity component it damps.
+TEST_F(FlightModel, OverspeedDragNeverReversesOrGrowsTheVelocity) {
+    const glm::vec3 velocities[] = {{0.0f, 20.0f, 0.0f},  {0.0f, -50.0f, 0.0f}, {0.0f, 400.0f, 0.0f},
+                                    {30.0f, 0.0f, 0.0f},  {0.0f, 0.0f, -80.0f}, {250.0f, -120.0f, 60.0f},
+                                    {11.0f, 0.0f, 0.0f},  {0.0f, 10.5f, 0.0f}};
+    for (float dt : {1.0f / 120.0f, 1.0f / 60.0f, 0.05f}) {
+        for (const glm::vec3& v : velocities) {
+            SCOPED_TRACE(testing::Message() << "dt " << dt << " v (" << v.x << ", " << v.y << ", " << v.z << ")");
+            SimRig sim;
+            sim.params.maxSpeedAxial = 10.0f;
+            sim.params.maxSpeedPlane = 10.0f;
+            sim.params.gravity = 0.0f;
+            sim.heli.rotorRpm = 2100.0f;
+            sim.heli.velocity = v;
+            FlightStep step = stageStep(sim, dt);
+            step.droopedTarget = 2100.0f;
+            step.airVelocity = v;
+            stepDrag(&sim.heli, &sim.params, &step);
+            stepVelocity(&sim.heli, &sim.params, &step);
+            for (int axis = 0; axis < 3; ++axis) {
+                const float before = v[axis], after = sim.heli.velocity[axis];
+                EXPECT_LE(std::fabs(after), std::fabs(before)) << "axis " << axis;
+                EXPECT_GE(after * before, 0.0f) << "axis " << axis;
+            }
+        }
+    }
+}
+
+// With small maximum speeds a whole flight at the longest step climbs steadily instead of oscillating
+// into ever larger speeds.
+TEST_F(FlightModel, SmallMaximumSpeedsLimitTheFlight) {
+    SimRig sim;
+    sim.params.maxSpeedAxial = 10.0f;
+    sim.params.maxSpeedPlane = 10.0f;
+    sim.spoolUp();
+    sim.input.collective = 1.0f;
+    float previousY = sim.heli.position.y;
+    for (int i = 0; i < 8 * 20; ++i) {
+        sim.step(0.05f);
+        ASSERT_TRUE(allFinite(sim.heli)) << "step " << i;
+        ASSERT_LT(glm::length(sim.heli.velocity), 20.0f) << "step " << i;
+        ASSERT_GT(sim.heli.position.y, previousY) << "step " << i;
+        previousY = sim.heli.position.y;
+    }
+}
+
+// At the default maximum speeds the drag is what it always was: fast flights from the same start give
+// the positions and velocities recorded before the overspeed drag was made stable.
+TEST_F(FlightModel, DefaultOverspeedDragKeepsItsResults) {
+    struct Case {
+        const char* name;
+        glm::vec3 velocity;
+        float collective, elevator;
+        glm::vec3 position1s, velocity1s;  // after 1 s of 1/120 s steps
+    };
+    const Case cases[] = {
+        {"fast climb", {0, 90, 0}, 0.5f, 0.0f, {0.00179728831f, 367.931824f, 0.0016598847f},
+         {0.00639492087f, 61.6207581f, 0.00565128494f}},
+        {"fast dive", {0, -120, 0}, -0.3f, 0.0f, {0.000270096352f, 222.875854f, 0.0134598166f},
+         {0.00250666123f, -69.8130798f, 0.0147965113f}},
+        {"fast forward", {0, 0, -150}, 0.15f, 0.3f, {0.00369922165f, 288.63681f, -85.2159958f},
+         {0.0193905402f, -29.8108425f, -52.7589188f}},
+        {"fast diagonal", {110, -40, 60}, 0.2f, -0.2f, {66.1161423f, 282.483856f, 45.4743156f},
+         {45.0619621f, -13.1498175f, 45.8030128f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetFlightModelState();
+        std::srand(7);
+        SimRig sim;
+        sim.spoolUp();
+        sim.heli.position = glm::vec3(0.0f, 300.0f, 0.0f);
+        sim.heli.velocity = c.velocity;
+        sim.input.collective = c.collective;
+        sim.input.elevator = c.elevator;
+        sim.run(1.0f);
+        for (int axis = 0; axis < 3; ++axis) {
+            EXPECT_NEAR(sim.heli.position[axis], c.position1s[axis], 1e-4f * std::max(1.0f, std::fabs(c.position1s[axis])));
+            EXPECT_NEAR(sim.heli.velocity[axis], c.velocity1s[axis], 1e-4f * std::max(1.0f, std::fabs(c.velocity1s[axis])));
+        }
+    }
+}
 
 // Touching the flat ground with the given sink speed and attitude; returns the helicopter after the
 // contact stage.
@@ -461,7 +648,7 @@ TEST_F(FlightModel, GroundActsByCollective) {
     neg.heli.velocity = glm::vec3(2.0f, 0.0f, 0.0f);
     neg.heli.rotorLoad = 1.0f;
     FlightStep s2 = stageStep(neg, kDt);
-    s2.bladePitch = -0.1f;
+    neg.heli.bladePitch = -0.1f;
     s2.collectiveFraction = 0.5f;
     stepGearHeight(&neg.heli, &s2);
     stepGroundContact(&neg.heli, &neg.ground, &neg.params, &s2);

@@ -1,10 +1,12 @@
 #include "sim/model_cfg.h"
 
 #include <algorithm>
+#include <array>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -115,17 +117,17 @@ TEST_F(ModelCfgTest, EveryNumberKeyFillsItsField) {
     }
 }
 
-TEST_F(ModelCfgTest, NumbersReadLikeAtof) {
+TEST_F(ModelCfgTest, NumbersAreLeadingDecimals) {
     const std::vector<std::pair<const char*, float>> cases = {
-        {"mass abc", 0.0f}, {"mass 3.5kg", 3.5f}, {"mass 1e3", 1000.0f},
-        {"mass -2", -2.0f}, {"mass .5", 0.5f},    {"mass +4", 4.0f},
-        {"mass 7 8 9", 7.0f},  // further words are ignored
+        {"dragLin abc", 0.0f}, {"dragLin 3.5kg", 3.5f}, {"dragLin 1e3", 1000.0f},
+        {"dragLin -2", -2.0f}, {"dragLin .5", 0.5f},    {"dragLin +4", 4.0f},
+        {"dragLin 7 8 9", 7.0f},  // further words are ignored
     };
     for (const auto& [line, expected] : cases) {
         SCOPED_TRACE(line);
         params = FlightParams{};
         load(std::string("type heli\n") + line + "\n");
-        EXPECT_NEAR(params.mass, expected, 1e-5f);
+        EXPECT_NEAR(params.dragLin, expected, 1e-5f);
     }
 }
 
@@ -303,10 +305,67 @@ TEST_F(ModelCfgTest, NumbersKeepTheirDecimalPointUnderACommaLocale) {
     EXPECT_NEAR(settings.smoke_pos[2], 2.75f, kTol);
 }
 
-TEST_F(ModelCfgTest, HugeNumberBecomesInfinityWithoutFault) {
-    load("type heli\nmass 1e999\ndragLin -1e60\n");
-    EXPECT_TRUE(std::isinf(params.mass) && params.mass > 0);
-    EXPECT_TRUE(std::isinf(params.dragLin) && params.dragLin < 0);
+// A model reload starts over whatever a bad step left NaN or infinite in the controllers, and keeps
+// the rest.
+TEST_F(ModelCfgTest, ReloadClearsNonFiniteControllerState) {
+    heli.rollPid.integral = std::numeric_limits<float>::quiet_NaN();
+    heli.yawPid.previousError = std::numeric_limits<float>::infinity();
+    heli.yawPid.hasPrevious = true;
+    heli.pitchPid.integral = 0.5f;
+    heli.tailRpm = std::numeric_limits<float>::quiet_NaN();
+    load("type heli\nmass 6\n");
+    EXPECT_EQ(heli.rollPid.integral, 0.0f);
+    EXPECT_EQ(heli.yawPid.previousError, 0.0f);
+    EXPECT_FALSE(heli.yawPid.hasPrevious);
+    EXPECT_EQ(heli.pitchPid.integral, 0.5f);
+    EXPECT_EQ(heli.tailRpm, 0.0f);
+}
+
+// One bad line must not put a zero, NaN or infinity into the flight model: nan, inf and hexadecimal
+// are not numbers here (they read as 0), a number beyond the float range is refused, and a value
+// that is divided by is taken only above zero. A refused line leaves the field as it was.
+TEST_F(ModelCfgTest, BadValuesNeverReachTheFlightModel) {
+    const FlightParams d;
+    const std::vector<KeyCase> cases = {
+        {"mass 0", [](auto& p, auto&, auto&) { return p.mass; }, d.mass},
+        {"mass -3", [](auto& p, auto&, auto&) { return p.mass; }, d.mass},
+        {"mass nan", [](auto& p, auto&, auto&) { return p.mass; }, d.mass},
+        {"mass inf", [](auto& p, auto&, auto&) { return p.mass; }, d.mass},
+        {"mass 0x10", [](auto& p, auto&, auto&) { return p.mass; }, d.mass},
+        {"mass 1e999", [](auto& p, auto&, auto&) { return p.mass; }, d.mass},
+        {"inertiaI 0", [](auto& p, auto&, auto&) { return p.inertiaI; }, d.inertiaI},
+        {"inertiaI 1e-60", [](auto& p, auto&, auto&) { return p.inertiaI; }, d.inertiaI},
+        {"worldScale 0", [](auto& p, auto&, auto&) { return p.worldScale; }, d.worldScale},
+        {"worldScale -infinity", [](auto& p, auto&, auto&) { return p.worldScale; }, d.worldScale},
+        {"govRpmBase 0", [](auto& p, auto&, auto&) { return p.govRpm; }, d.govRpm},
+        {"govRpmBase nan", [](auto& p, auto&, auto&) { return p.ratedRpm; }, d.ratedRpm},
+        {"modelScale 0", [](auto&, auto&, auto& s) { return s.modelScale; }, Settings{}.modelScale},
+        {"dragLin -1e60", [](auto& p, auto&, auto&) { return p.dragLin; }, d.dragLin},
+        {"dragLin -4", [](auto& p, auto&, auto&) { return p.dragLin; }, -4.0f},
+        {"thrustK nan", [](auto& p, auto&, auto&) { return p.thrustK; }, 0.0f},
+        {"thrustK 0x1p-3", [](auto& p, auto&, auto&) { return p.thrustK; }, 0.0f},
+        {"regRoll_p inf", [](auto&, auto& h, auto&) { return h.rollPid.kp; }, 0.0f},
+        {"regYaw_d 1e39", [](auto&, auto& h, auto&) { return h.yawPid.kd; }, HeliState{}.yawPid.kd},
+        {"mainPos 1e39", [](auto&, auto&, auto& s) { return s.mainPos; }, Settings{}.mainPos},
+    };
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.line);
+        params = FlightParams{};
+        heli = HeliState{};
+        settings = Settings{};
+        settings.model = "testheli";
+        load(std::string("type heli\n") + c.line + "\n");
+        EXPECT_EQ(c.field(params, heli, settings), c.expected);
+    }
+    // A refused line keeps a value from the previous model rather than the default.
+    params = FlightParams{};
+    load("type heli\nmass 9\n");
+    load("type heli\nmass 0\n");
+    EXPECT_EQ(params.mass, 9.0f);
+    // A smoke vector with a number beyond the float range is left as it was.
+    settings.smoke_pos = {1.0f, 2.0f, 3.0f};
+    load("type heli\nsmoke_pos 4 1e40 6\n");
+    EXPECT_EQ(settings.smoke_pos, (std::array<float, 3>{1.0f, 2.0f, 3.0f}));
 }
 
 TEST_F(ModelCfgTest, GarbageGivesDefaults) {

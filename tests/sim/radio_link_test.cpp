@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <time.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -154,6 +158,45 @@ TEST(RadioLinkPort, DefaultAndOverride) {
         EXPECT_EQ(radioLinkPort(), c.expected) << (c.value ? c.value : "(unset)");
     }
     unsetenv("HALVEXAIR_RADIO_PORT");
+}
+
+// CPU seconds the whole test process has used.
+double processCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// An accept that fails at once (here: no file descriptor left for the radio's socket) leaves the
+// connection waiting and the server readable. The worker must pause between attempts as when idle
+// rather than spin a core, and take the radio once descriptors are free again.
+TEST_F(RadioLinkServer, FailingAcceptBacksOffInsteadOfSpinning) {
+    setRadioLinkEnabled(true);
+    ASSERT_TRUE(waitStatus(RadioLinkListening));
+
+    // Room for exactly one more descriptor, which the client's socket takes.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    const int lowestFree = dup(0);
+    ASSERT_GE(lowestFree, 0);
+    close(lowestFree);
+    rlimit tight = saved;
+    tight.rlim_cur = static_cast<rlim_t>(lowestFree) + 1;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+    RadioTestClient client;
+    const bool connected = client.connect(port, 2000);
+
+    const double cpuBefore = processCpuSeconds();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    const double cpuUsed = processCpuSeconds() - cpuBefore;
+    const int32_t statusWhileFull = radioLinkStatus();
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+
+    ASSERT_TRUE(connected);
+    EXPECT_LT(cpuUsed, 0.3) << "the worker spins while accept fails";
+    EXPECT_EQ(statusWhileFull, RadioLinkListening);
+    ASSERT_TRUE(client.send(radioFrameWith(3, 1000)));
+    EXPECT_TRUE(waitStatus(RadioLinkConnected)) << "the waiting radio is taken once descriptors are free";
 }
 
 TEST_F(RadioLinkServer, NothingIsReadUnlessConnected) {

@@ -1,14 +1,16 @@
 // airfield.cfg: the line rules, every key, the folder fallback and the hand-over to the world.
+#include <cmath>
 #include <filesystem>
 #include <random>
 #include <sstream>
 #include <string>
 
+#include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 
 #include "app/Settings.h"
 #include "app/data_pack.h"
-#include "render/graphics_settings.h"
+#include "app/graphics_settings.h"
 #include "support/loose_content.h"
 #include "support/temp_home.h"
 #include "world/airfield_config.h"
@@ -120,6 +122,17 @@ TEST(AirfieldParseTest, LineRules) {
          [](const AirfieldSettings& a) { return a.sunDir == glm::vec3(0.5f, -1.0f, 0.3f); }},
         {"zero sun_dir after another falls back to the default", "sun_dir 1 2 3\nsun_dir 0 1e-7 0\n",
          [](const AirfieldSettings& a) { return a.sunDir == glm::vec3(0.5f, -1.0f, 0.3f); }},
+        {"huge sun_dir keeps its direction at a length that can be normalised", "sun_dir 1e20 -2e20 -1e38\n",
+         [](const AirfieldSettings& a) {
+             const float length2 = glm::dot(a.sunDir, a.sunDir);
+             const glm::vec3 expected = glm::normalize(glm::vec3(1e-18f, -2e-18f, -1.0f));
+             return std::isfinite(length2) && length2 > 0.5f &&
+                    glm::length(glm::normalize(a.sunDir) - expected) < 1e-6f;
+         }},
+        {"huge sun_dir components within the float range", "sun_dir 3e20 -4e20 0\n",
+         [](const AirfieldSettings& a) {
+             return glm::length(glm::normalize(a.sunDir) - glm::vec3(0.6f, -0.8f, 0.0f)) < 1e-6f;
+         }},
         {"integer flags read integers", "sun_bloom 0.9\ndust x\n",
          [](const AirfieldSettings& a) { return !a.sunBloom && a.dust; }},
         {"CR line ends", "type terrain\r\nseed 9\r\n\r\n",

@@ -1,6 +1,6 @@
 #include "world/ocean.h"
 
-#include "world/sky.h"
+#include "world/half_float.h"
 
 #include <gtest/gtest.h>
 

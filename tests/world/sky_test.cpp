@@ -1,6 +1,7 @@
 #include "world/sky.h"
 
 #include "world/TerrainParams.h"
+#include "world/half_float.h"
 
 #include <gtest/gtest.h>
 
@@ -11,60 +12,6 @@
 #include <limits>
 #include <vector>
 
-TEST(FloatToHalf, ConversionTable) {
-    struct Case {
-        float value;
-        uint16_t half;
-    };
-    const Case cases[] = {
-        {1.0f, 0x3C00},
-        {2.0f, 0x4000},
-        {-2.0f, 0xC000},
-        {0.5f, 0x3800},
-        {65504.0f, 0x7BFF},
-        {65519.0f, 0x7BFF},
-        {65520.0f, 0x7C00},
-        {1e9f, 0x7C00},
-        {-1e9f, 0xFC00},
-        {std::ldexp(1.0f, -14), 0x0400},  // smallest normal
-        {std::ldexp(1.0f, -15), 0x0200},  // subnormal
-        {std::ldexp(1.0f, -24), 0x0001},  // smallest subnormal
-        {std::ldexp(1.0f, -25), 0x0001},  // half of it rounds away from zero
-        {std::ldexp(1.0f, -26), 0x0000},
-        {std::ldexp(1.0f, -40), 0x0000},
-        {0.0f, 0x0000},
-        {-0.0f, 0x8000},
-        {1.0f + std::ldexp(1.0f, -11), 0x3C01},  // a tie at the dropped bits goes away from zero
-        {std::numeric_limits<float>::infinity(), 0x7C00},
-        {-std::numeric_limits<float>::infinity(), 0xFC00},
-        {std::numeric_limits<float>::quiet_NaN(), 0x7E00},
-    };
-    for (const Case& c : cases) EXPECT_EQ(floatToHalf(c.value), c.half) << c.value;
-    // A NaN whose payload lies only in the dropped bits stays a NaN.
-    const uint32_t bits = 0x7F800001u;
-    float nan;
-    std::memcpy(&nan, &bits, sizeof nan);
-    EXPECT_EQ(floatToHalf(nan), 0x7C01);
-}
-
-TEST(FloatToHalf, BulkConversionFollowsTheSameRule) {
-    // Every exponent with the mantissas at the rounding and carry edges, both signs.
-    const uint32_t mantissas[] = {0x000000, 0x000001, 0x000FFF, 0x001000, 0x001001, 0x001FFF, 0x002000, 0x003000,
-                                  0x0FF000, 0x3FF000, 0x400000, 0x7FDFFF, 0x7FE000, 0x7FEFFF, 0x7FF000, 0x7FFFFF};
-    std::vector<float> values;
-    for (uint32_t sign : {0u, 1u})
-        for (uint32_t e = 0; e < 256; ++e)
-            for (uint32_t m : mantissas) {
-                const uint32_t bits = (sign << 31) | (e << 23) | m;
-                float f;
-                std::memcpy(&f, &bits, sizeof f);
-                values.push_back(f);
-            }
-    std::vector<uint16_t> halves(values.size());
-    floatsToHalves(values.data(), halves.data(), values.size());
-    for (size_t i = 0; i < values.size(); ++i) ASSERT_EQ(halves[i], floatToHalf(values[i])) << values[i];
-}
-
 TEST(Atmosphere, CoastVariant) {
     const AtmosphereParams inland = makeAtmosphere(false);
     const AtmosphereParams coast = makeAtmosphere(true);
@@ -74,6 +21,20 @@ TEST(Atmosphere, CoastVariant) {
     EXPECT_EQ(coast.mieBeta, 4.2e-6f);
     EXPECT_EQ(coast.absorptionBeta, glm::vec3(6.5e-7f, 1.881e-6f, 8.5e-8f));
     EXPECT_EQ(coast.planetRadius, inland.planetRadius);
+}
+
+// Huge components overflow the squared length in single precision; the sun must keep its direction.
+TEST(SkyLightDirection, HugeComponentsKeepTheirDirection) {
+    const glm::vec3 ordinary = sunLightDirection(glm::vec3(0.5f, -1.0f, 0.3f));
+    for (float scale : {1.0f, 1e20f, 3e37f}) {
+        SCOPED_TRACE(scale);
+        const glm::vec3 light = sunLightDirection(glm::vec3(0.5f, -1.0f, 0.3f) * scale);
+        EXPECT_LT(glm::length(light - ordinary), 1e-6f);
+    }
+    EXPECT_EQ(sunLightDirection(glm::vec3(0.0f, -3e38f, 0.0f)), glm::vec3(0.0f, 1.0f, 0.0f));
+    const SkyLight sky = computeSkyLight(makeAtmosphere(false), sunLightDirection(glm::vec3(1e20f, -2e20f, 1e20f)),
+                                         TerrainParams{});
+    EXPECT_GT(sky.sunColour.r, 0.0f) << "the sky keeps its sun";
 }
 
 TEST(SkyRadiance, ZenithIsBlueAndTheGroundIsTwoMetresDown) {

@@ -2,10 +2,10 @@
 
 #include "app/entry/ProgramRecords.h"
 #include "app/entry/ReloadState.h"
+#include "app/graphics_settings.h"
 #include "app/localisation.h"
 #include "app/settings_store.h"
 #include "audio/audio.h"
-#include "render/graphics_settings.h"
 #include "sim/heli_reset.h"
 #include "sim/model_cfg.h"
 #include "world/airfield_config.h"

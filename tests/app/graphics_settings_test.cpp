@@ -1,4 +1,4 @@
-#include "render/graphics_settings.h"
+#include "app/graphics_settings.h"
 
 #include <gtest/gtest.h>
 
