@@ -19,6 +19,7 @@ if(HALVEX_BUILD_BENCH)
   # Reference implementations the benchmarks measure against; never linked into the program.
   pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
   pkg_check_modules(FFTW3F REQUIRED IMPORTED_TARGET fftw3f)
+  pkg_check_modules(LIBPNG REQUIRED IMPORTED_TARGET libpng)
 endif()
 
 add_library(halvex_bullet INTERFACE)

@@ -2,12 +2,12 @@
 # Installs the Debian packages the build, the program and the tests need, only those missing.
 set -euo pipefail
 packages=(
-  build-essential cmake ninja-build pkg-config glslc
+  build-essential clang cmake ninja-build pkg-config glslc
   libsdl2-dev libvulkan-dev mesa-vulkan-drivers vulkan-validationlayers
   libopenal-dev libimgui-dev libbullet-dev libstb-dev libtinyobjloader-dev libglm-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  liblz4-dev libsodium-dev libfftw3-dev fonts-dejavu-core
-  xvfb xauth locales
+  liblz4-dev libsodium-dev libfftw3-dev libpng-dev fonts-dejavu-core
+  xvfb xauth locales xdotool
 )
 missing=()
 for p in "${packages[@]}"; do

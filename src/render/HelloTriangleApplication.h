@@ -1,13 +1,20 @@
 #pragma once
 // The application object: the whole renderer, and with it the scene and the user interface, lives in
-// one instance, `app` (renderer.cpp). Methods are defined inside the class; the larger sections are
-// kept in files of their own, included inside the class body:
-//   app_lifetime.inl   initVulkan, the loading-screen picture, image loading, cleanup
-//   app_device.inl     instance, validation messenger, GPU choice, logical device
-//   app_swapchain.inl  swap chain, render passes, colour/depth targets, framebuffers, rebuild
-//   app_resources.inl  buffers, images, one-shot uploads, textures, shader files
-//   app_pipelines.inl  the loading-screen pipeline
-//   app_frame.inl      drawFrame and the loading-screen frame
+// one instance, `app` (renderer.cpp). This header is the class's index: its state first, then its
+// members by section, each section defined in a source file of its own:
+//   app_device.cpp     instance, validation messenger, GPU choice, logical device
+//   app_swapchain.cpp  swap chain, render passes, colour/depth targets, framebuffers, rebuild
+//   app_resources.cpp  buffers, images, one-shot uploads, textures, shader files
+//   app_pipelines.cpp  the pipelines
+//   app_lifetime.cpp   initVulkan, the loading-screen picture, image loading, cleanup
+//   app_frame.cpp      drawFrame, the scene frame's passes, reload rebuilds, readback
+//   app_scene.cpp      initScene: layouts, shadow maps, own model, rotor discs, descriptor sets
+//   app_skybox.cpp     the sky cube (photo faces or the generated sky)
+//   app_uniforms.cpp   camera, per-object and light uniforms
+// Sections defined by other folders: the own model's assets and drawing (src/scene), the model
+// loader thread and remote models (src/scene/model_loader.cpp), the generated airfield's graphics
+// (src/scene), particles and gimbals (src/scene), post effects (post_effects.cpp), the user
+// interface (src/ui).
 // Everything runs on the main thread, except the model loader thread, which uploads through the
 // resource helpers with its own command pool; every use of the graphics queue holds
 // graphicsQueueMutex.
@@ -39,7 +46,7 @@
 #include "render/QueueFamilyIndices.h"
 #include "render/TextureSet.h"
 #include "render/UiTuning.h"
-#include "render/graphics_settings.h"
+#include "app/graphics_settings.h"
 #include "render/image_decode.h"
 #include "render/texture_pixels.h"
 #include "render/vk_check.h"
@@ -49,6 +56,18 @@
 #include "sim/HeliState.h"
 #include "sim/InputState.h"
 #include "world/airfield_config.h"
+#include "world/ProceduralWorld.h"
+#include "net/RemotePilot.h"
+#include "effects/WreckPartState.h"
+#include "render/LightUniforms.h"
+#include "render/ObjectUniforms.h"
+#include "render/ReadbackSlot.h"
+#include "render/SkyboxCubemap.h"
+#include "scene/ModelPart.h"
+#include "scene/ModelPartConfig.h"
+#include "scene/ModelTextureSet.h"
+#include "scene/LoadedModel.h"
+#include "scene/ModelRequestBook.h"
 
 // Frame slots: each owns a command buffer, its semaphores and fence, and its uniform buffers.
 inline constexpr int MAX_FRAMES_IN_FLIGHT = 3;
@@ -182,6 +201,7 @@ public:
     VkDeviceMemory skyboxVertexBufferMemory = VK_NULL_HANDLE;
     VkPipelineLayout skyboxPipelineLayout = VK_NULL_HANDLE;
     VkPipeline skyboxPipeline = VK_NULL_HANDLE;
+    SkyboxCubemap skyboxCubemap;  // the airfield's sky; a 1 x 1 grey cube stands in until one loads
 
     // ---- loading screen ----
     VkDescriptorSetLayout introDescriptorSetLayout = VK_NULL_HANDLE;
@@ -270,12 +290,435 @@ public:
     bool firstStart = false;
     bool firstStartAsked = false;
 
-#include "render/app_device.inl"
-#include "render/app_swapchain.inl"
-#include "render/app_resources.inl"
-#include "render/app_pipelines.inl"
-#include "render/app_lifetime.inl"
-#include "render/app_frame.inl"
+    // ---- own model: parts and texture array ----
+    std::vector<ModelPart> modelParts;  // the own helicopter's parts in OBJ shape order
+    // Texture slots of modelTextureSetLayout: kModelTextureSlots, or what the device's per-stage
+    // sampler limit leaves beside the scene set's four samplers (lavapipe: 28).
+    uint32_t modelTextureArraySize = kModelTextureSlots;
+
+    // ---- uniforms and camera (app_uniforms.cpp) ----
+    std::array<ObjectUniforms, kObjectUniformSlots> objectSlots{};  // CPU copy of the frame's object slots
+    LightUniforms lightUniforms;          // CPU copy of the frame's light block
+    float rotorConingAngle = 0.0f;        // own rotor's coning, radians
+    float rotorConingRate = 0.0f;         // its rate, radians per second
+    float swashTiltSlopes[2] = {0.0f, 0.0f};  // tan(0.1 swashRoll), -tan(0.1 swashPitch)
+    std::vector<RemotePilot> remotePilots;    // this frame's snapshot, at most 7
+    std::vector<bool> remoteShadowVisible;    // per remote pilot: drawn into the shadow maps
+    std::vector<bool> remoteViewVisible;      // per remote pilot: drawn in the main pass
+    bool ownHeliHidden = false;               // the own helicopter is left out of every pass
+    uint64_t previousUniformCounter = 0;      // performance counter of the previous update, 0 = none
+
+    // ---- frame: readback, screenshot, shadow throttle, particles ----
+    VkCommandBuffer currentCommandBuffer = VK_NULL_HANDLE;  // the one being recorded (UI callbacks)
+    std::array<ReadbackSlot, MAX_FRAMES_IN_FLIGHT> readbackSlots{};
+    uint32_t readbackWidth = 0;           // extent the readback buffers were made for, 0 = none
+    uint32_t readbackHeight = 0;
+    bool readbackHostCoherent = true;
+    int screenshotCountdown = 0;          // frames until a requested screenshot is copied, 0 = none
+    uint32_t lastShadowUpdateTicks = 0;   // ms tick of the last shadow throttle reset
+    int shadowPassesSinceUpdate = 0;
+    uint32_t particleVertexCount = 0;     // vertices of the current slot's particle quads
+
+    // ---- heads-up layout (written by the heads-up display, read next frame by the gimbal row) ----
+    float headspeedPanelRight = 0.0f;     // right edge of the headspeed panel, UI units, 0 = hidden
+    float windPanelLeft = 0.0f;           // left edge of the wind panel, UI units, 0 = hidden
+    float replayBarHeight = 0.0f;         // height of the replay player bar, pixels, 0 = no replay
+
+    // ---- airfield graphics ----
+    ProceduralWorld proceduralWorld;      // the generated airfield's CPU world, rebuilt per airfield
+    bool terrainResourcesLive = false;    // the generated airfield's GPU resources exist
+    bool terrainHasWater = false;         // ... and it has water, at waterSurfaceHeight
+    float waterSurfaceHeight = 0.0f;      // world units
+    VkRenderPass waterReflectionRenderPass = VK_NULL_HANDLE;  // made with the generated airfield's resources
+
+    // ==== device (app_device.cpp): instance, validation messenger, GPU choice, logical device ====
+    // Prints every validation finding with the "validation layer: " prefix; loader chatter left out.
+    static VKAPI_ATTR VkBool32 VKAPI_CALL debugCallback(VkDebugUtilsMessageSeverityFlagBitsEXT severity,
+                                                        VkDebugUtilsMessageTypeFlagsEXT types,
+                                                        const VkDebugUtilsMessengerCallbackDataEXT* callbackData,
+                                                        void*);
+    // Fills the messenger's create info: verbose, warning and error findings of every type.
+    static void populateDebugMessengerCreateInfo(VkDebugUtilsMessengerCreateInfoEXT& info);
+    // Every requested validation layer is among the instance layers.
+    bool checkValidationLayerSupport();
+    // The instance with SDL's extensions, and the validation layer when asked for.
+    void createInstance();
+    // The validation messenger.
+    void setupDebugMessenger();
+    // The graphics and present families of a device; stores the graphics family found.
+    QueueFamilyIndices findQueueFamilies(VkPhysicalDevice candidate);
+    // The device offers every extension of deviceExtensions.
+    bool checkDeviceExtensionSupport(VkPhysicalDevice candidate);
+    // Surface formats and present modes the surface offers on a device; empty lists on failure.
+    void querySurfaceSupport(VkPhysicalDevice candidate, std::vector<VkSurfaceFormatKHR>& formats,
+                             std::vector<VkPresentModeKHR>& modes);
+    // Queue families, swap-chain extension, surface format and mode, and sampler anisotropy.
+    bool isDeviceSuitable(VkPhysicalDevice candidate);
+    // Lists the suitable GPUs, chooses one (setting or automatic) and takes it.
+    void pickPhysicalDevice();
+    // Settles uniform stride, sample counts, GPU name and the lighter default on a non-dedicated GPU.
+    void takePhysicalDevice(VkPhysicalDevice chosen);
+    // The logical device with its graphics and present queues.
+    void createLogicalDevice();
+
+    // ==== swap chain (app_swapchain.cpp): swap chain, render passes, targets, framebuffers, rebuild ====
+    // The swap chain and its images for the window's current size.
+    void createSwapChain();
+    // One view per swap-chain image.
+    void createImageViews();
+    // One attachment description with stencil ignored.
+    static VkAttachmentDescription attachment(VkFormat format, VkSampleCountFlagBits samples, VkAttachmentLoadOp load,
+                                              VkAttachmentStoreOp store, VkImageLayout initial, VkImageLayout final);
+    // A render pass of one graphics subpass with its dependencies on what runs before and after it.
+    VkRenderPass makeRenderPass(const std::vector<VkAttachmentDescription>& attachments, const VkSubpassDescription& subpass,
+                                const std::vector<VkSubpassDependency>& dependencies, const char* message);
+    // A dependency from outside the pass into subpass 0.
+    static VkSubpassDependency externalDependency(VkPipelineStageFlags srcStage, VkAccessFlags srcAccess,
+                                                  VkPipelineStageFlags dstStage, VkAccessFlags dstAccess);
+    // A dependency from subpass 0 to what follows the pass.
+    static VkSubpassDependency outgoingDependency(VkPipelineStageFlags srcStage, VkAccessFlags srcAccess,
+                                                  VkPipelineStageFlags dstStage, VkAccessFlags dstAccess);
+    // The main pass; leaves the image in the shader-read layout for the post effects.
+    void createRenderPass();
+    // The post effects' pass.
+    void createBlurRenderPass();
+    // The user interface's pass over the main pass's result; leaves the image presentable.
+    void createUiRenderPass();
+    // The depth-only pass of both shadow maps.
+    void createShadowRenderPass();
+    // The multisampled colour target (nothing without multisampling).
+    void createColorResources();
+    // The depth target.
+    void createDepthResources();
+    // A framebuffer of the swap chain's size.
+    VkFramebuffer makeFramebuffer(VkRenderPass pass, const std::vector<VkImageView>& views, const char* message);
+    // The main pass's framebuffers, one per swap-chain image.
+    void createFramebuffers();
+    // The user interface's framebuffers, one per swap-chain image.
+    void createUiFramebuffers();
+    // Destroys what depends on the swap chain's images and size.
+    void cleanupSwapChain();
+    // Rebuilds the swap chain and its targets; waits while the window is minimised.
+    void recreateSwapChain();
+
+    // ==== resources (app_resources.cpp): buffers, images, one-shot uploads, textures, shader files ====
+    // A pool argument left null selects commandPool; the model loader thread passes loaderCommandPool.
+    // The first memory type allowed by typeBits that has every requested property.
+    uint32_t findMemoryType(uint32_t typeBits, VkMemoryPropertyFlags properties);
+    // Maps the whole of a host-visible allocation.
+    void* mapMemory(VkDeviceMemory memory, VkDeviceSize size);
+    // A buffer with a memory allocation of its own.
+    void createBuffer(VkDeviceSize size, VkBufferUsageFlags usage, VkMemoryPropertyFlags properties, VkBuffer& buffer,
+                      VkDeviceMemory& memory);
+    // A one-level 2-D image with a memory allocation of its own.
+    void createImage(uint32_t w, uint32_t h, VkSampleCountFlagBits samples, VkFormat format, VkImageTiling tiling,
+                     VkImageUsageFlags usage, VkMemoryPropertyFlags properties, VkImage& image, VkDeviceMemory& memory);
+    // A cube-compatible device-local image; callers pass 6 layers.
+    void createImageCubemap(uint32_t w, uint32_t h, uint32_t mipLevels, uint32_t layers, VkFormat format,
+                            VkImageUsageFlags usage, VkImage& image, VkDeviceMemory& memory);
+    // A 2-D view of layer 0.
+    VkImageView createImageView(VkImage image, VkFormat format, VkImageAspectFlags aspect, uint32_t mipLevels);
+    // The first depth format the device can attach.
+    VkFormat findDepthFormat();
+    // A begun one-time command buffer.
+    VkCommandBuffer beginSingleTimeCommands(VkCommandPool pool = VK_NULL_HANDLE);
+    // Ends, submits and waits under graphicsQueueMutex, then frees; throws on any failure.
+    void endSingleTimeCommands(VkCommandBuffer cmd, VkCommandPool pool = VK_NULL_HANDLE);
+    // A synchronous buffer-to-buffer copy.
+    void copyBuffer(VkBuffer src, VkBuffer dst, VkDeviceSize size, VkCommandPool pool = VK_NULL_HANDLE);
+    // Records one image layout barrier over the given levels of layer 0.
+    static void recordLayoutBarrier(VkCommandBuffer cmd, VkImage image, VkImageLayout oldLayout, VkImageLayout newLayout,
+                                    const LayoutTransition& t, VkImageAspectFlags aspect, uint32_t levels);
+    // One of the two upload transitions over level 0 of a colour image.
+    void transitionImageLayout(VkImage image, VkImageLayout oldLayout, VkImageLayout newLayout,
+                               VkCommandPool pool = VK_NULL_HANDLE);
+    // Clears a depth image to 1.0 and leaves it readable by shaders.
+    void clearDepthImage(VkImage image);
+    // Six consecutive faces of a staging buffer into level 0 of layers 0..5.
+    void copyBufferToCubemap(VkBuffer staging, VkImage image, uint32_t faceWidth, uint32_t faceHeight,
+                             uint32_t bytesPerPixel);
+    // Staged upload into a new device-local buffer; nothing for an empty block.
+    void createDeviceLocalBuffer(const void* data, VkDeviceSize size, VkBufferUsageFlags usage, VkBuffer& buffer,
+                                 VkDeviceMemory& memory);
+    // A device-local buffer of gimbal vertices; returns and stores the vertex count.
+    uint32_t createVertexBuffer(const std::vector<GimbalVertex>& vertices, VkBuffer& buffer, VkDeviceMemory& memory,
+                                uint32_t& vertexCount);
+    // The next mip level of an RGBA picture (see texture_pixels.h).
+    std::vector<uint8_t> downsampleRgba2x2(const uint8_t* pixels, uint32_t w, uint32_t h, uint32_t& newWidth,
+                                           uint32_t& newHeight);
+    // An sRGB texture with a CPU-built mip chain; returns the number of levels.
+    uint32_t createTextureImage(const uint8_t* pixels, uint32_t w, uint32_t h, VkImage& image, VkDeviceMemory& memory,
+                                VkCommandPool pool = VK_NULL_HANDLE);
+    // The model textures' sampler: linear, repeating, all mip levels.
+    VkSampler makeTextureSampler();
+    // Appends one texture sampler to the own model's set.
+    void createTextureSampler();
+    // Appends a texture from an image file to a set (white pixel if unreadable); returns its number.
+    uint32_t createTextureFromFile(const std::string& path, VkCommandPool pool, TextureSet& set, int32_t cap);
+    // The bytes of a compiled shader, from the data pack or else the loose file.
+    std::vector<unsigned char> readShaderFile(const std::string& path);
+    // A shader module; refuses bytes that are not SPIR-V.
+    VkShaderModule createShaderModule(const std::vector<unsigned char>& code);
+
+    // ==== pipelines (app_pipelines.cpp) ====
+    // The loading screen's pipeline.
+    void createIntroPipeline();
+    // The helicopter's pipeline for the main pass (false; makes modelPipelineLayout) or the water
+    // reflection pass (true).
+    void createModelPipelines(bool reflection);
+    // The rotor discs' blended pipeline for the main (false) or the water reflection pass (true).
+    void createRotorPipeline(bool reflection);
+    // The sky box's pipeline; its fragment shader follows the airfield's sun bloom.
+    void createSkyboxPipelines();
+    // The depth-only pipeline of the sun shadow map (makes shadowPipelineLayout).
+    void createShadowPipeline();
+    // The rotor-disc shadow map's pipeline.
+    void createShadowRotorPipeline();
+    // The particle quads' blended pipeline.
+    void createDustPipeline();
+    // The exhaust plume's alpha-only mask pipeline.
+    void createPlumeMaskPipeline();
+    // The stick-gimbal display's pipeline.
+    void createGimbalPipeline();
+    // The backdrop blur's pipeline (blurRenderPass).
+    void createBlurPipeline();
+    // The heat shimmer's pipeline (blurRenderPass).
+    void createShimmerPipeline();
+    // The blurred window backdrop's pipeline (uiRenderPass).
+    void createBackdropPipeline();
+
+    // ==== lifetime (app_lifetime.cpp): first set-up phase, loading-screen picture, teardown ====
+    // Hands a handle over to a destroy call and leaves null behind, so a teardown never sees it twice.
+    template <class Handle>
+    static Handle take(Handle& handle) {
+        Handle h = handle;
+        handle = VK_NULL_HANDLE;
+        return h;
+    }
+    // The first set-up phase: everything the loading screen needs.
+    void initVulkan();
+    // The post effects' one-sampler set layout.
+    void createBlurDescriptorSetLayout();
+    // The post effects' descriptor pool (sets freed one by one).
+    void createBlurDescriptorPool();
+    // The post effects' clamping sampler.
+    void createBlurSampler();
+    // The loading screen's set layout: uniform buffer and picture.
+    void createIntroDescriptorSetLayout();
+    // The graphics command pool.
+    void createCommandPool();
+    // Per frame slot the object and light uniform buffers, kept mapped.
+    void createUniformBuffers();
+    // A picture file read through the data pack and decoded to RGBA8 (free it); null on failure.
+    unsigned char* loadImageRgba(const std::string& path, int* w, int* h, int* channels);
+    // The loading screen's picture, uploaded once.
+    void loadIntroImage();
+    // The loading screen's descriptor pool.
+    void createIntroDescriptorPool();
+    // The loading screen's sets, one per frame slot.
+    void createIntroDescriptorSets();
+    // One command buffer per frame slot.
+    void createCommandBuffers();
+    // Semaphores and signalled fences per frame slot.
+    void createSyncObjects();
+    // Stops the model loader, then destroys every Vulkan object; safe on a partly built object.
+    void cleanup();
+
+    // ==== frame (app_frame.cpp) ====
+    // Renders and presents one frame.
+    void drawFrame();
+    // Records the loading screen into the main pass and leaves the image presentable.
+    void recordLoadingScreen(VkCommandBuffer cmd, uint32_t imageIndex);
+    // Records one scene frame: shadow maps, main pass, post passes, user interface, readback.
+    void recordCommandBuffer(VkCommandBuffer cmd, uint32_t imageIndex);
+    // Records the rotor-disc shadows of the remote pilots into the bound disc-shadow pass.
+    void recordRemoteDiscShadows(VkCommandBuffer cmd);
+    // Serves the graphics side of model and airfield reloads (states 3 and 4) on loading-screen frames.
+    void serveReloadSteps();
+    // Model state 4: the own helicopter's parts, textures and descriptors rebuilt for the new model.
+    void rebuildOwnModel();
+    // Airfield state 4: sky box, its pipeline, terrain and descriptor sets rebuilt for the new airfield.
+    void rebuildAirfield();
+    // Hands a slot's finished copy to the screenshot writer and screen sharing.
+    void handOffReadback(uint32_t slot);
+    // Records the copy of the finished image into the slot's readback buffer when one is wanted.
+    void recordReadback(VkCommandBuffer cmd, uint32_t imageIndex);
+    // True when three readback buffers of the swap-chain extent exist (made if needed).
+    bool ensureReadbackBuffers();
+    // Destroys the readback buffers (after a device wait when asked) and forgets pending copies.
+    void destroyReadbackBuffers(bool waitIdle);
+
+    // ==== scene set-up (app_scene.cpp) ====
+    // The second set-up phase: layouts, pipelines, sky box, shadow maps, own model, descriptor sets,
+    // and last the model loader thread.
+    void initScene();
+    // The scene set layout (bindings 0, 1, 3..6) and the model texture set layout.
+    void createSceneSetLayouts();
+    // A square depth image of `side` texels cleared to 1.0 with its view and framebuffer.
+    void createShadowMap(uint32_t side, VkImage& image, VkDeviceMemory& memory, VkImageView& view,
+                         VkFramebuffer& framebuffer, const char* framebufferMessage);
+    // The comparison sampler of both shadow maps.
+    void createShadowSampler();
+    // The main and tail rotor disc quads placed in the model's frame, uploaded.
+    void createRotorDiscQuads();
+    // Three host-visible particle vertex buffers, kept mapped.
+    void createParticleBuffers();
+    // The stick-gimbal meshes from misc/gimbal.obj (src/scene/gimbals.cpp); none when it fails to load.
+    void createGimbalMeshBuffers();
+    // Allocates the three scene sets on the first call and writes their six bindings.
+    void createDescriptorSets();
+    // The own model's texture descriptor pool and sets, made anew.
+    void remakeModelTextureDescriptors();
+
+    // ==== sky box (app_skybox.cpp) ====
+    // Builds skyboxCubemap for the current airfield (generated sky or six photo faces); false, with
+    // the old cube kept and the reason printed, when the faces cannot be used.
+    bool loadSkyboxCubemap();
+    // Replaces skyboxCubemap by a cube made from six faces in layer order; throws on Vulkan failures.
+    bool createCubemapView(const void* pixels, uint32_t width, uint32_t height, uint32_t bytesPerPixel,
+                           VkFormat format, bool generateMips);
+    // The cube's sampler: linear, clamped, levels 0..mipLevels.
+    VkSampler createCubemapSampler(uint32_t mipLevels);
+    // Levels 1.. of all six faces from level 0 by linear blits; every level left shader-readable.
+    void generateCubemapMipmaps(VkImage image, VkFormat format, uint32_t width, uint32_t height,
+                                uint32_t mipLevels);
+    // Destroys a cube's sampler, view, image and memory and clears it.
+    void destroyCubemap(SkyboxCubemap& cube);
+
+    // ==== uniforms and camera (app_uniforms.cpp) ====
+    // The camera, the object slots of every drawn helicopter and the coning; written into the slot.
+    void updateUniformBuffer(uint32_t slot);
+    // The frame's light block, written into the slot.
+    void updateLightUniforms(uint32_t slot);
+    // A wreck part's model matrix (its pose, the rotation scaled by modelScale).
+    glm::mat4 poseMatrix(const WreckPartState& part) const;
+    // The reflection about the water surface.
+    glm::mat4 waterReflectionMatrix() const;
+
+    // ==== airfield graphics (generated airfields; src/scene/airfield_graphics.cpp) ====
+    // GPU resources of the generated airfield from proceduralWorld.
+    void createTerrainResources();
+    // Destroys them when live; never throws.
+    void destroyTerrainResources();
+    // The generated airfield's per-frame uniforms.
+    void updateTerrainUniforms(uint32_t slot, const glm::mat4& view, const glm::mat4& projection,
+                               const CameraState& camera, float width, float height, int mode);
+    // The ocean step of a frame slot.
+    void updateOcean(uint32_t slot, float timeSeconds);
+    // Records the slot's ocean upload.
+    void uploadOceanTexture(VkCommandBuffer cmd, uint32_t slot, uint32_t mipLevels);
+    // True when the slot's ocean data waits for upload.
+    bool oceanUploadPending(uint32_t slot) const;
+    // Records sky, terrain, trees and grass inside the main pass.
+    void recordTerrainDraw(VkCommandBuffer cmd, uint32_t slot);
+    // Records the whole water reflection pass.
+    void recordWaterReflectionPass(VkCommandBuffer cmd, uint32_t slot, bool withHelicopter);
+    // Records the water surface inside the main pass.
+    void recordWaterDraw(VkCommandBuffer cmd, uint32_t slot);
+
+    // ==== particles and stick gimbals (src/scene/particles_draw.cpp) ====
+    // The slot's particle quads; sets particleVertexCount.
+    void buildParticleQuads(uint32_t slot);
+    // Records the stick-gimbal display inside the main pass.
+    void drawStickGimbals(VkCommandBuffer cmd, uint32_t slot);
+
+    // ==== post effects (post_effects.cpp) ====
+    // The blur and shimmer targets of the swap chain's size.
+    void createPostEffectTargets();
+    // Records the window-backdrop blur of a swap-chain image.
+    void recordBackdropBlurPass(VkCommandBuffer cmd, uint32_t imageIndex);
+    // Records the heat shimmer of a swap-chain image.
+    void recordHeatShimmerPass(VkCommandBuffer cmd, uint32_t imageIndex);
+    // Records the exhaust plume's alpha mask inside the main pass (src/scene/particles_draw.cpp).
+    void drawPlumeMask(VkCommandBuffer cmd);
+
+    // ==== user interface (src/ui) ====
+    // Sets up the user interface after the scene is ready.
+    void initUi();
+    // Builds this frame's user interface.
+    void buildUiFrame(VkCommandBuffer cmd, uint32_t imageIndex);
+    // Records the user interface's draw data into the UI pass.
+    void renderUiDrawData(VkCommandBuffer cmd);
+
+    // ==== scene: model (src/scene/scene_model.cpp, src/scene/scene_heli_draw.cpp) ====
+    // The own helicopter's parts, its textures (modelTextures) and the rotor discs.
+    // Set-up contract: chooseModelTextureSlots() runs once the physical device is known and before
+    // modelTextureSetLayout is made with modelTextureArraySize samplers; the model pipelines' fragment
+    // stages (main and reflection) get modelTextureSpecialization() (constant 0 = the array size, which
+    // the model shaders' texture array is declared with; unspecialised it is 28, lavapipe's size).
+    // Divisions by Settings::modelScale go through safeModelScale (scene/rotor_disc.h): model.cfg may
+    // give 0 or less.
+    int32_t modelTextureSlotsConstant = int32_t(kModelTextureSlots);
+    VkSpecializationMapEntry modelTextureSpecEntry{};
+    VkSpecializationInfo modelTextureSpecInfo{};
+    std::string loadedModelId;                         // model of the last successful loadModel
+    // Sets modelTextureArraySize from the device's per-stage and per-set sampler limits (at most 32).
+    void chooseModelTextureSlots();
+    // Specialisation of the model fragment shaders: their texture array size.
+    const VkSpecializationInfo* modelTextureSpecialization();
+    // Builds the own helicopter from the `model` setting into modelParts and modelTextures (CPU
+    // lists; the caller uploads the buffers). Throws when the OBJ cannot be loaded at start-up; during
+    // a model change the previous model is loaded again instead and the reason printed.
+    void loadModel();
+    // One picture into modelTextures (white texel when unreadable); returns its slot.
+    int32_t loadModelTexture(const std::string& path);
+    // The palette's 16 x 2 texture appended to a set (nearest, clamped sampler).
+    void appendPaletteTexture(const std::vector<uint8_t>& pixels, VkCommandPool pool, TextureSet& set);
+    // Pool and three sets of a model's texture slots from its first modelTextureArraySize views/samplers.
+    void createModelTextureDescriptors(const std::vector<VkImageView>& views, const std::vector<VkSampler>& samplers,
+                                       VkDescriptorPool& pool, std::vector<VkDescriptorSet>& sets);
+    // A full model of another pilot (parts uploaded with the given pool); false when its OBJ fails.
+    bool buildModelPartsAndTextures(const std::string& id, const ModelPartConfig& config, VkCommandPool pool,
+                                    std::vector<ModelPart>& parts, ModelTextureSet& textures);
+    // Device-local vertex and index buffers of every part that has vertices (copies on the given pool).
+    void uploadPartBuffers(std::vector<ModelPart>& parts, VkCommandPool pool = VK_NULL_HANDLE);
+    // Destroys the parts' buffers (the CPU lists stay).
+    void destroyPartBuffers(std::vector<ModelPart>& parts);
+    // Destroys every texture of a set and empties its lists.
+    void destroyTextureSet(TextureSet& set);
+    // Records one helicopter into a pass whose helicopter pipeline is bound (colourPass false: the
+    // shadow map); leaves the current model pipeline bound.
+    void recordHeliDraw(VkCommandBuffer cmd, int32_t baseSlot, bool colourPass, bool crashed, bool canopyDetached,
+                        bool skidsDetached, bool boomDetached, float rotorFraction, const std::vector<ModelPart>& parts,
+                        VkDescriptorSet modelTextureSet);
+    // The rotor disc mesh for the model in Settings, uploaded (rotorDiscMeshBuffer).
+    void createRotorDiscMesh();
+    // ./model/<model>/rotor_disk.png with its view and sampler; throws when the picture is missing.
+    void loadRotorDiscTexture();
+    // The rotor-disc shadows of one helicopter into the bound disc-shadow pass.
+    void drawRotorDiscShadow(VkCommandBuffer cmd, int32_t baseSlot, bool crashed, float rotorFraction);
+    // After a model change: disc mesh and texture of the new model (the old texture kept on failure).
+    void refreshRotorDiscForModel();
+
+    // ==== scene: model loader (src/scene/model_loader.cpp) ====
+    // Other pilots' models, built on the model loader thread (modelLoaderThread, modelQueue above).
+    // Lock order: modelResultsMutex before modelQueueMutex; the loader never holds both, and holds
+    // graphicsQueueMutex only around a submit, never across a wait.
+    std::mutex modelResultsMutex;                             // guards modelRequests
+    ModelRequestBook modelRequests;                           // built, pending and failed names
+    std::vector<std::shared_ptr<LoadedModel>> remoteModels;  // per remotePilots entry; empty = not drawn
+    // The built model of a name (results mutex held by the caller); else queues it once and returns empty.
+    std::shared_ptr<LoadedModel> requestModel(const std::string& name);
+    // Clears the stop flag (full fence) and starts the loader thread; loaderCommandPool must exist.
+    void startModelLoader();
+    // Sets the stop flag and joins the loader thread (it finishes the build under way); no-op when stopped.
+    void stopModelLoader();
+    // The loader thread's body: builds queued names until the stop flag is set.
+    void modelLoaderThreadMain();
+    // Builds one requested name (proxy box or full model) on the loader thread; false when it failed.
+    bool buildLoadedModel(const std::string& name, LoadedModel& model);
+    // The proxy box of a model id with its preview (white when missing); always true.
+    bool loadProxyModel(const std::string& id, VkCommandPool pool, LoadedModel& model);
+    // Ends a one-shot command buffer of the loader's pool, submits it with a fence under
+    // graphicsQueueMutex and waits for that fence without the mutex, then frees it; throws on failure.
+    void submitLoaderCommands(VkCommandBuffer cmd, VkCommandPool pool);
+    // remoteModels for this frame's remotePilots, under the results mutex (simplifiedPilots, followedPilot).
+    void requestRemoteModels();
+    // Records every remote pilot whose model is ready and that is visible in the pass (shadow or main).
+    void recordRemoteHelis(VkCommandBuffer cmd, bool colourPass);
+    // Destroys every built or half-built remote model and forgets every name; after the loader is
+    // joined and the device is idle.
+    void destroyLoadedModels();
 };
 
 // The one application object.

@@ -54,7 +54,12 @@ bool initRenderer(SDL_Window* window, uint32_t width, uint32_t height, HeliState
         app.initVulkan();
         app.drawFrame();  // two loading-screen frames at the end of the first set-up phase
         app.drawFrame();
+        app.initScene();
+        app.sceneReady = true;
+        app.initUi();
     } catch (const std::exception& e) {
+        // A set-up step after the loader started may still fail: its thread must not outlive this.
+        app.stopModelLoader();
         std::fprintf(stderr, "%s\n", e.what());
         std::fflush(stderr);
         return false;

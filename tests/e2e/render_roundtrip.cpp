@@ -1,7 +1,8 @@
-// Brings the renderer up on a real Vulkan device in a small window and checks the resource helpers by
-// uploading data and reading it back, then a window resize, then the teardown. Run from a folder that
-// holds misc/intro_pc.png and shaders/Compiled/ui.*spv, under an X server. Prints one line per
-// failed check and "roundtrip: PASS" at the end; exit 0 only when every check held.
+// Brings the renderer up (with its scene) on a real Vulkan device in a small window and checks the
+// resource helpers by uploading data and reading it back, then a window resize, then the teardown.
+// Run from a folder that holds the content (misc/, model/, skybox/) and shaders/Compiled/, under an
+// X server. Prints one line per failed check and "roundtrip: PASS" at the end; exit 0 only when
+// every check held.
 // With the argument "single-sample" the graphics level is one the user chose, with antialiasing off,
 // so the main pass runs without a multisampled target.
 #include <cstdint>
@@ -13,21 +14,13 @@
 #include <vector>
 
 #include <SDL.h>
-#include <SDL_vulkan.h>
 
+#include "e2e_window.h"
 #include "render/HelloTriangleApplication.h"
 #include "render/renderer.h"
+#include "sim/model_cfg.h"
 
 namespace {
-
-int failures = 0;
-
-void check(bool ok, const std::string& what) {
-    if (ok) return;
-    ++failures;
-    std::printf("FAIL: %s\n", what.c_str());
-    std::fflush(stdout);
-}
 
 std::vector<uint8_t> pattern(size_t size, uint8_t seed) {
     std::vector<uint8_t> bytes(size);
@@ -193,8 +186,11 @@ void textures() {
         vkDestroyImage(app.device, set.images[i], nullptr);
         vkFreeMemory(app.device, set.memories[i], nullptr);
     }
+    const size_t samplers = app.modelTextures.samplers.size();
     app.createTextureSampler();
-    check(app.modelTextures.samplers.size() == 1, "createTextureSampler appends to the model's samplers");
+    check(app.modelTextures.samplers.size() == samplers + 1, "createTextureSampler appends to the model's samplers");
+    vkDestroySampler(app.device, app.modelTextures.samplers.back(), nullptr);
+    app.modelTextures.samplers.pop_back();
 }
 
 void vertexBuffers() {
@@ -259,9 +255,9 @@ void gpuChoice(const Settings& settings, bool singleSample) {
 }
 
 void shadowRenderPass() {
-    check(app.shadowRenderPass == VK_NULL_HANDLE, "the first set-up phase makes no shadow render pass");
-    app.createShadowRenderPass();
-    check(app.shadowRenderPass != VK_NULL_HANDLE, "the shadow render pass is made");
+    check(app.shadowRenderPass != VK_NULL_HANDLE && app.shadowFramebuffer != VK_NULL_HANDLE &&
+              app.discShadowFramebuffer != VK_NULL_HANDLE,
+          "the scene set-up makes the shadow render pass and both shadow framebuffers");
 }
 
 // Frames before and after the window changes size; the swap chain must follow.
@@ -289,16 +285,8 @@ void resize(SDL_Window* window) {
 
 int main(int argc, char** argv) {
     const bool singleSample = argc > 1 && std::strcmp(argv[1], "single-sample") == 0;
-    if (SDL_Init(SDL_INIT_VIDEO) != 0 || SDL_Vulkan_LoadLibrary(nullptr) != 0) {
-        std::printf("FAIL: no video: %s\n", SDL_GetError());
-        return 1;
-    }
-    SDL_Window* window = SDL_CreateWindow("renderer round trip", 0, 0, 640, 480,
-                                          SDL_WINDOW_VULKAN | SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
-    if (!window) {
-        std::printf("FAIL: no window: %s\n", SDL_GetError());
-        return 1;
-    }
+    SDL_Window* window = openTestWindow("renderer round trip", 640, 480, SDL_WINDOW_RESIZABLE);
+    if (!window) return 1;
     auto heli = std::make_unique<HeliState>();
     Settings settings;
     CameraState camera;
@@ -308,11 +296,13 @@ int main(int argc, char** argv) {
         settings.graphicsKeySeen = true;
         activeGraphics.antialiasing = 1;
     }
+    loadModelCfg(&params, heli.get(), &settings);  // the scene loads the model it names
     if (!initRenderer(window, 640, 480, heli.get(), &settings, &camera, &params, &input)) {
         std::printf("FAIL: renderer set-up\n");
         return 1;
     }
-    check(app.loadProgress == 6, "progress 6 after the first set-up phase");
+    check(app.sceneReady && app.loadProgress == 100, "the scene is set up: progress 100 (progress " +
+                                                         std::to_string(app.loadProgress) + ")");
     try {
         gpuChoice(settings, singleSample);
         shadowRenderPass();

@@ -9,50 +9,12 @@ set -u
 scenario=$1
 program=$2
 
-fail() { echo "FAIL: $*"; [ -n "${work:-}" ] && { echo "--- stdout"; cat "$work/out.txt" 2>/dev/null; echo "--- stderr"; cat "$work/err.txt" 2>/dev/null; }; exit 1; }
+. "$(dirname "$0")/e2e_lib.sh"
 
 # Under Xvfb the scenario runs again inside the virtual display.
-if [ "${HALVEX_E2E_INNER:-}" != 1 ] && [ "$scenario" != no_display ]; then
-  HALVEX_E2E_INNER=1 exec xvfb-run -a bash "$0" "$@"
-fi
+[ "$scenario" = no_display ] || e2e_under_xvfb "" "$@"
 
-work=$(mktemp -d /tmp/halvex-e2e-XXXXXX)
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/home/.config"
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
-export ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy HALVEXAIR_VALIDATE=1
-unset ZEMRA_HOLD ZEMRA_RESCUE ZEMRA_MODE
-settings_dir="$XDG_CONFIG_HOME/halvex-air"
-
-# Waits up to $2 seconds for the pattern $1 in the program's standard output.
-wait_for_output() {
-  local deadline=$((SECONDS + $2))
-  while [ $SECONDS -lt $deadline ]; do
-    grep -aq -- "$1" "$work/out.txt" 2>/dev/null && return 0
-    kill -0 "$pid" 2>/dev/null || return 1
-    sleep 0.2
-  done
-  return 1
-}
-
-# Sends SIGTERM and waits up to 15 s for the exit; sets $code.
-stop_program() {
-  kill -TERM "$pid" 2>/dev/null
-  local deadline=$((SECONDS + 15))
-  while kill -0 "$pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do sleep 0.1; done
-  if kill -0 "$pid" 2>/dev/null; then
-    kill -KILL "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
-    fail "no exit within 15 s after SIGTERM"
-  fi
-  wait "$pid"
-  code=$?
-}
-
-start_program() {
-  "$1" >"$work/out.txt" 2>"$work/err.txt" &
-  pid=$!
-}
+e2e_workdir e2e
 
 check_common_run() {
   wait_for_output '^FPS: [0-9]' 30 || fail "no frame-rate line within 30 s"
@@ -77,20 +39,21 @@ bad_input)
   # The program runs in its own folder, so a copy of it reads the content placed beside the copy.
   mkdir -p "$work/prog/model/vortex-nitro" "$settings_dir"
   cp "$program" "$work/prog/halvex-air"
-  # The renderer needs its compiled shaders and loading-screen picture beside the copy: loose files
-  # only (no pack), so the damaged model.cfg below is the one read.
-  for d in shaders misc; do
+  # The renderer needs its compiled shaders, pictures, models and airfields beside the copy: loose
+  # files only (no pack), so the damaged model.cfg below is the one read. Garbage and a key without
+  # a value come after the model's own lines, so the model still names its OBJ.
+  for d in shaders misc model skybox; do
     if [ -d "$(dirname "$program")/$d" ]; then cp -r "$(dirname "$program")/$d" "$work/prog/"; fi
   done
-  head -c 4096 /dev/urandom >"$work/prog/model/vortex-nitro/model.cfg"
-  printf 'type heli\nmass\n' >>"$work/prog/model/vortex-nitro/model.cfg"
+  cfg="$work/prog/model/vortex-nitro/model.cfg"
+  { cat "$cfg" 2>/dev/null; head -c 4096 /dev/urandom; printf '\ntype heli\nmass\n'; } >"$work/cfg.tmp"
+  mv "$work/cfg.tmp" "$cfg"
   { head -c 4096 /dev/urandom; printf '\nfps_cap banana\nstick_mode\ngraphics_user 1,2,3\nhold_switch 99999999999999\n'; } >"$settings_dir/halvex-air.cfg"
   cd / && start_program "$work/prog/halvex-air" && cd "$OLDPWD"
   check_common_run
   ;;
 radio_link)
-  mkdir -p "$settings_dir"
-  printf 'sim_over_wifi 1\nfps_cap 60\n' >"$settings_dir/halvex-air.cfg"
+  e2e_settings 'sim_over_wifi 1\nfps_cap 60\n'
   export HALVEXAIR_RADIO_PORT=$((20000 + RANDOM % 20000))
   start_program "$program"
   wait_for_output '^> Halvex Zemra over network: ' 30 || fail "the network radio did not start"

@@ -3,7 +3,8 @@
 # messenger fails a scenario. Each scenario runs the program (or the round-trip program) from a folder
 # of its own holding the compiled shaders and a test picture as misc/intro_pc.png.
 # Usage: run_renderer.sh <scenario> <halvex-air> <render_tool> <render_roundtrip> <compiled shader dir>
-#   loading_screen  the loading screen is on the X screen (read from Xvfb's screen file), then SIGTERM: exit 0
+#   loading_screen  a picture (the loading screen, then the scene) is on the X screen (read from Xvfb's
+#                   screen file), then SIGTERM: exit 0
 #   roundtrip       uploads read back through the resource helpers, a window resize, teardown; with and
 #                   without multisampling, and without validation where no layer can be found
 #   bad_input       missing or damaged picture or shader, or no validation layer: the message,
@@ -16,7 +17,7 @@ tool=$3
 roundtrip=$4
 shaders=$5
 
-fail() { echo "FAIL: $*"; [ -n "${work:-}" ] && { echo "--- stdout"; cat "$work/out.txt" 2>/dev/null; echo "--- stderr"; cat "$work/err.txt" 2>/dev/null; }; exit 1; }
+. "$(dirname "$0")/e2e_lib.sh"
 
 if [ "${HALVEX_E2E_INNER:-}" != 1 ]; then
   fbdir=$(mktemp -d /tmp/halvex-fb-XXXXXX)
@@ -26,22 +27,19 @@ if [ "${HALVEX_E2E_INNER:-}" != 1 ]; then
   exit $code
 fi
 
-work=$(mktemp -d /tmp/halvex-render-XXXXXX)
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/home/.config" "$work/prog/misc" "$work/prog/shaders/Compiled"
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
-export ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy HALVEXAIR_VALIDATE=1
-export VK_ICD_FILENAMES=${VK_ICD_FILENAMES:-/usr/share/vulkan/icd.d/lvp_icd.x86_64.json}
-unset ZEMRA_HOLD ZEMRA_RESCUE ZEMRA_MODE
+e2e_workdir render
+mkdir -p "$work/prog/misc" "$work/prog/shaders/Compiled"
 
-# A copy of the program reads the content placed beside the copy (and no data pack).
+# A copy of the program reads the content placed beside the copy (and no data pack): the models,
+# airfields and pictures the scene needs, every compiled shader, and a test picture for the loading
+# screen.
 cp "$program" "$work/prog/halvex-air"
-cp "$shaders"/ui.vspv "$shaders"/ui.fspv "$work/prog/shaders/Compiled/" || fail "no compiled shaders in $shaders"
+cp "$shaders"/*.vspv "$shaders"/*.fspv "$work/prog/shaders/Compiled/" || fail "no compiled shaders in $shaders"
+runtime=$(dirname "$program")
+for d in model skybox misc; do
+  [ -d "$runtime/$d" ] && cp -r "$runtime/$d" "$work/prog/"
+done
 "$tool" write-png "$work/prog/misc/intro_pc.png" 640 400 || fail "could not write the test picture"
-
-no_validation_messages() {
-  if grep -aq '^validation layer: ' "$work/err.txt"; then fail "validation messages"; fi
-}
 
 # Runs the program to its end (at most 30 s); sets $code.
 run_to_end() {
@@ -73,12 +71,7 @@ loading_screen)
   done
   "$tool" check-screen "$HALVEX_FBDIR/Xvfb_screen0" 0.5 >"$work/screen.txt" 2>&1
   screen=$?
-  kill -TERM $pid
-  deadline=$((SECONDS + 15))
-  while kill -0 $pid 2>/dev/null && [ $SECONDS -lt $deadline ]; do sleep 0.1; done
-  if kill -0 $pid 2>/dev/null; then kill -KILL $pid; fail "no exit within 15 s after SIGTERM"; fi
-  wait $pid
-  code=$?
+  stop_program
   cat "$work/screen.txt"
   [ $screen = 0 ] || fail "the centre of the screen is black: no loading screen"
   [ "$code" = 0 ] || fail "exit code $code after SIGTERM"

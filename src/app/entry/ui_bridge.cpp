@@ -2,6 +2,7 @@
 
 #include "imgui.h"
 #include "backends/imgui_impl_sdl.h"
+#include "render/HelloTriangleApplication.h"
 
 namespace {
 
@@ -17,5 +18,12 @@ bool uiWantsKeyboard() { return uiBackendUp() && ImGui::GetIO().WantCaptureKeybo
 bool uiWantsMouse() { return uiBackendUp() && ImGui::GetIO().WantCaptureMouse; }
 
 void uiProcessEvent(const SDL_Event& event) {
-    if (uiBackendUp()) ImGui_ImplSDL2_ProcessEvent(&event);
+    if (uiBackendUp()) {
+        ImGui_ImplSDL2_ProcessEvent(&event);
+        return;
+    }
+    // Until the user interface takes its shortcuts, F10 asks for a screenshot of the next frame here;
+    // a request still counting down is left alone.
+    if (event.type == SDL_KEYDOWN && event.key.keysym.scancode == SDL_SCANCODE_F10 && app.screenshotCountdown == 0)
+        app.screenshotCountdown = 2;
 }

@@ -1,0 +1,500 @@
+// Members of the application class (HelloTriangleApplication.h): the frame. Three frames are in flight; a
+// slot's command buffer, semaphores, fence and uniform buffers are touched only after its fence has signalled.
+#include "render/HelloTriangleApplication.h"
+
+#include "app/entry/ReloadState.h"
+#include "capture/screen_share.h"
+#include "capture/screenshot.h"
+#include "render/camera_math.h"
+#include "render/scene_geometry.h"
+
+namespace {
+
+// The render-pass switches: each set when its environment variable exists, read once.
+struct PassSwitches {
+    bool shadow, disc, skybox, heli, mp, dust, gimbal, blur, ui;
+};
+
+const PassSwitches& passSwitches() {
+    static const PassSwitches switches = [] {
+        auto on = [](const char* name) { return std::getenv(name) != nullptr; };
+        return PassSwitches{on("RPSKIP_SHADOW"), on("RPSKIP_DISC"), on("RPSKIP_SKYBOX"),
+                            on("RPSKIP_HELI"),   on("RPSKIP_MP"),   on("RPSKIP_DUST"),
+                            on("RPSKIP_GIMBAL"), on("RPSKIP_BLUR"), on("RPSKIP_UI")};
+    }();
+    return switches;
+}
+
+void setViewportAndScissor(VkCommandBuffer cmd, VkExtent2D extent) {
+    const VkViewport viewport{0.0f, 0.0f, float(extent.width), float(extent.height), 0.0f, 1.0f};
+    const VkRect2D scissor{{0, 0}, extent};
+    vkCmdSetViewport(cmd, 0, 1, &viewport);
+    vkCmdSetScissor(cmd, 0, 1, &scissor);
+}
+
+}  // namespace
+
+// Renders and presents one frame; until the scene is ready every frame is the loading screen.
+void HelloTriangleApplication::drawFrame() {
+    if (swapChain == VK_NULL_HANDLE) return;  // a failed rebuild left nothing to draw into
+    const uint32_t slot = currentFrame;
+    vkCheck(vkWaitForFences(device, 1, &inFlightFences[slot], VK_TRUE, UINT64_MAX), "vkWaitForFences",
+            "failed to wait for a frame!");
+    handOffReadback(slot);
+
+    uint32_t imageIndex = 0;
+    const VkResult acquired =
+        vkAcquireNextImageKHR(device, swapChain, UINT64_MAX, imageAvailableSemaphores[slot], VK_NULL_HANDLE, &imageIndex);
+    if (acquired == VK_ERROR_OUT_OF_DATE_KHR) {
+        recreateSwapChain();
+        return;
+    }
+    if (acquired != VK_SUCCESS && acquired != VK_SUBOPTIMAL_KHR) {
+        std::fprintf(stderr, "vkAcquireNextImageKHR: %d - stopping the render loop\n", static_cast<int>(acquired));
+        std::fflush(stderr);
+        renderLoopStopped = true;
+        return;
+    }
+
+    updateUniformBuffer(slot);
+    // Loading-screen frames before the scene set-up have no particle buffers to build into.
+    if (particleVertexMapped[slot]) buildParticleQuads(slot);
+    else particleVertexCount = 0;
+    if (sceneReady && cameraState) {
+        const float zoom = adaptiveFovScale(cameraState->camAdaptive, cameraState->followDistance);
+        if (zoom != cameraState->fovScale) cameraState->fovScale = zoom;
+    }
+    updateLightUniforms(slot);
+    if (terrainResourcesLive && cameraState) {
+        updateOcean(slot, float(SDL_GetTicks() % 3600000u) * 0.001f);
+        updateTerrainUniforms(slot, cameraState->view, cameraState->projection, *cameraState,
+                              float(swapChainExtent.width), float(swapChainExtent.height), 1);
+    }
+
+    vkCheck(vkResetFences(device, 1, &inFlightFences[slot]), "vkResetFences", "failed to reset a frame fence!");
+    vkCheck(vkResetCommandBuffer(commandBuffers[slot], 0), "vkResetCommandBuffer",
+            "failed to begin recording UI command buffer!");
+    if (sceneReady) {
+        recordCommandBuffer(commandBuffers[slot], imageIndex);
+    } else {
+        serveReloadSteps();
+        recordLoadingScreen(commandBuffers[slot], imageIndex);
+    }
+
+    const VkPipelineStageFlags waitStage = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT;
+    VkSubmitInfo submit{};
+    submit.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
+    submit.waitSemaphoreCount = 1;
+    submit.pWaitSemaphores = &imageAvailableSemaphores[slot];
+    submit.pWaitDstStageMask = &waitStage;
+    submit.commandBufferCount = 1;
+    submit.pCommandBuffers = &commandBuffers[slot];
+    submit.signalSemaphoreCount = 1;
+    submit.pSignalSemaphores = &renderFinishedSemaphores[slot];
+    VkPresentInfoKHR present{};
+    present.sType = VK_STRUCTURE_TYPE_PRESENT_INFO_KHR;
+    present.waitSemaphoreCount = 1;
+    present.pWaitSemaphores = &renderFinishedSemaphores[slot];
+    present.swapchainCount = 1;
+    present.pSwapchains = &swapChain;
+    present.pImageIndices = &imageIndex;
+    VkResult presented = VK_SUCCESS;
+    {
+        std::lock_guard<std::mutex> lock(graphicsQueueMutex);
+        vkCheck(vkQueueSubmit(graphicsQueue, 1, &submit, inFlightFences[slot]), "vkQueueSubmit",
+                "failed to submit draw command buffer!");
+        presented = vkQueuePresentKHR(presentQueue, &present);
+    }
+
+    if (presented == VK_ERROR_OUT_OF_DATE_KHR || presented == VK_SUBOPTIMAL_KHR || framebufferResized) {
+        framebufferResized = false;
+        recreateSwapChain();
+    } else {
+        vkCheck(presented, "vkQueuePresentKHR", "failed to present swap chain image!");
+    }
+    currentFrame = (currentFrame + 1) % MAX_FRAMES_IN_FLIGHT;
+}
+
+// The loading screen: the intro picture with the progress, drawn in the main pass, then the image
+// moved to the present layout.
+void HelloTriangleApplication::recordLoadingScreen(VkCommandBuffer cmd, uint32_t imageIndex) {
+    VkCommandBufferBeginInfo begin{};
+    begin.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO;
+    vkCheck(vkBeginCommandBuffer(cmd, &begin), "vkBeginCommandBuffer", "failed to begin recording UI command buffer!");
+
+    VkClearValue clears[2]{};
+    clears[0].color = {{0.0f, 0.0f, 0.0f, 1.0f}};
+    clears[1].depthStencil = {1.0f, 0};
+    VkRenderPassBeginInfo pass{};
+    pass.sType = VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO;
+    pass.renderPass = renderPass;
+    pass.framebuffer = swapChainFramebuffers[imageIndex];
+    pass.renderArea = {{0, 0}, swapChainExtent};
+    pass.clearValueCount = 2;
+    pass.pClearValues = clears;
+    vkCmdBeginRenderPass(cmd, &pass, VK_SUBPASS_CONTENTS_INLINE);
+    const VkViewport viewport{0.0f, 0.0f, float(swapChainExtent.width), float(swapChainExtent.height), 0.0f, 1.0f};
+    const VkRect2D scissor{{0, 0}, swapChainExtent};
+    vkCmdSetViewport(cmd, 0, 1, &viewport);
+    vkCmdSetScissor(cmd, 0, 1, &scissor);
+    vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, introPipelineLayout, 0, 1,
+                            &introDescriptorSets[currentFrame], 0, nullptr);
+    vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, introPipeline);
+    // The window size, not the swap-chain extent: the picture fills the whole window.
+    const int32_t push[7] = {int32_t(width), int32_t(height), 0, 0, int32_t(width), int32_t(height), loadProgress};
+    vkCmdPushConstants(cmd, introPipelineLayout, VK_SHADER_STAGE_VERTEX_BIT, 0, sizeof push, push);
+    vkCmdDraw(cmd, 4, 1, 0, 0);
+    vkCmdEndRenderPass(cmd);
+
+    VkImageMemoryBarrier barrier{};
+    barrier.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
+    barrier.srcAccessMask = VK_ACCESS_SHADER_READ_BIT;
+    barrier.dstAccessMask = 0;
+    barrier.oldLayout = VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL;
+    barrier.newLayout = VK_IMAGE_LAYOUT_PRESENT_SRC_KHR;
+    barrier.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+    barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+    barrier.image = swapChainImages[imageIndex];
+    barrier.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+    vkCmdPipelineBarrier(cmd, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT, VK_PIPELINE_STAGE_BOTTOM_OF_PIPE_BIT, 0, 0, nullptr,
+                         0, nullptr, 1, &barrier);
+    vkCheck(vkEndCommandBuffer(cmd), "vkEndCommandBuffer", "failed to record UI command buffer!");
+}
+
+void HelloTriangleApplication::recordCommandBuffer(VkCommandBuffer cmd, uint32_t imageIndex) {
+    VkCommandBufferBeginInfo begin{};
+    begin.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO;
+    vkCheck(vkBeginCommandBuffer(cmd, &begin), "vkBeginCommandBuffer", "failed to begin recording command buffer!");
+    const uint32_t slot = currentFrame;
+    if (terrainResourcesLive && oceanUploadPending(slot)) uploadOceanTexture(cmd, slot, 5);
+    currentImageIndex = imageIndex;
+    const PassSwitches& skip = passSwitches();
+    const HeliState& heli = *heliState;
+    const bool wreck = heli.wreckActive;
+    const VkDescriptorSet textureSet =
+        slot < modelTextureDescriptorSets.size() ? modelTextureDescriptorSets[slot] : VK_NULL_HANDLE;
+
+    // Shadow throttle: after each reset the next three frames render the sun's shadow map.
+    const uint32_t ticks = SDL_GetTicks();
+    if (ticks - lastShadowUpdateTicks >= shadowIntervalMs(activeGraphics.slowShadows, heli.yawRateTarget)) {
+        shadowPassesSinceUpdate = 0;
+        lastShadowUpdateTicks = ticks;
+    }
+    const uint32_t side = activeGraphics.shadowQuality;
+    VkClearValue depthClear{};
+    depthClear.depthStencil = {1.0f, 0};
+    VkRenderPassBeginInfo shadowPass{};
+    shadowPass.sType = VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO;
+    shadowPass.renderPass = shadowRenderPass;
+    shadowPass.renderArea = {{0, 0}, {side, side}};
+    shadowPass.clearValueCount = 1;
+    shadowPass.pClearValues = &depthClear;
+    if (shadowRenderPass && shadowFramebuffer && shadowPassesSinceUpdate <= 2 && !skip.shadow) {
+        ++shadowPassesSinceUpdate;
+        shadowPass.framebuffer = shadowFramebuffer;
+        vkCmdBeginRenderPass(cmd, &shadowPass, VK_SUBPASS_CONTENTS_INLINE);
+        setViewportAndScissor(cmd, {side, side});
+        vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, shadowPipeline);
+        if (!ownHeliHidden)
+            recordHeliDraw(cmd, 0, false, heli.crashed, heli.canopyLost || wreck, heli.gearLost || wreck, wreck,
+                           heli.rotorLoad, modelParts, textureSet);
+        recordRemoteHelis(cmd, false);
+        vkCmdEndRenderPass(cmd);
+    }
+
+    // Rotor-disc shadow map, every frame.
+    if (discShadowFramebuffer && !skip.disc) {
+        shadowPass.framebuffer = discShadowFramebuffer;
+        vkCmdBeginRenderPass(cmd, &shadowPass, VK_SUBPASS_CONTENTS_INLINE);
+        setViewportAndScissor(cmd, {side, side});
+        vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, shadowRotorPipeline);
+        if (!ownHeliHidden) drawRotorDiscShadow(cmd, 0, heli.crashed, heli.rotorLoad);
+        recordRemoteDiscShadows(cmd);
+        vkCmdEndRenderPass(cmd);
+    }
+
+    if (terrainResourcesLive && terrainHasWater && !skip.skybox) recordWaterReflectionPass(cmd, slot, true);
+
+    // Main pass.
+    VkClearValue clears[2]{};
+    clears[0].color = {{0.02f, 0.02f, 0.2f, 1.0f}};
+    clears[1].depthStencil = {1.0f, 0};
+    VkRenderPassBeginInfo pass{};
+    pass.sType = VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO;
+    pass.renderPass = renderPass;
+    pass.framebuffer = swapChainFramebuffers[imageIndex];
+    pass.renderArea = {{0, 0}, swapChainExtent};
+    pass.clearValueCount = 2;
+    pass.pClearValues = clears;
+    vkCmdBeginRenderPass(cmd, &pass, VK_SUBPASS_CONTENTS_INLINE);
+    setViewportAndScissor(cmd, swapChainExtent);
+    const uint32_t noOffset = 0;
+    auto bindSceneSet = [&] {
+        vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, modelPipelineLayout, 0, 1,
+                                &sceneDescriptorSets[slot], 1, &noOffset);
+    };
+    bindSceneSet();
+    if (!skip.skybox) {
+        if (terrainResourcesLive) {
+            recordTerrainDraw(cmd, slot);
+            bindSceneSet();
+        } else {
+            vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, skyboxPipeline);
+            // A generated sky holds linear radiance above 1; the sky box shaders tone map it.
+            const int32_t highRange = settings && settings->airfieldSettings.proceduralTerrain ? 1 : 0;
+            vkCmdPushConstants(cmd, modelPipelineLayout, VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT, 0,
+                               sizeof highRange, &highRange);
+            const VkDeviceSize zero = 0;
+            vkCmdBindVertexBuffers(cmd, 0, 1, &skyboxVertexBuffer, &zero);
+            vkCmdDraw(cmd, 36, 1, 0, 0);
+        }
+    }
+    vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, modelPipeline);
+    if (!skip.heli && !ownHeliHidden)
+        recordHeliDraw(cmd, 0, true, heli.crashed, heli.canopyLost || wreck, heli.gearLost || wreck, wreck,
+                       heli.rotorLoad, modelParts, textureSet);
+    if (!skip.mp) recordRemoteHelis(cmd, true);
+    if (terrainResourcesLive && terrainHasWater && !skip.skybox) {
+        recordWaterDraw(cmd, slot);
+        bindSceneSet();
+    }
+    if (!skip.dust && particleVertexCount > 0 && particleVertexBuffers[slot]) {
+        vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, dustPipeline);
+        const glm::mat4 viewProjection = cameraState->projection * cameraState->view;
+        vkCmdPushConstants(cmd, dustPipelineLayout, VK_SHADER_STAGE_VERTEX_BIT, 0, sizeof viewProjection,
+                           &viewProjection);
+        const VkDeviceSize zero = 0;
+        vkCmdBindVertexBuffers(cmd, 0, 1, &particleVertexBuffers[slot], &zero);
+        vkCmdDraw(cmd, particleVertexCount, 1, 0, 0);
+    }
+    drawPlumeMask(cmd);
+    if (!skip.gimbal) drawStickGimbals(cmd, slot);
+    vkCmdEndRenderPass(cmd);
+
+    if (!skip.blur) {
+        recordBackdropBlurPass(cmd, imageIndex);
+        recordHeatShimmerPass(cmd, imageIndex);
+    }
+
+    buildUiFrame(cmd, imageIndex);
+    VkRenderPassBeginInfo uiPass{};
+    uiPass.sType = VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO;
+    uiPass.renderPass = uiRenderPass;
+    uiPass.framebuffer = uiFramebuffers[imageIndex];
+    uiPass.renderArea = {{0, 0}, swapChainExtent};
+    vkCmdBeginRenderPass(cmd, &uiPass, VK_SUBPASS_CONTENTS_INLINE);
+    setViewportAndScissor(cmd, swapChainExtent);
+    currentCommandBuffer = cmd;
+    if (!skip.ui) renderUiDrawData(cmd);
+    vkCmdEndRenderPass(cmd);
+
+    recordReadback(cmd, imageIndex);
+    vkCheck(vkEndCommandBuffer(cmd), "vkEndCommandBuffer", "failed to record Main command buffer!");
+}
+
+// Remote pilots near enough to cast shadows, not crashed and not drawn as a proxy box: their main
+// disc (and tail disc) quads at the pilot's body slot, by the same thresholds as the own discs.
+void HelloTriangleApplication::recordRemoteDiscShadows(VkCommandBuffer cmd) {
+    const bool simple = activeGraphics.simpleLighting;
+    for (size_t i = 0; i < remotePilots.size() && i < remoteShadowVisible.size(); ++i) {
+        const RemotePilot& pilot = remotePilots[i];
+        const LoadedModel* model = i < remoteModels.size() ? remoteModels[i].get() : nullptr;
+        if (!remoteShadowVisible[i] || pilot.crashed || (model && model->proxy)) continue;
+        const float f = pilot.spoolUp;
+        const bool mainDisc = simple ? f > 0.9f : f > 0.48487502f;
+        const bool tailDisc = !simple && f > 0.45f;
+        const uint32_t offset = uint32_t(10 + 10 * i) * objectUniformStride;
+        for (int disc = 0; disc < 2; ++disc) {
+            if (!(disc == 0 ? mainDisc : tailDisc)) continue;
+            vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, shadowRotorPipeline);
+            vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, shadowPipelineLayout, 0, 1,
+                                    &sceneDescriptorSets[currentFrame], 1, &offset);
+            const VkDeviceSize zero = 0;
+            vkCmdBindVertexBuffers(cmd, 0, 1, disc == 0 ? &mainDiscQuadBuffer : &tailDiscQuadBuffer, &zero);
+            vkCmdDraw(cmd, 6, 1, 0, 0);
+        }
+    }
+}
+
+void HelloTriangleApplication::serveReloadSteps() {
+    if (heliState) {
+        if (heliState->modelReload == ReloadLoadingScreen) {
+            heliState->modelReload = ReloadGraphicsRebuild;
+        } else if (heliState->modelReload == ReloadGraphicsRebuild) {
+            rebuildOwnModel();
+            heliState->modelReload = ReloadIdle;
+            sceneReady = true;
+        }
+    }
+    if (settings) {
+        if (settings->airfieldReload == ReloadLoadingScreen) {
+            settings->airfieldReload = ReloadGraphicsRebuild;
+        } else if (settings->airfieldReload == ReloadGraphicsRebuild) {
+            rebuildAirfield();
+            settings->airfieldReload = ReloadIdle;
+            sceneReady = true;
+        }
+    }
+}
+
+// loadModel keeps the previous model (and says why) when the new one cannot be loaded, so the
+// rebuild always ends with a model to draw.
+void HelloTriangleApplication::rebuildOwnModel() {
+    {
+        std::lock_guard<std::mutex> lock(graphicsQueueMutex);
+        vkCheck(vkQueueWaitIdle(graphicsQueue), "vkQueueWaitIdle", "failed to wait for the graphics queue!");
+    }
+    destroyTextureSet(modelTextures);
+    destroyPartBuffers(modelParts);
+    loadModel();
+    uploadPartBuffers(modelParts, commandPool);
+    refreshRotorDiscForModel();
+    createRotorDiscQuads();
+    createDescriptorSets();
+    remakeModelTextureDescriptors();
+}
+
+// A sky that fails to load keeps the old cube (loadSkyboxCubemap replaces it only on success).
+void HelloTriangleApplication::rebuildAirfield() {
+    {
+        std::lock_guard<std::mutex> lock(graphicsQueueMutex);
+        vkCheck(vkDeviceWaitIdle(device), "vkDeviceWaitIdle", "failed to wait for the device!");
+    }
+    destroyTerrainResources();
+    loadSkyboxCubemap();
+    vkDestroyPipeline(device, take(skyboxPipeline), nullptr);
+    createSkyboxPipelines();
+    if (settings && settings->airfieldSettings.proceduralTerrain) createTerrainResources();
+    createDescriptorSets();
+}
+
+void HelloTriangleApplication::handOffReadback(uint32_t slot) {
+    ReadbackSlot& r = readbackSlots[slot];
+    if (!r.pending) return;
+    r.pending = false;
+    if (!readbackHostCoherent) {
+        VkMappedMemoryRange range{};
+        range.sType = VK_STRUCTURE_TYPE_MAPPED_MEMORY_RANGE;
+        range.memory = r.memory;
+        range.offset = 0;
+        range.size = VK_WHOLE_SIZE;
+        vkCheckResult(vkInvalidateMappedMemoryRanges(device, 1, &range), "vkInvalidateMappedMemoryRanges");
+    }
+    const bool rgba = readbackIsRgba(swapChainImageFormat);
+    const int w = int(readbackWidth);
+    const int h = int(readbackHeight);
+    if (r.forScreenshot) captureScreenshot(w, h, r.mapped, w * 4, rgba);
+    if (r.forScreenShare) submitScreenShareFrame(w, h, r.mapped, w * 4, rgba);
+}
+
+void HelloTriangleApplication::recordReadback(VkCommandBuffer cmd, uint32_t imageIndex) {
+    ReadbackSlot& r = readbackSlots[currentFrame];
+    r.pending = false;
+    bool wantShot = false;
+    if (screenshotCountdown > 0) wantShot = --screenshotCountdown == 0;
+    const bool wantShare = isScreenShareActive() && screenShareFrameDue();
+    r.forScreenshot = false;
+    r.forScreenShare = false;
+    if (!wantShot && !wantShare) return;
+    const bool formatOk = readbackFormatSupported(swapChainImageFormat);
+    const bool canCopy = swapChainTransferSrc && ensureReadbackBuffers();
+    if (wantShot && !(canCopy && formatOk)) {
+        // The screenshot note of the user interface reports this once it exists.
+        std::fprintf(stderr, "Screenshot: this frame cannot be copied back\n");
+        std::fflush(stderr);
+    }
+    if (!canCopy || !(wantShare || (wantShot && formatOk))) return;
+    ReadbackSlot& slot = readbackSlots[currentFrame];
+    slot.forScreenShare = wantShare;
+    slot.forScreenshot = wantShot && formatOk;
+
+    VkImageMemoryBarrier toCopy{};
+    toCopy.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
+    toCopy.oldLayout = VK_IMAGE_LAYOUT_PRESENT_SRC_KHR;
+    toCopy.newLayout = VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL;
+    toCopy.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+    toCopy.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+    toCopy.image = swapChainImages[imageIndex];
+    toCopy.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+    toCopy.srcAccessMask = VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT;
+    toCopy.dstAccessMask = VK_ACCESS_TRANSFER_READ_BIT;
+    vkCmdPipelineBarrier(cmd, VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0, nullptr,
+                         0, nullptr, 1, &toCopy);
+    VkBufferImageCopy region{};
+    region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+    region.imageExtent = {readbackWidth, readbackHeight, 1};
+    vkCmdCopyImageToBuffer(cmd, swapChainImages[imageIndex], VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, slot.buffer, 1,
+                           &region);
+    VkImageMemoryBarrier back = toCopy;
+    back.oldLayout = VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL;
+    back.newLayout = VK_IMAGE_LAYOUT_PRESENT_SRC_KHR;
+    back.srcAccessMask = VK_ACCESS_TRANSFER_READ_BIT;
+    back.dstAccessMask = 0;
+    vkCmdPipelineBarrier(cmd, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_BOTTOM_OF_PIPE_BIT, 0, 0, nullptr, 0,
+                         nullptr, 1, &back);
+    VkBufferMemoryBarrier toHost{};
+    toHost.sType = VK_STRUCTURE_TYPE_BUFFER_MEMORY_BARRIER;
+    toHost.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
+    toHost.dstAccessMask = VK_ACCESS_HOST_READ_BIT;
+    toHost.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+    toHost.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+    toHost.buffer = slot.buffer;
+    toHost.offset = 0;
+    toHost.size = VK_WHOLE_SIZE;
+    vkCmdPipelineBarrier(cmd, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_HOST_BIT, 0, 0, nullptr, 1, &toHost, 0,
+                         nullptr);
+    slot.pending = true;
+}
+
+bool HelloTriangleApplication::ensureReadbackBuffers() {
+    const bool exist = readbackSlots[0].buffer != VK_NULL_HANDLE;
+    if (exist && readbackWidth == swapChainExtent.width && readbackHeight == swapChainExtent.height) return true;
+    if (exist || readbackSlots[1].buffer || readbackSlots[2].buffer) destroyReadbackBuffers(true);
+    const VkDeviceSize bytes = VkDeviceSize(swapChainExtent.width) * swapChainExtent.height * 4;
+    if (bytes == 0) return false;
+    VkPhysicalDeviceMemoryProperties memoryProps{};
+    vkGetPhysicalDeviceMemoryProperties(physicalDevice, &memoryProps);
+    for (ReadbackSlot& r : readbackSlots) {
+        VkBufferCreateInfo info{};
+        info.sType = VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO;
+        info.size = bytes;
+        info.usage = VK_BUFFER_USAGE_TRANSFER_DST_BIT;
+        info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
+        if (!vkCheckResult(vkCreateBuffer(device, &info, nullptr, &r.buffer), "vkCreateBuffer")) return false;
+        VkMemoryRequirements req{};
+        vkGetBufferMemoryRequirements(device, r.buffer, &req);
+        int32_t type = findMemoryTypeIndex(memoryProps, req.memoryTypeBits,
+                                           VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_CACHED_BIT);
+        if (type < 0)
+            type = findMemoryTypeIndex(memoryProps, req.memoryTypeBits,
+                                       VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT);
+        if (type < 0) return false;
+        readbackHostCoherent =
+            (memoryProps.memoryTypes[type].propertyFlags & VK_MEMORY_PROPERTY_HOST_COHERENT_BIT) != 0;
+        VkMemoryAllocateInfo alloc{};
+        alloc.sType = VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO;
+        alloc.allocationSize = req.size;
+        alloc.memoryTypeIndex = uint32_t(type);
+        if (!vkCheckResult(vkAllocateMemory(device, &alloc, nullptr, &r.memory), "vkAllocateMemory")) return false;
+        if (!vkCheckResult(vkBindBufferMemory(device, r.buffer, r.memory, 0), "vkBindBufferMemory")) return false;
+        if (!vkCheckResult(vkMapMemory(device, r.memory, 0, VK_WHOLE_SIZE, 0, &r.mapped), "vkMapMemory")) return false;
+    }
+    readbackWidth = swapChainExtent.width;
+    readbackHeight = swapChainExtent.height;
+    return true;
+}
+
+void HelloTriangleApplication::destroyReadbackBuffers(bool waitIdle) {
+    if (device == VK_NULL_HANDLE) return;
+    if (waitIdle) {
+        std::lock_guard<std::mutex> lock(graphicsQueueMutex);
+        vkCheckResult(vkDeviceWaitIdle(device), "vkDeviceWaitIdle");
+    }
+    for (ReadbackSlot& r : readbackSlots) {
+        vkDestroyBuffer(device, take(r.buffer), nullptr);
+        vkFreeMemory(device, take(r.memory), nullptr);
+        r = ReadbackSlot{};
+    }
+    readbackWidth = 0;
+    readbackHeight = 0;
+}

@@ -1,0 +1,405 @@
+// Members of the application class (HelloTriangleApplication.h): the first set-up phase initVulkan, the
+// loading-screen picture, image loading through the data pack, and the teardown.
+#include "render/HelloTriangleApplication.h"
+
+void HelloTriangleApplication::initVulkan() {
+    loadProgress = 0;
+    createInstance();
+    if (validationEnabled) setupDebugMessenger();
+    if (!SDL_Vulkan_CreateSurface(window, instance, &surface)) throw std::runtime_error("SDL_Vulkan_CreateSurface failed");
+    pickPhysicalDevice();
+    createLogicalDevice();
+    createSwapChain();
+    createImageViews();
+    createRenderPass();
+    createBlurRenderPass();
+    createUiRenderPass();
+    createBlurDescriptorSetLayout();
+    createBlurDescriptorPool();
+    createBlurSampler();
+    createBlurPipeline();
+    createShimmerPipeline();
+    createBackdropPipeline();
+    createIntroDescriptorSetLayout();
+    createCommandPool();
+    createColorResources();
+    createDepthResources();
+    createFramebuffers();
+    createPostEffectTargets();
+    createUiFramebuffers();
+    createUniformBuffers();
+    loadIntroImage();
+    createIntroPipeline();
+    createIntroDescriptorPool();
+    createIntroDescriptorSets();
+    createCommandBuffers();
+    createSyncObjects();
+    loadProgress = 6;
+}
+
+void HelloTriangleApplication::createBlurDescriptorSetLayout() {
+    VkDescriptorSetLayoutBinding binding{};
+    binding.binding = 0;
+    binding.descriptorType = VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
+    binding.descriptorCount = 1;
+    binding.stageFlags = VK_SHADER_STAGE_FRAGMENT_BIT;
+    VkDescriptorSetLayoutCreateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO;
+    info.bindingCount = 1;
+    info.pBindings = &binding;
+    vkCheck(vkCreateDescriptorSetLayout(device, &info, nullptr, &blurDescriptorSetLayout),
+            "vkCreateDescriptorSetLayout", "failed to create blur descriptor set layout!");
+}
+
+// Single sets go back to the pool when the swap chain is rebuilt.
+void HelloTriangleApplication::createBlurDescriptorPool() {
+    VkDescriptorPoolSize size{VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 16};
+    VkDescriptorPoolCreateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO;
+    info.flags = VK_DESCRIPTOR_POOL_CREATE_FREE_DESCRIPTOR_SET_BIT;
+    info.poolSizeCount = 1;
+    info.pPoolSizes = &size;
+    info.maxSets = 16;
+    vkCheck(vkCreateDescriptorPool(device, &info, nullptr, &blurDescriptorPool), "vkCreateDescriptorPool",
+            "failed to create blur descriptor pool!");
+}
+
+void HelloTriangleApplication::createBlurSampler() {
+    VkSamplerCreateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO;
+    info.magFilter = VK_FILTER_LINEAR;
+    info.minFilter = VK_FILTER_LINEAR;
+    info.mipmapMode = VK_SAMPLER_MIPMAP_MODE_LINEAR;
+    info.addressModeU = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
+    info.addressModeV = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
+    info.addressModeW = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
+    info.anisotropyEnable = VK_FALSE;
+    info.maxAnisotropy = 1.0f;
+    info.compareEnable = VK_FALSE;
+    info.compareOp = VK_COMPARE_OP_ALWAYS;
+    info.minLod = 0.0f;
+    info.maxLod = 0.0f;
+    info.borderColor = VK_BORDER_COLOR_INT_OPAQUE_BLACK;
+    vkCheck(vkCreateSampler(device, &info, nullptr, &blurSampler), "vkCreateSampler", "failed to create blur sampler!");
+}
+
+void HelloTriangleApplication::createIntroDescriptorSetLayout() {
+    VkDescriptorSetLayoutBinding bindings[2]{};
+    bindings[0].binding = 0;
+    bindings[0].descriptorType = VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER;
+    bindings[0].descriptorCount = 1;
+    bindings[0].stageFlags = VK_SHADER_STAGE_VERTEX_BIT;
+    bindings[1].binding = 1;
+    bindings[1].descriptorType = VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
+    bindings[1].descriptorCount = 1;
+    bindings[1].stageFlags = VK_SHADER_STAGE_FRAGMENT_BIT;
+    VkDescriptorSetLayoutCreateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO;
+    info.bindingCount = 2;
+    info.pBindings = bindings;
+    vkCheck(vkCreateDescriptorSetLayout(device, &info, nullptr, &introDescriptorSetLayout),
+            "vkCreateDescriptorSetLayout", "failed to create descriptor set layout!");
+}
+
+void HelloTriangleApplication::createCommandPool() {
+    const QueueFamilyIndices indices = findQueueFamilies(physicalDevice);
+    VkCommandPoolCreateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO;
+    info.flags = VK_COMMAND_POOL_CREATE_RESET_COMMAND_BUFFER_BIT;
+    info.queueFamilyIndex = indices.graphicsFamily.value_or(0);
+    vkCheck(vkCreateCommandPool(device, &info, nullptr, &commandPool), "vkCreateCommandPool",
+            "failed to create graphics command pool!");
+}
+
+// Per frame slot: 80 object slots and one light block, host-visible and kept mapped for the run.
+void HelloTriangleApplication::createUniformBuffers() {
+    const VkMemoryPropertyFlags hostMemory = VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT;
+    const VkDeviceSize objectBytes = VkDeviceSize(kObjectUniformSlots) * objectUniformStride;
+    for (int i = 0; i < MAX_FRAMES_IN_FLIGHT; ++i) {
+        createBuffer(objectBytes, VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT, hostMemory, objectUniformBuffers[i],
+                     objectUniformBuffersMemory[i]);
+        objectUniformBuffersMapped[i] = mapMemory(objectUniformBuffersMemory[i], objectBytes);
+        std::memset(objectUniformBuffersMapped[i], 0, size_t(objectBytes));
+    }
+    for (int i = 0; i < MAX_FRAMES_IN_FLIGHT; ++i) {
+        createBuffer(kLightUniformSize, VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT, hostMemory, lightUniformBuffers[i],
+                     lightUniformBuffersMemory[i]);
+        lightUniformBuffersMapped[i] = mapMemory(lightUniformBuffersMemory[i], kLightUniformSize);
+        std::memset(lightUniformBuffersMapped[i], 0, size_t(kLightUniformSize));
+    }
+}
+
+// A picture file (relative to the program's folder, "./" allowed) read through the data pack and
+// decoded to RGBA8; release with free. Null, with no message, when it cannot be read or decoded.
+unsigned char* HelloTriangleApplication::loadImageRgba(const std::string& path, int* w, int* h, int* channels) {
+    std::vector<char> bytes;
+    if (!readPackFile(path, bytes) || bytes.empty()) return nullptr;
+    return decodeImageRgba(bytes.data(), bytes.size(), w, h, channels);
+}
+
+// The loading screen's picture, uploaded once into a sampled sRGB image.
+void HelloTriangleApplication::loadIntroImage() {
+    int w = 0;
+    int h = 0;
+    int channels = 0;
+    unsigned char* pixels = loadImageRgba(kIntroImagePath, &w, &h, &channels);
+    if (!pixels) throw std::runtime_error(std::string("failed to load texture image: ") + kIntroImagePath);
+    const VkDeviceSize size = VkDeviceSize(w) * VkDeviceSize(h) * 4;
+    VkBuffer staging = VK_NULL_HANDLE;
+    VkDeviceMemory stagingMemory = VK_NULL_HANDLE;
+    try {
+        createBuffer(size, VK_BUFFER_USAGE_TRANSFER_SRC_BIT,
+                     VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT, staging, stagingMemory);
+        void* mapped = mapMemory(stagingMemory, size);
+        std::memcpy(mapped, pixels, size_t(size));
+        vkUnmapMemory(device, stagingMemory);
+    } catch (...) {
+        std::free(pixels);
+        throw;
+    }
+    std::free(pixels);
+
+    createImage(uint32_t(w), uint32_t(h), VK_SAMPLE_COUNT_1_BIT, VK_FORMAT_R8G8B8A8_SRGB, VK_IMAGE_TILING_OPTIMAL,
+                VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT,
+                introImage, introImageMemory);
+    transitionImageLayout(introImage, VK_IMAGE_LAYOUT_UNDEFINED, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
+    VkCommandBuffer cmd = beginSingleTimeCommands(commandPool);
+    VkBufferImageCopy region{};
+    region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+    region.imageExtent = {uint32_t(w), uint32_t(h), 1};
+    vkCmdCopyBufferToImage(cmd, staging, introImage, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region);
+    endSingleTimeCommands(cmd, commandPool);
+    transitionImageLayout(introImage, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
+    vkDestroyBuffer(device, take(staging), nullptr);
+    vkFreeMemory(device, take(stagingMemory), nullptr);
+
+    introImageView = createImageView(introImage, VK_FORMAT_R8G8B8A8_SRGB, VK_IMAGE_ASPECT_COLOR_BIT, 1);
+    VkSamplerCreateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO;
+    info.magFilter = VK_FILTER_LINEAR;
+    info.minFilter = VK_FILTER_LINEAR;
+    info.mipmapMode = VK_SAMPLER_MIPMAP_MODE_NEAREST;
+    info.addressModeU = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
+    info.addressModeV = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
+    info.addressModeW = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
+    info.anisotropyEnable = VK_FALSE;
+    info.maxAnisotropy = 1.0f;
+    info.compareEnable = VK_FALSE;
+    info.compareOp = VK_COMPARE_OP_ALWAYS;
+    info.borderColor = VK_BORDER_COLOR_INT_OPAQUE_BLACK;
+    vkCheck(vkCreateSampler(device, &info, nullptr, &introSampler), "vkCreateSampler",
+            "failed to create texture sampler!");
+}
+
+void HelloTriangleApplication::createIntroDescriptorPool() {
+    const VkDescriptorPoolSize sizes[2] = {{VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, MAX_FRAMES_IN_FLIGHT},
+                                           {VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, MAX_FRAMES_IN_FLIGHT}};
+    VkDescriptorPoolCreateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO;
+    info.poolSizeCount = 2;
+    info.pPoolSizes = sizes;
+    info.maxSets = MAX_FRAMES_IN_FLIGHT;
+    vkCheck(vkCreateDescriptorPool(device, &info, nullptr, &introDescriptorPool), "vkCreateDescriptorPool",
+            "failed to create descriptor pool!");
+}
+
+// Set i: binding 0 = object uniform buffer i (one 192-byte slot), binding 1 = the intro picture.
+void HelloTriangleApplication::createIntroDescriptorSets() {
+    std::array<VkDescriptorSetLayout, MAX_FRAMES_IN_FLIGHT> layouts;
+    layouts.fill(introDescriptorSetLayout);
+    VkDescriptorSetAllocateInfo alloc{};
+    alloc.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO;
+    alloc.descriptorPool = introDescriptorPool;
+    alloc.descriptorSetCount = MAX_FRAMES_IN_FLIGHT;
+    alloc.pSetLayouts = layouts.data();
+    vkCheck(vkAllocateDescriptorSets(device, &alloc, introDescriptorSets.data()), "vkAllocateDescriptorSets",
+            "failed to allocate descriptor sets!");
+    for (int i = 0; i < MAX_FRAMES_IN_FLIGHT; ++i) {
+        const VkDescriptorBufferInfo bufferInfo{objectUniformBuffers[i], 0, kObjectUniformSize};
+        const VkDescriptorImageInfo imageInfo{introSampler, introImageView, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
+        VkWriteDescriptorSet writes[2]{};
+        writes[0].sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
+        writes[0].dstSet = introDescriptorSets[i];
+        writes[0].dstBinding = 0;
+        writes[0].descriptorCount = 1;
+        writes[0].descriptorType = VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER;
+        writes[0].pBufferInfo = &bufferInfo;
+        writes[1].sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
+        writes[1].dstSet = introDescriptorSets[i];
+        writes[1].dstBinding = 1;
+        writes[1].descriptorCount = 1;
+        writes[1].descriptorType = VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
+        writes[1].pImageInfo = &imageInfo;
+        vkUpdateDescriptorSets(device, 2, writes, 0, nullptr);
+    }
+}
+
+void HelloTriangleApplication::createCommandBuffers() {
+    VkCommandBufferAllocateInfo alloc{};
+    alloc.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO;
+    alloc.commandPool = commandPool;
+    alloc.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
+    alloc.commandBufferCount = MAX_FRAMES_IN_FLIGHT;
+    vkCheck(vkAllocateCommandBuffers(device, &alloc, commandBuffers.data()), "vkAllocateCommandBuffers",
+            "failed to allocate command buffers!");
+}
+
+// Fences start signalled, so the first wait of each slot returns at once.
+void HelloTriangleApplication::createSyncObjects() {
+    VkSemaphoreCreateInfo semaphoreInfo{};
+    semaphoreInfo.sType = VK_STRUCTURE_TYPE_SEMAPHORE_CREATE_INFO;
+    VkFenceCreateInfo fenceInfo{};
+    fenceInfo.sType = VK_STRUCTURE_TYPE_FENCE_CREATE_INFO;
+    fenceInfo.flags = VK_FENCE_CREATE_SIGNALED_BIT;
+    const char* message = "failed to create synchronization objects for a frame!";
+    for (int i = 0; i < MAX_FRAMES_IN_FLIGHT; ++i) {
+        vkCheck(vkCreateSemaphore(device, &semaphoreInfo, nullptr, &imageAvailableSemaphores[i]), "vkCreateSemaphore",
+                message);
+        vkCheck(vkCreateSemaphore(device, &semaphoreInfo, nullptr, &renderFinishedSemaphores[i]), "vkCreateSemaphore",
+                message);
+        vkCheck(vkCreateFence(device, &fenceInfo, nullptr, &inFlightFences[i]), "vkCreateFence", message);
+    }
+}
+
+// Stops the model loader (after the build under way), then destroys every Vulkan object
+// in dependency order. Safe on a partly built object; every handle is null afterwards.
+void HelloTriangleApplication::cleanup() {
+    stopModelLoader();
+    if (device != VK_NULL_HANDLE) {
+        vkDestroyCommandPool(device, take(loaderCommandPool), nullptr);
+        {
+            std::lock_guard<std::mutex> lock(graphicsQueueMutex);
+            vkCheckResult(vkDeviceWaitIdle(device), "vkDeviceWaitIdle");
+        }
+        cleanupSwapChain();
+
+        vkDestroyPipeline(device, take(modelPipeline), nullptr);
+        vkDestroyPipeline(device, take(rotorPipeline), nullptr);
+        vkDestroyPipelineLayout(device, take(modelPipelineLayout), nullptr);
+        activeModelPipeline = VK_NULL_HANDLE;
+        activeRotorPipeline = VK_NULL_HANDLE;
+        vkDestroyRenderPass(device, take(renderPass), nullptr);
+
+        vkDestroyPipeline(device, take(shadowPipeline), nullptr);
+        vkDestroyPipeline(device, take(shadowRotorPipeline), nullptr);
+        vkDestroyPipelineLayout(device, take(shadowPipelineLayout), nullptr);
+        vkDestroyRenderPass(device, take(shadowRenderPass), nullptr);
+        vkDestroyFramebuffer(device, take(shadowFramebuffer), nullptr);
+        vkDestroyFramebuffer(device, take(discShadowFramebuffer), nullptr);
+
+        destroyTerrainResources();
+
+        // The sky box draws with modelPipelineLayout (destroyed above); its own layout stays null.
+        vkDestroyPipeline(device, take(skyboxPipeline), nullptr);
+        vkDestroyPipelineLayout(device, take(skyboxPipelineLayout), nullptr);
+        vkDestroyPipeline(device, take(introPipeline), nullptr);
+        vkDestroyPipelineLayout(device, take(introPipelineLayout), nullptr);
+
+        for (int i = 0; i < MAX_FRAMES_IN_FLIGHT; ++i) {
+            vkDestroyBuffer(device, take(objectUniformBuffers[i]), nullptr);
+            vkFreeMemory(device, take(objectUniformBuffersMemory[i]), nullptr);
+            objectUniformBuffersMapped[i] = nullptr;
+            vkDestroyBuffer(device, take(lightUniformBuffers[i]), nullptr);
+            vkFreeMemory(device, take(lightUniformBuffersMemory[i]), nullptr);
+            lightUniformBuffersMapped[i] = nullptr;
+        }
+
+        vkDestroyBuffer(device, take(mainDiscQuadBuffer), nullptr);
+        vkFreeMemory(device, take(mainDiscQuadMemory), nullptr);
+        vkDestroyPipeline(device, take(dustPipeline), nullptr);
+        vkDestroyPipelineLayout(device, take(dustPipelineLayout), nullptr);
+        for (int i = 0; i < MAX_FRAMES_IN_FLIGHT; ++i) {
+            vkDestroyBuffer(device, take(particleVertexBuffers[i]), nullptr);
+            vkFreeMemory(device, take(particleVertexMemories[i]), nullptr);
+            particleVertexMapped[i] = nullptr;
+        }
+        vkDestroyBuffer(device, take(tailDiscQuadBuffer), nullptr);
+        vkFreeMemory(device, take(tailDiscQuadMemory), nullptr);
+        vkDestroyBuffer(device, take(rotorDiscMeshBuffer), nullptr);
+        vkFreeMemory(device, take(rotorDiscMeshMemory), nullptr);
+        vkDestroyPipeline(device, take(gimbalPipeline), nullptr);
+        vkDestroyPipelineLayout(device, take(gimbalPipelineLayout), nullptr);
+        for (size_t i = 0; i < gimbalMeshBuffers.size(); ++i) {
+            vkDestroyBuffer(device, take(gimbalMeshBuffers[i]), nullptr);
+            vkFreeMemory(device, take(gimbalMeshMemories[i]), nullptr);
+        }
+
+        vkDestroyPipeline(device, take(blurPipeline), nullptr);
+        vkDestroyPipelineLayout(device, take(blurPipelineLayout), nullptr);
+        vkDestroyPipeline(device, take(shimmerPipeline), nullptr);
+        vkDestroyPipelineLayout(device, take(shimmerPipelineLayout), nullptr);
+        vkDestroyPipeline(device, take(plumeMaskPipeline), nullptr);
+        vkDestroyPipelineLayout(device, take(plumeMaskPipelineLayout), nullptr);
+        vkDestroyRenderPass(device, take(blurRenderPass), nullptr);
+        vkDestroyPipeline(device, take(backdropPipeline), nullptr);
+        vkDestroyPipelineLayout(device, take(backdropPipelineLayout), nullptr);
+        vkDestroyRenderPass(device, take(uiRenderPass), nullptr);
+        vkDestroyDescriptorSetLayout(device, take(blurDescriptorSetLayout), nullptr);
+        vkDestroyDescriptorPool(device, take(blurDescriptorPool), nullptr);
+        vkDestroySampler(device, take(blurSampler), nullptr);
+
+        vkDestroyDescriptorPool(device, take(sceneDescriptorPool), nullptr);
+        sceneDescriptorSets.clear();
+        vkDestroyDescriptorPool(device, take(introDescriptorPool), nullptr);
+        introDescriptorSets.fill(VK_NULL_HANDLE);
+
+        for (VkSampler s : modelTextures.samplers) vkDestroySampler(device, s, nullptr);
+        for (VkImageView v : modelTextures.views) vkDestroyImageView(device, v, nullptr);
+        for (VkImage i : modelTextures.images) vkDestroyImage(device, i, nullptr);
+        for (VkDeviceMemory m : modelTextures.memories) vkFreeMemory(device, m, nullptr);
+        modelTextures = TextureSet{};
+
+        vkDestroySampler(device, take(shadowSampler), nullptr);
+        vkDestroyImageView(device, take(shadowMapView), nullptr);
+        vkDestroyImage(device, take(shadowMap), nullptr);
+        vkFreeMemory(device, take(shadowMapMemory), nullptr);
+        vkDestroyImageView(device, take(discShadowMapView), nullptr);
+        vkDestroyImage(device, take(discShadowMap), nullptr);
+        vkFreeMemory(device, take(discShadowMapMemory), nullptr);
+
+        destroyCubemap(skyboxCubemap);
+
+        vkDestroySampler(device, take(rotorDiscSampler), nullptr);
+        vkDestroyImageView(device, take(rotorDiscImageView), nullptr);
+        vkDestroyImage(device, take(rotorDiscImage), nullptr);
+        vkFreeMemory(device, take(rotorDiscImageMemory), nullptr);
+
+        vkDestroyDescriptorSetLayout(device, take(sceneDescriptorSetLayout), nullptr);
+        vkDestroyDescriptorSetLayout(device, take(introDescriptorSetLayout), nullptr);
+        vkDestroyDescriptorSetLayout(device, take(modelTextureSetLayout), nullptr);
+        vkDestroyDescriptorPool(device, take(modelTextureDescriptorPool), nullptr);
+        modelTextureDescriptorSets.clear();
+
+        vkDestroyBuffer(device, take(skyboxVertexBuffer), nullptr);
+        vkFreeMemory(device, take(skyboxVertexBufferMemory), nullptr);
+        destroyPartBuffers(modelParts);
+        modelParts.clear();
+        destroyLoadedModels();
+
+        destroyReadbackBuffers(false);
+
+        vkDestroySampler(device, take(introSampler), nullptr);
+        vkDestroyImageView(device, take(introImageView), nullptr);
+        vkDestroyImage(device, take(introImage), nullptr);
+        vkFreeMemory(device, take(introImageMemory), nullptr);
+
+        vkDestroyDescriptorPool(device, take(uiDescriptorPool), nullptr);
+
+        for (int i = 0; i < MAX_FRAMES_IN_FLIGHT; ++i) {
+            vkDestroySemaphore(device, take(renderFinishedSemaphores[i]), nullptr);
+            vkDestroySemaphore(device, take(imageAvailableSemaphores[i]), nullptr);
+            vkDestroyFence(device, take(inFlightFences[i]), nullptr);
+        }
+        vkDestroyCommandPool(device, take(commandPool), nullptr);
+        commandBuffers.fill(VK_NULL_HANDLE);
+        vkDestroyDevice(take(device), nullptr);
+        graphicsQueue = VK_NULL_HANDLE;
+        presentQueue = VK_NULL_HANDLE;
+    }
+    if (instance != VK_NULL_HANDLE) {
+        if (debugMessenger != VK_NULL_HANDLE) destroyDebugUtilsMessenger(instance, take(debugMessenger), nullptr);
+        vkDestroySurfaceKHR(instance, take(surface), nullptr);
+        vkDestroyInstance(take(instance), nullptr);
+    }
+    physicalDevice = VK_NULL_HANDLE;
+}

@@ -1,0 +1,222 @@
+// Members of the application class (HelloTriangleApplication.h): the second set-up phase, initScene,
+// and the pieces of it that the model and airfield rebuilds use again (descriptor sets, disc quads).
+#include "render/HelloTriangleApplication.h"
+
+#include "render/scene_geometry.h"
+
+namespace {
+
+constexpr VkDeviceSize kParticleBufferBytes = 806400;  // per frame slot
+constexpr uint32_t kPlaceholderSkyTexel = 0xFF998877;  // a dull sky-blue texel (R 0x77, G 0x88, B 0x99)
+
+}  // namespace
+
+void HelloTriangleApplication::initScene() {
+    chooseModelTextureSlots();
+    createSceneSetLayouts();
+
+    createModelPipelines(false);
+    // A sky that cannot be loaded leaves the cube that exists; at start-up a plain one stands in, so
+    // no descriptor ever names a missing view.
+    if (!loadSkyboxCubemap() && skyboxCubemap.view == VK_NULL_HANDLE) {
+        std::array<uint32_t, 6> faces;
+        faces.fill(kPlaceholderSkyTexel);
+        createCubemapView(faces.data(), 1, 1, 4, VK_FORMAT_R8G8B8A8_SRGB, false);
+    }
+    createSkyboxPipelines();
+    createDeviceLocalBuffer(skyboxVertices.data(), sizeof(float) * skyboxVertices.size(),
+                            VK_BUFFER_USAGE_VERTEX_BUFFER_BIT, skyboxVertexBuffer, skyboxVertexBufferMemory);
+    loadProgress = 8;
+
+    const uint32_t side = activeGraphics.shadowQuality;
+    createShadowRenderPass();
+    createShadowMap(side, shadowMap, shadowMapMemory, shadowMapView, shadowFramebuffer,
+                    "failed to create shadow framebuffer!");
+    createShadowSampler();
+    createShadowMap(side, discShadowMap, discShadowMapMemory, discShadowMapView, discShadowFramebuffer,
+                    "failed to create disc shadow framebuffer!");
+    createShadowPipeline();
+    createShadowRotorPipeline();
+
+    if (settings && settings->airfieldSettings.proceduralTerrain) createTerrainResources();
+
+    loadProgress = 10;
+    loadModel();
+    uploadPartBuffers(modelParts, commandPool);
+
+    createRotorPipeline(false);
+    activeModelPipeline = modelPipeline;
+    activeRotorPipeline = rotorPipeline;
+    createRotorDiscQuads();
+    createDustPipeline();
+    createParticleBuffers();
+    createPlumeMaskPipeline();
+    createRotorDiscMesh();
+    createGimbalPipeline();
+    createGimbalMeshBuffers();
+    loadRotorDiscTexture();
+
+    const VkDescriptorPoolSize sizes[3] = {{VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC, MAX_FRAMES_IN_FLIGHT},
+                                           {VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, MAX_FRAMES_IN_FLIGHT},
+                                           {VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 4 * MAX_FRAMES_IN_FLIGHT}};
+    VkDescriptorPoolCreateInfo poolInfo{};
+    poolInfo.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO;
+    poolInfo.poolSizeCount = 3;
+    poolInfo.pPoolSizes = sizes;
+    poolInfo.maxSets = MAX_FRAMES_IN_FLIGHT;
+    vkCheck(vkCreateDescriptorPool(device, &poolInfo, nullptr, &sceneDescriptorPool), "vkCreateDescriptorPool",
+            "failed to create descriptor pool!");
+    createDescriptorSets();
+    remakeModelTextureDescriptors();
+
+    VkCommandPoolCreateInfo loaderPool{};
+    loaderPool.sType = VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO;
+    loaderPool.flags = VK_COMMAND_POOL_CREATE_RESET_COMMAND_BUFFER_BIT;
+    loaderPool.queueFamilyIndex = graphicsQueueFamily;
+    vkCheck(vkCreateCommandPool(device, &loaderPool, nullptr, &loaderCommandPool), "vkCreateCommandPool",
+            "failed to create model loader command pool!");
+    startModelLoader();
+    {
+        std::lock_guard<std::mutex> lock(graphicsQueueMutex);
+        vkCheck(vkDeviceWaitIdle(device), "vkDeviceWaitIdle", "failed to wait for the device!");
+    }
+}
+
+void HelloTriangleApplication::createSceneSetLayouts() {
+    VkDescriptorSetLayoutBinding bindings[6]{};
+    bindings[0] = {0, VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC, 1, VK_SHADER_STAGE_VERTEX_BIT, nullptr};
+    bindings[1] = {1, VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, 1, VK_SHADER_STAGE_VERTEX_BIT, nullptr};
+    for (uint32_t i = 0; i < 4; ++i)
+        bindings[2 + i] = {3 + i, VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 1, VK_SHADER_STAGE_FRAGMENT_BIT, nullptr};
+    VkDescriptorSetLayoutCreateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO;
+    info.bindingCount = 6;
+    info.pBindings = bindings;
+    vkCheck(vkCreateDescriptorSetLayout(device, &info, nullptr, &sceneDescriptorSetLayout),
+            "vkCreateDescriptorSetLayout", "failed to create descriptor set layout!");
+
+    const VkDescriptorSetLayoutBinding textures{0, VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, modelTextureArraySize,
+                                                VK_SHADER_STAGE_FRAGMENT_BIT, nullptr};
+    info.bindingCount = 1;
+    info.pBindings = &textures;
+    vkCheck(vkCreateDescriptorSetLayout(device, &info, nullptr, &modelTextureSetLayout), "vkCreateDescriptorSetLayout",
+            "failed to create model texture set layout!");
+}
+
+void HelloTriangleApplication::createShadowMap(uint32_t side, VkImage& image, VkDeviceMemory& memory, VkImageView& view,
+                                               VkFramebuffer& framebuffer, const char* framebufferMessage) {
+    const VkFormat format = findDepthFormat();
+    createImage(side, side, VK_SAMPLE_COUNT_1_BIT, format, VK_IMAGE_TILING_OPTIMAL,
+                VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT,
+                VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, image, memory);
+    clearDepthImage(image);
+    view = createImageView(image, format, VK_IMAGE_ASPECT_DEPTH_BIT, 1);
+    VkFramebufferCreateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO;
+    info.renderPass = shadowRenderPass;
+    info.attachmentCount = 1;
+    info.pAttachments = &view;
+    info.width = side;
+    info.height = side;
+    info.layers = 1;
+    vkCheck(vkCreateFramebuffer(device, &info, nullptr, &framebuffer), "vkCreateFramebuffer", framebufferMessage);
+}
+
+void HelloTriangleApplication::createShadowSampler() {
+    VkSamplerCreateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO;
+    info.magFilter = VK_FILTER_LINEAR;
+    info.minFilter = VK_FILTER_LINEAR;
+    info.mipmapMode = VK_SAMPLER_MIPMAP_MODE_NEAREST;
+    info.addressModeU = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_BORDER;
+    info.addressModeV = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_BORDER;
+    info.addressModeW = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_BORDER;
+    info.borderColor = VK_BORDER_COLOR_FLOAT_OPAQUE_WHITE;
+    info.compareEnable = VK_TRUE;
+    info.compareOp = VK_COMPARE_OP_LESS_OR_EQUAL;
+    info.anisotropyEnable = VK_FALSE;
+    info.maxAnisotropy = 1.0f;
+    vkCheck(vkCreateSampler(device, &info, nullptr, &shadowSampler), "vkCreateSampler",
+            "failed to create shadow sampler!");
+}
+
+// Placed in the frame of the model in Settings; a model change places them again.
+void HelloTriangleApplication::createRotorDiscQuads() {
+    const float scale = settings ? settings->modelScale : 0.004f;
+    const float usableScale = std::isfinite(scale) && scale > 0.0f ? scale : 0.004f;
+    const Settings defaults;
+    const Settings& s = settings ? *settings : defaults;
+    const std::array<ModelVertex, 6> mainQuad = placedMainDiscQuad(usableScale, s.mainPos);
+    const std::array<ModelVertex, 6> tailQuad = placedTailDiscQuad(usableScale, s.tailDiscRadius, s.tailPos, s.tailPos2);
+    vkDestroyBuffer(device, take(mainDiscQuadBuffer), nullptr);
+    vkFreeMemory(device, take(mainDiscQuadMemory), nullptr);
+    vkDestroyBuffer(device, take(tailDiscQuadBuffer), nullptr);
+    vkFreeMemory(device, take(tailDiscQuadMemory), nullptr);
+    createDeviceLocalBuffer(mainQuad.data(), sizeof mainQuad, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT, mainDiscQuadBuffer,
+                            mainDiscQuadMemory);
+    createDeviceLocalBuffer(tailQuad.data(), sizeof tailQuad, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT, tailDiscQuadBuffer,
+                            tailDiscQuadMemory);
+}
+
+void HelloTriangleApplication::createParticleBuffers() {
+    for (int i = 0; i < MAX_FRAMES_IN_FLIGHT; ++i) {
+        createBuffer(kParticleBufferBytes, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT,
+                     VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT, particleVertexBuffers[i],
+                     particleVertexMemories[i]);
+        particleVertexMapped[i] = mapMemory(particleVertexMemories[i], kParticleBufferBytes);
+    }
+}
+
+// createGimbalMeshBuffers: src/scene/gimbals.cpp.
+
+void HelloTriangleApplication::createDescriptorSets() {
+    if (sceneDescriptorSets.size() != MAX_FRAMES_IN_FLIGHT) {
+        sceneDescriptorSets.resize(MAX_FRAMES_IN_FLIGHT);
+        std::array<VkDescriptorSetLayout, MAX_FRAMES_IN_FLIGHT> layouts;
+        layouts.fill(sceneDescriptorSetLayout);
+        VkDescriptorSetAllocateInfo alloc{};
+        alloc.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO;
+        alloc.descriptorPool = sceneDescriptorPool;
+        alloc.descriptorSetCount = MAX_FRAMES_IN_FLIGHT;
+        alloc.pSetLayouts = layouts.data();
+        if (!vkCheckResult(vkAllocateDescriptorSets(device, &alloc, sceneDescriptorSets.data()),
+                           "vkAllocateDescriptorSets")) {
+            sceneDescriptorSets.clear();
+            throw std::runtime_error("failed to allocate descriptor sets!");
+        }
+    }
+    for (int i = 0; i < MAX_FRAMES_IN_FLIGHT; ++i) {
+        const VkDescriptorBufferInfo objectInfo{objectUniformBuffers[i], 0, kObjectUniformSize};
+        const VkDescriptorBufferInfo lightInfo{lightUniformBuffers[i], 0, kLightUniformSize};
+        const VkDescriptorImageInfo images[4] = {
+            {skyboxCubemap.sampler, skyboxCubemap.view, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL},
+            {shadowSampler, shadowMapView, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL},
+            {rotorDiscSampler, rotorDiscImageView, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL},
+            {shadowSampler, discShadowMapView, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL}};
+        VkWriteDescriptorSet writes[6]{};
+        for (int w = 0; w < 6; ++w) {
+            writes[w].sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
+            writes[w].dstSet = sceneDescriptorSets[i];
+            writes[w].descriptorCount = 1;
+        }
+        writes[0].dstBinding = 0;
+        writes[0].descriptorType = VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC;
+        writes[0].pBufferInfo = &objectInfo;
+        writes[1].dstBinding = 1;
+        writes[1].descriptorType = VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER;
+        writes[1].pBufferInfo = &lightInfo;
+        for (int k = 0; k < 4; ++k) {
+            writes[2 + k].dstBinding = uint32_t(3 + k);
+            writes[2 + k].descriptorType = VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
+            writes[2 + k].pImageInfo = &images[k];
+        }
+        vkUpdateDescriptorSets(device, 6, writes, 0, nullptr);
+    }
+}
+
+void HelloTriangleApplication::remakeModelTextureDescriptors() {
+    vkDestroyDescriptorPool(device, take(modelTextureDescriptorPool), nullptr);
+    modelTextureDescriptorSets.clear();
+    createModelTextureDescriptors(modelTextures.views, modelTextures.samplers, modelTextureDescriptorPool,
+                                  modelTextureDescriptorSets);
+}

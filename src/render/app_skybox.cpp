@@ -1,0 +1,233 @@
+// Members of the application class (HelloTriangleApplication.h): the sky cube every airfield is drawn
+// in, from six photo faces or from the generated airfield's sky. A new cube replaces the old one only
+// once it exists, so a failed load keeps the sky that was there.
+#include "render/HelloTriangleApplication.h"
+
+#include <future>
+
+#include "render/scene_geometry.h"
+#include "world/world_build.h"
+
+namespace {
+
+// Photo faces in the cube's layer order (+X, -X, +Y, -Y, +Z, -Z).
+constexpr const char* kFaceFiles[6] = {"right.jpg", "left.jpg", "top.jpg", "bottom.jpg", "front.jpg", "back.jpg"};
+
+void cubeBarrier(VkCommandBuffer cmd, VkImage image, uint32_t baseLevel, uint32_t levels, uint32_t baseLayer,
+                 uint32_t layers, VkImageLayout from, VkImageLayout to, VkAccessFlags srcAccess, VkAccessFlags dstAccess,
+                 VkPipelineStageFlags srcStage, VkPipelineStageFlags dstStage) {
+    VkImageMemoryBarrier b{};
+    b.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
+    b.oldLayout = from;
+    b.newLayout = to;
+    b.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+    b.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+    b.image = image;
+    b.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, baseLevel, levels, baseLayer, layers};
+    b.srcAccessMask = srcAccess;
+    b.dstAccessMask = dstAccess;
+    vkCmdPipelineBarrier(cmd, srcStage, dstStage, 0, 0, nullptr, 0, nullptr, 1, &b);
+}
+
+}  // namespace
+
+// A generated airfield builds its CPU world here (its sky comes with it); a photo airfield reads six
+// square faces of one size, halved to the photo limit. Failures are printed and leave the old cube.
+bool HelloTriangleApplication::loadSkyboxCubemap() {
+    if (settings && settings->airfieldSettings.proceduralTerrain) {
+        proceduralWorld = ProceduralWorld{};
+        buildWorld(settings->airfieldSettings.terrainParams, cameraState ? *cameraState : CameraState{},
+                   proceduralWorld);
+        const uint32_t side = proceduralWorld.skySize > 0 ? uint32_t(proceduralWorld.skySize) : 0;
+        if (side == 0 || proceduralWorld.skyTexels.size() != size_t(side) * side * 4 * 6) {
+            std::fprintf(stderr, "Cubemap: the generated sky is empty\n");
+            return false;
+        }
+        return createCubemapView(proceduralWorld.skyTexels.data(), side, side, 8, VK_FORMAT_R16G16B16A16_SFLOAT, true);
+    }
+
+    const std::string folder = "./skybox/" + (settings ? settings->airfield : std::string()) + "_pc/";
+    // The six faces are read and decoded side by side (the data pack serialises its reads); they
+    // are then checked in layer order, so the first missing face is the one reported.
+    struct Face {
+        unsigned char* pixels = nullptr;
+        int width = 0;
+        int height = 0;
+    };
+    std::array<Face, 6> faces;
+    {
+        std::array<std::future<void>, 6> decoding;
+        for (size_t face = 0; face < 6; ++face) {
+            decoding[face] = std::async(std::launch::async, [this, &faces, &folder, face] {
+                int channels = 0;
+                faces[face].pixels =
+                    loadImageRgba(folder + kFaceFiles[face], &faces[face].width, &faces[face].height, &channels);
+            });
+        }
+        for (std::future<void>& f : decoding) f.wait();
+    }
+    auto release = [&faces] {
+        for (Face& f : faces) std::free(f.pixels);
+    };
+    std::vector<uint8_t> block;
+    const uint32_t width = uint32_t(faces[0].width);
+    const uint32_t height = uint32_t(faces[0].height);
+    for (size_t face = 0; face < 6; ++face) {
+        if (!faces[face].pixels) {
+            std::fprintf(stderr, "Cubemap: failed to load %s\n", (folder + kFaceFiles[face]).c_str());
+            release();
+            return false;
+        }
+        if (uint32_t(faces[face].width) != width || uint32_t(faces[face].height) != height) {
+            std::fprintf(stderr, "Cubemap: face sizes mismatch\n");
+            release();
+            return false;
+        }
+    }
+    block.resize(size_t(width) * height * 4 * 6);
+    for (size_t face = 0; face < 6; ++face)
+        std::memcpy(block.data() + face * width * height * 4, faces[face].pixels, size_t(width) * height * 4);
+    release();
+    uint32_t faceWidth = width;
+    uint32_t faceHeight = height;
+    // A cube face must be square; the faces agree with each other, so the first one decides.
+    if (faceWidth != faceHeight) {
+        std::fprintf(stderr, "Cubemap: faces are not square (%ux%u)\n", faceWidth, faceHeight);
+        return false;
+    }
+    limitCubeFaces(block, faceWidth, faceHeight, activeGraphics.airfieldPhotos);
+    return createCubemapView(block.data(), faceWidth, faceHeight, 4, VK_FORMAT_R8G8B8A8_SRGB, true);
+}
+
+bool HelloTriangleApplication::createCubemapView(const void* pixels, uint32_t width, uint32_t height,
+                                                 uint32_t bytesPerPixel, VkFormat format, bool generateMips) {
+    SkyboxCubemap cube;
+    cube.width = width;
+    cube.height = height;
+    cube.mipLevels = cubeMipLevels(width, height, generateMips);
+    const VkDeviceSize size = VkDeviceSize(width) * bytesPerPixel * height * 6;
+    VkBuffer staging = VK_NULL_HANDLE;
+    VkDeviceMemory stagingMemory = VK_NULL_HANDLE;
+    auto dropStaging = [&] {
+        vkDestroyBuffer(device, take(staging), nullptr);
+        vkFreeMemory(device, take(stagingMemory), nullptr);
+    };
+    try {
+        createBuffer(size, VK_BUFFER_USAGE_TRANSFER_SRC_BIT,
+                     VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT, staging, stagingMemory);
+        void* mapped = mapMemory(stagingMemory, size);
+        std::memcpy(mapped, pixels, size_t(size));
+        vkUnmapMemory(device, stagingMemory);
+
+        const VkImageUsageFlags usage = generateMips ? (VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT |
+                                                        VK_IMAGE_USAGE_SAMPLED_BIT)
+                                                     : (VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT);
+        createImageCubemap(width, height, cube.mipLevels, 6, format, usage, cube.image, cube.memory);
+
+        VkCommandBuffer cmd = beginSingleTimeCommands(commandPool);
+        cubeBarrier(cmd, cube.image, 0, cube.mipLevels, 0, 6, VK_IMAGE_LAYOUT_UNDEFINED,
+                    VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 0, VK_ACCESS_TRANSFER_WRITE_BIT,
+                    VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT);
+        endSingleTimeCommands(cmd, commandPool);
+        copyBufferToCubemap(staging, cube.image, width, height, bytesPerPixel);
+        if (generateMips) {
+            generateCubemapMipmaps(cube.image, format, width, height, cube.mipLevels);
+        } else {
+            cmd = beginSingleTimeCommands(commandPool);
+            cubeBarrier(cmd, cube.image, 0, cube.mipLevels, 0, 6, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
+                        VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, VK_ACCESS_TRANSFER_WRITE_BIT, VK_ACCESS_SHADER_READ_BIT,
+                        VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT);
+            endSingleTimeCommands(cmd, commandPool);
+        }
+        dropStaging();
+
+        VkImageViewCreateInfo info{};
+        info.sType = VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO;
+        info.image = cube.image;
+        info.viewType = VK_IMAGE_VIEW_TYPE_CUBE;
+        info.format = format;
+        info.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, cube.mipLevels, 0, 6};
+        vkCheck(vkCreateImageView(device, &info, nullptr, &cube.view), "vkCreateImageView",
+                "createCubemapView: failed to create image view!");
+        cube.sampler = createCubemapSampler(cube.mipLevels);
+    } catch (...) {
+        dropStaging();
+        destroyCubemap(cube);
+        throw;
+    }
+    destroyCubemap(skyboxCubemap);
+    skyboxCubemap = cube;
+    return true;
+}
+
+VkSampler HelloTriangleApplication::createCubemapSampler(uint32_t mipLevels) {
+    VkSamplerCreateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO;
+    info.magFilter = VK_FILTER_LINEAR;
+    info.minFilter = VK_FILTER_LINEAR;
+    info.mipmapMode = VK_SAMPLER_MIPMAP_MODE_LINEAR;
+    info.addressModeU = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
+    info.addressModeV = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
+    info.addressModeW = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
+    info.mipLodBias = 0.0f;
+    info.anisotropyEnable = VK_TRUE;  // the device feature is enabled at device creation
+    info.maxAnisotropy = 1.0f;
+    info.compareEnable = VK_FALSE;
+    info.compareOp = VK_COMPARE_OP_ALWAYS;
+    info.minLod = 0.0f;
+    info.maxLod = float(mipLevels);
+    info.borderColor = VK_BORDER_COLOR_INT_OPAQUE_BLACK;
+    VkSampler sampler = VK_NULL_HANDLE;
+    vkCheck(vkCreateSampler(device, &info, nullptr, &sampler), "vkCreateSampler",
+            "createCubemapSampler: failed to create sampler!");
+    return sampler;
+}
+
+void HelloTriangleApplication::generateCubemapMipmaps(VkImage image, VkFormat format, uint32_t width, uint32_t height,
+                                                      uint32_t mipLevels) {
+    VkFormatProperties props{};
+    vkGetPhysicalDeviceFormatProperties(physicalDevice, format, &props);
+    if (!(props.optimalTilingFeatures & VK_FORMAT_FEATURE_SAMPLED_IMAGE_FILTER_LINEAR_BIT))
+        throw std::runtime_error("Cubemap format does not support linear blitting for mipmaps");
+    VkCommandBuffer cmd = beginSingleTimeCommands(commandPool);
+    for (uint32_t face = 0; face < 6; ++face) {
+        int32_t w = int32_t(width);
+        int32_t h = int32_t(height);
+        for (uint32_t level = 1; level < mipLevels; ++level) {
+            cubeBarrier(cmd, image, level - 1, 1, face, 1, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
+                        VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, VK_ACCESS_TRANSFER_WRITE_BIT, VK_ACCESS_TRANSFER_READ_BIT,
+                        VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT);
+            cubeBarrier(cmd, image, level, 1, face, 1, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
+                        VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 0, VK_ACCESS_TRANSFER_WRITE_BIT,
+                        VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT);
+            const int32_t nw = std::max(1, w / 2);
+            const int32_t nh = std::max(1, h / 2);
+            VkImageBlit blit{};
+            blit.srcSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, level - 1, face, 1};
+            blit.srcOffsets[1] = {w, h, 1};
+            blit.dstSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, level, face, 1};
+            blit.dstOffsets[1] = {nw, nh, 1};
+            vkCmdBlitImage(cmd, image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1,
+                           &blit, VK_FILTER_LINEAR);
+            cubeBarrier(cmd, image, level - 1, 1, face, 1, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
+                        VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, VK_ACCESS_TRANSFER_READ_BIT, VK_ACCESS_SHADER_READ_BIT,
+                        VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT);
+            w = nw;
+            h = nh;
+        }
+        cubeBarrier(cmd, image, mipLevels - 1, 1, face, 1, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
+                    VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, VK_ACCESS_TRANSFER_WRITE_BIT, VK_ACCESS_SHADER_READ_BIT,
+                    VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT);
+    }
+    endSingleTimeCommands(cmd, commandPool);
+}
+
+void HelloTriangleApplication::destroyCubemap(SkyboxCubemap& cube) {
+    if (device != VK_NULL_HANDLE) {
+        vkDestroySampler(device, take(cube.sampler), nullptr);
+        vkDestroyImageView(device, take(cube.view), nullptr);
+        vkDestroyImage(device, take(cube.image), nullptr);
+        vkFreeMemory(device, take(cube.memory), nullptr);
+    }
+    cube = SkyboxCubemap{};
+}

@@ -1,0 +1,113 @@
+// The stick-gimbal display: the mesh upload and the row of gimbals drawn last in the main pass.
+#include <cmath>
+#include <cstdio>
+
+#include <imgui.h>
+
+#include "render/HelloTriangleApplication.h"
+#include "scene/gimbal_geometry.h"
+
+namespace {
+
+// What every part of one gimbal row is drawn with.
+struct GimbalPass {
+    VkCommandBuffer cmd;
+    VkPipelineLayout layout;
+    glm::mat4 viewProjection;
+};
+
+// One part turned by R about the model's pivot; nothing for an empty part.
+void drawGimbalPart(const GimbalPass& pass, const GimbalModel& model, const glm::vec3& position, const glm::mat3& R,
+                    VkBuffer buffer, uint32_t count) {
+    if (count == 0 || buffer == VK_NULL_HANDLE) return;
+    const GimbalPush push = gimbalPartPush(model, position, R, pass.viewProjection);
+    vkCmdPushConstants(pass.cmd, pass.layout, VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT, 0,
+                       sizeof push, &push);
+    const VkDeviceSize zero = 0;
+    vkCmdBindVertexBuffers(pass.cmd, 0, 1, &buffer, &zero);
+    vkCmdDraw(pass.cmd, count, 1, 0, 0);
+}
+
+// One gimbal: the base fixed, the cradle tilted by the vertical axis, the stick by both.
+void drawGimbal(const GimbalPass& pass, const GimbalModel& model, const glm::vec3& position, float horizontal,
+                float vertical, const std::array<VkBuffer, 3>& buffers, const std::array<uint32_t, 3>& counts) {
+    const std::array<glm::mat3, 2> R = gimbalRotations(horizontal, vertical);
+    drawGimbalPart(pass, model, position, glm::mat3(1.0f), buffers[0], counts[0]);
+    drawGimbalPart(pass, model, position, R[0], buffers[1], counts[1]);
+    drawGimbalPart(pass, model, position, R[1], buffers[2], counts[2]);
+}
+
+}  // namespace
+
+void HelloTriangleApplication::createGimbalMeshBuffers() {
+    GimbalModel model;
+    if (!loadGimbalObjModel(model)) {
+        std::fprintf(stderr, "createGimbalMeshBuffers: misc/gimbal.obj failed to load - stick gimbal HUD will be blank.\n");
+        return;
+    }
+    gimbalScale = model.scale;
+    for (int i = 0; i < 3; ++i) {
+        gimbalCentre[i] = model.centre[i];
+        gimbalPivot[i] = model.pivot[i];
+    }
+    // Buffers 0, 1, 2: base, cradle, stick.
+    createVertexBuffer(model.base, gimbalMeshBuffers[0], gimbalMeshMemories[0], gimbalVertexCounts[0]);
+    createVertexBuffer(model.cradle, gimbalMeshBuffers[1], gimbalMeshMemories[1], gimbalVertexCounts[1]);
+    createVertexBuffer(model.stick, gimbalMeshBuffers[2], gimbalMeshMemories[2], gimbalVertexCounts[2]);
+}
+
+void HelloTriangleApplication::drawStickGimbals(VkCommandBuffer cmd, uint32_t) {
+    if (!settings || !inputState || !gimbalPipeline) return;
+    const std::vector<int32_t> modes =
+        gimbalSlotModes(inputState->stickMode, settings->show_stick_gimbals, settings->gimbal_other_modes);
+    if (modes.empty()) return;
+
+    GimbalScreen screen;
+    screen.width = float(swapChainExtent.width);
+    screen.height = float(swapChainExtent.height);
+    screen.replayBarHeight = replayBarHeight;
+    screen.headspeedPanelRight = headspeedPanelRight;
+    screen.windPanelLeft = windPanelLeft;
+    if (ImGui::GetCurrentContext()) screen.framebufferScale = ImGui::GetIO().DisplayFramebufferScale.x;
+    const GimbalLayout layout = gimbalLayout(modes, screen);
+
+    // Keep the rectangle inside the framebuffer: viewports and scissors may not leave it.
+    const float right = std::min(layout.x + layout.width, screen.width);
+    const float bottom = std::min(layout.y + layout.height, screen.height);
+    if (!(right - layout.x >= 1.0f) || !(bottom - layout.y >= 1.0f)) return;
+    const VkViewport viewport{layout.x, layout.y, layout.width, layout.height, 0.0f, 1.0f};
+    const VkRect2D scissor{{int32_t(layout.x), int32_t(layout.y)},
+                           {uint32_t(right) - uint32_t(layout.x), uint32_t(bottom) - uint32_t(layout.y)}};
+    vkCmdSetViewport(cmd, 0, 1, &viewport);
+    vkCmdSetScissor(cmd, 0, 1, &scissor);
+
+    VkClearAttachment clear{};
+    clear.aspectMask = VK_IMAGE_ASPECT_DEPTH_BIT;
+    clear.clearValue.depthStencil = {1.0f, 0};
+    VkClearRect rect{};
+    rect.rect = scissor;
+    rect.baseArrayLayer = 0;
+    rect.layerCount = 1;
+    vkCmdClearAttachments(cmd, 1, &clear, 1, &rect);
+
+    vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, gimbalPipeline);
+    GimbalModel model;  // the placement values only; the vertices live in the buffers
+    model.centre = glm::vec3(gimbalCentre[0], gimbalCentre[1], gimbalCentre[2]);
+    model.pivot = glm::vec3(gimbalPivot[0], gimbalPivot[1], gimbalPivot[2]);
+    model.scale = gimbalScale;
+    const int n = int(modes.size());
+    const GimbalPass pass{cmd, gimbalPipelineLayout, gimbalViewProjection(n, layout.sceneWidth)};
+    for (int i = 0; i < n; ++i) {
+        const float c = (float(i) - float(n - 1) / 2.0f) * layout.sceneWidth;
+        const std::array<glm::vec2, 2> sticks = gimbalDeflections(modes[size_t(i)], *inputState);
+        drawGimbal(pass, model, glm::vec3(c - layout.halfSpacing, 0.0f, 0.0f), sticks[0].x, sticks[0].y,
+                   gimbalMeshBuffers, gimbalVertexCounts);
+        drawGimbal(pass, model, glm::vec3(c + layout.halfSpacing, 0.0f, 0.0f), sticks[1].x, sticks[1].y,
+                   gimbalMeshBuffers, gimbalVertexCounts);
+    }
+
+    const VkViewport full{0.0f, 0.0f, float(swapChainExtent.width), float(swapChainExtent.height), 0.0f, 1.0f};
+    const VkRect2D whole{{0, 0}, swapChainExtent};
+    vkCmdSetViewport(cmd, 0, 1, &full);
+    vkCmdSetScissor(cmd, 0, 1, &whole);
+}

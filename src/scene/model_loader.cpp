@@ -1,0 +1,179 @@
+// The model loader thread and the remote models: requests from the frame, building on the loader
+// thread with its own command pool, publication, drawing and teardown.
+#include <algorithm>
+#include <exception>
+#include <iostream>
+
+#include "app/plain_id.h"
+#include "render/HelloTriangleApplication.h"
+#include "scene/model_files.h"
+#include "scene/model_requests.h"
+
+namespace {
+
+const char* const kBlankTexture = "./model/blank.png";
+// Largest edge of a proxy box's preview, texels: proxies are meant to appear quickly.
+constexpr int32_t kProxyPreviewEdge = 256;
+
+}  // namespace
+
+std::shared_ptr<LoadedModel> HelloTriangleApplication::requestModel(const std::string& name) {
+    std::string toQueue;
+    std::shared_ptr<LoadedModel> model = lookUpModel(modelRequests, name, toQueue);
+    if (!toQueue.empty()) queueModelName(modelQueueMutex, modelQueueCv, modelQueue, toQueue);
+    return model;
+}
+
+void HelloTriangleApplication::startModelLoader() {
+    if (modelLoaderThread.joinable()) return;  // one loader per run
+    {
+        std::lock_guard<std::mutex> lock(modelQueueMutex);
+        modelLoaderStop = false;
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+    }
+    modelLoaderThread = std::thread(&HelloTriangleApplication::modelLoaderThreadMain, this);
+}
+
+void HelloTriangleApplication::stopModelLoader() {
+    if (!modelLoaderThread.joinable()) return;
+    {
+        std::lock_guard<std::mutex> lock(modelQueueMutex);
+        modelLoaderStop = true;
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+    }
+    modelQueueCv.notify_one();
+    modelLoaderThread.join();
+}
+
+void HelloTriangleApplication::modelLoaderThreadMain() {
+    // Nothing may leave this thread: an escaping exception would end the program.
+    try {
+        runModelLoader(modelQueueMutex, modelQueueCv, modelQueue, modelLoaderStop, modelResultsMutex, modelRequests,
+                       [this](const std::string& name, LoadedModel& model) { return buildLoadedModel(name, model); });
+    } catch (const std::exception& e) {
+        std::cerr << "modelLoaderThreadMain: " << e.what() << std::endl;
+    } catch (...) {
+        std::cerr << "modelLoaderThreadMain: stopped by an unknown error" << std::endl;
+    }
+}
+
+bool HelloTriangleApplication::buildLoadedModel(const std::string& name, LoadedModel& model) {
+    if (isProxyModelName(name)) return loadProxyModel(modelIdOfName(name), loaderCommandPool, model);
+    ModelPartConfig config;
+    if (!readModelPartConfig(name, config)) {
+        std::cerr << "modelLoaderThreadMain: no model.cfg for '" << name << "'" << std::endl;
+        return false;
+    }
+    model.modelScale = config.modelScale;
+    model.mainPos = config.mainPos;
+    model.tailPos = config.tailPos;
+    model.tailPos2 = config.tailPos2;
+    if (!buildModelPartsAndTextures(name, config, loaderCommandPool, model.parts, model.textures)) return false;
+    createModelTextureDescriptors(model.textures.views, model.textures.samplers, model.descriptorPool,
+                                  model.descriptorSets);
+    return true;
+}
+
+bool HelloTriangleApplication::loadProxyModel(const std::string& id, VkCommandPool pool, LoadedModel& model) {
+    // Only a plain id may become a path; anything else is the unknown box with the placeholder face.
+    const bool known = isPlainId(id);
+    ModelPartConfig config;
+    if (known && readModelPartConfig(id, config)) model.modelScale = config.modelScale;
+    model.proxy = true;
+    const uint32_t previewSlot =
+        known ? createTextureFromFile(modelFolder(id) + "view.png", pool, model.textures, kProxyPreviewEdge)
+              : createTextureFromFile(kBlankTexture, pool, model.textures, kProxyPreviewEdge);
+    const uint32_t blankSlot = createTextureFromFile(kBlankTexture, pool, model.textures, 0);
+    const size_t slots = std::max<size_t>(modelTextureArraySize, 1);
+    std::vector<VkImageView> views(slots, model.textures.views[blankSlot]);
+    std::vector<VkSampler> samplers(slots, model.textures.samplers[blankSlot]);
+    views[0] = model.textures.views[previewSlot];
+    samplers[0] = model.textures.samplers[previewSlot];
+    createModelTextureDescriptors(views, samplers, model.descriptorPool, model.descriptorSets);
+
+    std::vector<ModelPart> parts;
+    parts.push_back(proxyBoxPart(0));
+    uploadPartBuffers(parts, pool);
+    model.parts = std::move(parts);
+    return true;
+}
+
+void HelloTriangleApplication::submitLoaderCommands(VkCommandBuffer cmd, VkCommandPool pool) {
+    if (!vkCheckResult(vkEndCommandBuffer(cmd), "vkEndCommandBuffer")) {
+        vkFreeCommandBuffers(device, pool, 1, &cmd);
+        throw std::runtime_error("failed to record command buffer!");
+    }
+    VkFenceCreateInfo fenceInfo{};
+    fenceInfo.sType = VK_STRUCTURE_TYPE_FENCE_CREATE_INFO;
+    VkFence fence = VK_NULL_HANDLE;
+    if (!vkCheckResult(vkCreateFence(device, &fenceInfo, nullptr, &fence), "vkCreateFence")) {
+        vkFreeCommandBuffers(device, pool, 1, &cmd);
+        throw std::runtime_error("failed to create upload fence!");
+    }
+    VkSubmitInfo submit{};
+    submit.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
+    submit.commandBufferCount = 1;
+    submit.pCommandBuffers = &cmd;
+    VkResult submitted = VK_SUCCESS;
+    {
+        std::lock_guard<std::mutex> lock(graphicsQueueMutex);
+        submitted = vkQueueSubmit(graphicsQueue, 1, &submit, fence);
+    }
+    if (!vkCheckResult(submitted, "vkQueueSubmit")) {
+        vkDestroyFence(device, fence, nullptr);
+        vkFreeCommandBuffers(device, pool, 1, &cmd);
+        throw std::runtime_error("failed to submit one-shot command buffer!");
+    }
+    // The wait needs no queue lock: the frames keep submitting and presenting meanwhile.
+    if (!vkCheckResult(vkWaitForFences(device, 1, &fence, VK_TRUE, UINT64_MAX), "vkWaitForFences")) {
+        // The buffer and fence may still be in use: both are left to the device's end.
+        throw std::runtime_error("failed to wait for an upload!");
+    }
+    vkDestroyFence(device, fence, nullptr);
+    vkFreeCommandBuffers(device, pool, 1, &cmd);
+}
+
+void HelloTriangleApplication::requestRemoteModels() {
+    remoteModels.resize(remotePilots.size());
+    const int32_t followed = cameraState ? cameraState->followedPilot : 0;
+    std::lock_guard<std::mutex> lock(modelResultsMutex);
+    const ModelRequestFn request = [this](const std::string& name) { return requestModel(name); };
+    for (size_t i = 0; i < remotePilots.size(); ++i) {
+        const RemotePilot& pilot = remotePilots[i];
+        const bool isFollowed = followed != 0 && pilot.id == uint32_t(followed);
+        remoteModels[i] = requestPilotModel(pilot, activeGraphics.simplifiedPilots, isFollowed, request);
+    }
+}
+
+void HelloTriangleApplication::recordRemoteHelis(VkCommandBuffer cmd, bool colourPass) {
+    const size_t count = std::min(remotePilots.size(), remoteModels.size());
+    for (size_t i = 0; i < count; ++i) {
+        const std::vector<bool>& visible = colourPass ? remoteViewVisible : remoteShadowVisible;
+        if (i >= visible.size() || !visible[i]) continue;
+        const std::shared_ptr<LoadedModel>& model = remoteModels[i];
+        if (!model || model->ready.load(std::memory_order_acquire) != 1) continue;
+        if (model->descriptorSets.size() <= currentFrame) continue;
+        const RemotePilot& pilot = remotePilots[i];
+        const float fraction = model->proxy ? 0.0f : std::clamp(pilot.spoolUp, 0.0f, 1.0f);
+        recordHeliDraw(cmd, int32_t(10 + 10 * i), colourPass, pilot.crashed, false, false, false, fraction,
+                       model->parts, model->descriptorSets[currentFrame]);
+    }
+}
+
+void HelloTriangleApplication::destroyLoadedModels() {
+    std::lock_guard<std::mutex> lock(modelResultsMutex);
+    remoteModels.clear();
+    const auto destroy = [this](LoadedModel& model) {
+        destroyPartBuffers(model.parts);
+        destroyTextureSet(model.textures);
+        if (model.descriptorPool) vkDestroyDescriptorPool(device, take(model.descriptorPool), nullptr);
+        model.descriptorSets.clear();
+    };
+    if (device != VK_NULL_HANDLE) {
+        for (auto& [name, model] : modelRequests.results)
+            if (model) destroy(*model);
+        for (const std::shared_ptr<LoadedModel>& model : modelRequests.discarded)
+            if (model) destroy(*model);
+    }
+    modelRequests = ModelRequestBook{};
+}

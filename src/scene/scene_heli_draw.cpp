@@ -1,0 +1,211 @@
+// Recording one helicopter's draw, and the rotor discs: mesh, texture and shadow.
+#include <cmath>
+#include <cstdio>
+
+#include "render/HelloTriangleApplication.h"
+#include "scene/heli_slots.h"
+#include "scene/rotor_disc.h"
+
+void HelloTriangleApplication::recordHeliDraw(VkCommandBuffer cmd, int32_t baseSlot, bool colourPass, bool crashed,
+                                              bool canopyDetached, bool skidsDetached, bool boomDetached,
+                                              float rotorFraction, const std::vector<ModelPart>& parts,
+                                              VkDescriptorSet modelTextureSet) {
+    if (sceneDescriptorSets.size() <= currentFrame) return;
+    HeliDrawRequest request;
+    request.baseSlot = baseSlot;
+    request.colourPass = colourPass;
+    request.crashed = crashed;
+    request.canopyDetached = canopyDetached;
+    request.skidsDetached = skidsDetached;
+    request.boomDetached = boomDetached;
+    request.rotorFraction = rotorFraction;
+    request.simpleLighting = activeGraphics.simpleLighting;
+    std::vector<ModelPartKind> kinds;
+    kinds.reserve(parts.size());
+    for (const ModelPart& part : parts) kinds.push_back(part.kind);
+
+    const VkPipelineLayout layout = colourPass ? modelPipelineLayout : shadowPipelineLayout;
+    const VkDescriptorSet sceneSet = sceneDescriptorSets[currentFrame];
+    bool textureSetBound = false;
+    DiscPushConstants mainPush;
+    if (colourPass && !crashed) {
+        mainPush = heliDiscPushConstants(baseSlot == 0, rotorFraction, rotorConingAngle, swashTiltSlopes[0],
+                                         swashTiltSlopes[1], heliState->mainRotorTurns,
+                                         heliState->partBoxes[PartBoxBlades], SDL_GetTicks());
+    }
+    const DiscPushConstants tailPush = tailDiscPushConstants(mainPush, rotorFraction);
+    const VkShaderStageFlags pushStages = VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT;
+    const auto drawQuad = [cmd](VkBuffer buffer) {
+        if (!buffer) return;
+        const VkDeviceSize offset = 0;
+        vkCmdBindVertexBuffers(cmd, 0, 1, &buffer, &offset);
+        vkCmdDraw(cmd, 6, 1, 0, 0);
+    };
+
+    for (const HeliDrawStep& step : planHeliDraw(kinds, request)) {
+        switch (step.op) {
+            case HeliDrawOp::BindObjectSlot: {
+                const uint32_t offset = static_cast<uint32_t>(step.value) * objectUniformStride;
+                if (!textureSetBound && modelTextureSet) {
+                    const VkDescriptorSet sets[2] = {sceneSet, modelTextureSet};
+                    vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, layout, 0, 2, sets, 1, &offset);
+                    textureSetBound = true;
+                } else {
+                    vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, layout, 0, 1, &sceneSet, 1, &offset);
+                }
+                break;
+            }
+            case HeliDrawOp::DrawPart: {
+                const ModelPart& part = parts[size_t(step.value)];
+                if (!part.vertexBuffer || !part.indexBuffer || part.indices.empty()) break;
+                const VkDeviceSize offset = 0;
+                vkCmdBindVertexBuffers(cmd, 0, 1, &part.vertexBuffer, &offset);
+                vkCmdBindIndexBuffer(cmd, part.indexBuffer, 0, VK_INDEX_TYPE_UINT32);
+                vkCmdDrawIndexed(cmd, static_cast<uint32_t>(part.indices.size()), 1, 0, 0, 0);
+                break;
+            }
+            case HeliDrawOp::BindRotorPipeline:
+                vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, activeRotorPipeline);
+                break;
+            case HeliDrawOp::PushMainDisc:
+                vkCmdPushConstants(cmd, modelPipelineLayout, pushStages, 0, sizeof mainPush, &mainPush);
+                break;
+            case HeliDrawOp::PushTailDisc:
+                vkCmdPushConstants(cmd, modelPipelineLayout, pushStages, 0, sizeof tailPush, &tailPush);
+                break;
+            case HeliDrawOp::DrawDiscMesh:
+                if (rotorDiscMeshBuffer && rotorDiscMeshVertexCount > 0) {
+                    const VkDeviceSize offset = 0;
+                    vkCmdBindVertexBuffers(cmd, 0, 1, &rotorDiscMeshBuffer, &offset);
+                    vkCmdDraw(cmd, rotorDiscMeshVertexCount, 1, 0, 0);
+                }
+                break;
+            case HeliDrawOp::DrawMainDiscQuad: drawQuad(mainDiscQuadBuffer); break;
+            case HeliDrawOp::DrawTailDiscQuad: drawQuad(tailDiscQuadBuffer); break;
+            case HeliDrawOp::BindModelPipeline:
+                vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, activeModelPipeline);
+                break;
+        }
+    }
+}
+
+void HelloTriangleApplication::drawRotorDiscShadow(VkCommandBuffer cmd, int32_t baseSlot, bool crashed,
+                                                   float rotorFraction) {
+    if (sceneDescriptorSets.size() <= currentFrame) return;
+    const VkDescriptorSet sceneSet = sceneDescriptorSets[currentFrame];
+    for (const HeliDrawOp quad : planDiscShadow(crashed, rotorFraction, activeGraphics.simpleLighting)) {
+        const VkBuffer buffer = quad == HeliDrawOp::DrawMainDiscQuad ? mainDiscQuadBuffer : tailDiscQuadBuffer;
+        if (!buffer) continue;
+        vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, shadowRotorPipeline);
+        const uint32_t offset = static_cast<uint32_t>(baseSlot) * objectUniformStride;
+        vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, shadowPipelineLayout, 0, 1, &sceneSet, 1, &offset);
+        const VkDeviceSize vertexOffset = 0;
+        vkCmdBindVertexBuffers(cmd, 0, 1, &buffer, &vertexOffset);
+        vkCmdDraw(cmd, 6, 1, 0, 0);
+        vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, shadowPipeline);
+    }
+}
+
+void HelloTriangleApplication::createRotorDiscMesh() {
+    const std::vector<ModelVertex> vertices = buildRotorDiscVertices(settings->modelScale, settings->mainPos);
+    VkBuffer buffer = VK_NULL_HANDLE;
+    VkDeviceMemory memory = VK_NULL_HANDLE;
+    createDeviceLocalBuffer(vertices.data(), VkDeviceSize(vertices.size() * sizeof(ModelVertex)),
+                            VK_BUFFER_USAGE_VERTEX_BUFFER_BIT, buffer, memory);
+    if (rotorDiscMeshBuffer) vkDestroyBuffer(device, take(rotorDiscMeshBuffer), nullptr);
+    if (rotorDiscMeshMemory) vkFreeMemory(device, take(rotorDiscMeshMemory), nullptr);
+    rotorDiscMeshBuffer = buffer;
+    rotorDiscMeshMemory = memory;
+    rotorDiscMeshVertexCount = static_cast<uint32_t>(vertices.size());
+}
+
+void HelloTriangleApplication::loadRotorDiscTexture() {
+    const std::string path = "./model/" + settings->model + "/rotor_disk.png";
+    int w = 0;
+    int h = 0;
+    int channels = 0;
+    unsigned char* pixels = loadImageRgba(path, &w, &h, &channels);
+    if (!pixels) throw std::runtime_error("failed to load texture image: " + path);
+
+    const VkDeviceSize size = VkDeviceSize(w) * VkDeviceSize(h) * 4;
+    VkBuffer staging = VK_NULL_HANDLE;
+    VkDeviceMemory stagingMemory = VK_NULL_HANDLE;
+    try {
+        createBuffer(size, VK_BUFFER_USAGE_TRANSFER_SRC_BIT,
+                     VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT, staging, stagingMemory);
+        std::memcpy(mapMemory(stagingMemory, size), pixels, size_t(size));
+        vkUnmapMemory(device, stagingMemory);
+    } catch (...) {
+        std::free(pixels);
+        throw;
+    }
+    std::free(pixels);
+
+    VkImage image = VK_NULL_HANDLE;
+    VkDeviceMemory memory = VK_NULL_HANDLE;
+    VkImageView view = VK_NULL_HANDLE;
+    VkSampler sampler = VK_NULL_HANDLE;
+    try {
+        createImage(uint32_t(w), uint32_t(h), VK_SAMPLE_COUNT_1_BIT, VK_FORMAT_R8G8B8A8_SRGB, VK_IMAGE_TILING_OPTIMAL,
+                    VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT,
+                    image, memory);
+        transitionImageLayout(image, VK_IMAGE_LAYOUT_UNDEFINED, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, commandPool);
+        VkCommandBuffer copy = beginSingleTimeCommands(commandPool);
+        VkBufferImageCopy region{};
+        region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+        region.imageExtent = {uint32_t(w), uint32_t(h), 1};
+        vkCmdCopyBufferToImage(copy, staging, image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region);
+        endSingleTimeCommands(copy, commandPool);
+        transitionImageLayout(image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
+                              commandPool);
+        view = createImageView(image, VK_FORMAT_R8G8B8A8_SRGB, VK_IMAGE_ASPECT_COLOR_BIT, 1);
+
+        VkSamplerCreateInfo info{};
+        info.sType = VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO;
+        info.magFilter = VK_FILTER_LINEAR;
+        info.minFilter = VK_FILTER_LINEAR;
+        info.mipmapMode = VK_SAMPLER_MIPMAP_MODE_LINEAR;
+        info.addressModeU = VK_SAMPLER_ADDRESS_MODE_REPEAT;
+        info.addressModeV = VK_SAMPLER_ADDRESS_MODE_REPEAT;
+        info.addressModeW = VK_SAMPLER_ADDRESS_MODE_REPEAT;
+        info.anisotropyEnable = VK_TRUE;
+        info.maxAnisotropy = 1.0f;
+        info.compareEnable = VK_FALSE;
+        info.compareOp = VK_COMPARE_OP_ALWAYS;
+        info.minLod = 0.0f;
+        info.maxLod = 0.0f;
+        info.borderColor = VK_BORDER_COLOR_INT_OPAQUE_BLACK;
+        vkCheck(vkCreateSampler(device, &info, nullptr, &sampler), "vkCreateSampler", "failed to create texture sampler!");
+    } catch (...) {
+        if (view) vkDestroyImageView(device, view, nullptr);
+        if (image) vkDestroyImage(device, image, nullptr);
+        if (memory) vkFreeMemory(device, memory, nullptr);
+        vkDestroyBuffer(device, staging, nullptr);
+        vkFreeMemory(device, stagingMemory, nullptr);
+        throw;
+    }
+    vkDestroyBuffer(device, staging, nullptr);
+    vkFreeMemory(device, stagingMemory, nullptr);
+
+    // Only a complete new texture replaces the one in use.
+    if (rotorDiscSampler) vkDestroySampler(device, take(rotorDiscSampler), nullptr);
+    if (rotorDiscImageView) vkDestroyImageView(device, take(rotorDiscImageView), nullptr);
+    if (rotorDiscImage) vkDestroyImage(device, take(rotorDiscImage), nullptr);
+    if (rotorDiscImageMemory) vkFreeMemory(device, take(rotorDiscImageMemory), nullptr);
+    rotorDiscImage = image;
+    rotorDiscImageMemory = memory;
+    rotorDiscImageView = view;
+    rotorDiscSampler = sampler;
+}
+
+void HelloTriangleApplication::refreshRotorDiscForModel() {
+    // Called from the model rebuild, after the graphics queue went idle: nothing in flight reads the
+    // old disc, and the scene sets are rewritten with the new texture right after.
+    if (!rotorDiscMeshBuffer && !rotorDiscImage) return;
+    try {
+        loadRotorDiscTexture();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s (the previous rotor disc stays)\n", e.what());
+    }
+    createRotorDiscMesh();
+}

@@ -1,0 +1,329 @@
+// The own helicopter's assets: OBJ, materials, textures, palette and parts; the texture descriptor
+// sets of any model; the full models of other pilots.
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <utility>
+
+#include "app/settings_store.h"
+#include "render/HelloTriangleApplication.h"
+#include "scene/model_files.h"
+#include "scene/model_materials.h"
+#include "scene/model_parts.h"
+#include "scene/texture_slots.h"
+#include "sim/model_cfg.h"
+
+namespace {
+
+// The shared placeholder of unused slots.
+const char* const kBlankTexture = "./model/blank.png";
+
+struct ObjModel {
+    tinyobj::attrib_t attrib;
+    std::vector<tinyobj::shape_t> shapes;
+    std::vector<tinyobj::material_t> materials;
+};
+
+}  // namespace
+
+void HelloTriangleApplication::chooseModelTextureSlots() {
+    VkPhysicalDeviceProperties properties{};
+    vkGetPhysicalDeviceProperties(physicalDevice, &properties);
+    const VkPhysicalDeviceLimits& l = properties.limits;
+    modelTextureArraySize = modelTextureSlotCount(l.maxPerStageDescriptorSamplers, l.maxPerStageDescriptorSampledImages,
+                                              l.maxDescriptorSetSamplers, l.maxDescriptorSetSampledImages);
+    if (modelTextureArraySize < kModelTextureSlots)
+        std::printf("> Model textures: %u slots (device limit)\n", modelTextureArraySize);
+}
+
+const VkSpecializationInfo* HelloTriangleApplication::modelTextureSpecialization() {
+    modelTextureSlotsConstant = static_cast<int32_t>(modelTextureArraySize);
+    modelTextureSpecEntry.constantID = 0;
+    modelTextureSpecEntry.offset = 0;
+    modelTextureSpecEntry.size = sizeof(int32_t);
+    modelTextureSpecInfo.mapEntryCount = 1;
+    modelTextureSpecInfo.pMapEntries = &modelTextureSpecEntry;
+    modelTextureSpecInfo.dataSize = sizeof(int32_t);
+    modelTextureSpecInfo.pData = &modelTextureSlotsConstant;
+    return &modelTextureSpecInfo;
+}
+
+int32_t HelloTriangleApplication::loadModelTexture(const std::string& path) {
+    int w = 0;
+    int h = 0;
+    int channels = 0;
+    unsigned char* loaded = loadImageRgba(path, &w, &h, &channels);
+    static const uint8_t kWhite[4] = {255, 255, 255, 255};
+    if (!loaded) {
+        std::fprintf(stderr, "failed to load texture image: %s\n", path.c_str());
+        std::fflush(stderr);
+        w = 1;
+        h = 1;
+    }
+    VkImage image = VK_NULL_HANDLE;
+    VkDeviceMemory memory = VK_NULL_HANDLE;
+    uint32_t levels = 0;
+    try {
+        levels = createTextureImage(loaded ? loaded : kWhite, uint32_t(w), uint32_t(h), image, memory, commandPool);
+    } catch (...) {
+        std::free(loaded);
+        throw;
+    }
+    std::free(loaded);
+    modelTextures.images.push_back(image);
+    modelTextures.memories.push_back(memory);
+    const int32_t slot = static_cast<int32_t>(modelTextures.images.size() - 1);
+    modelTextures.views.push_back(createImageView(image, VK_FORMAT_R8G8B8A8_SRGB, VK_IMAGE_ASPECT_COLOR_BIT, levels));
+    createTextureSampler();
+    return slot;
+}
+
+void HelloTriangleApplication::appendPaletteTexture(const std::vector<uint8_t>& pixels, VkCommandPool pool,
+                                                    TextureSet& set) {
+    VkImage image = VK_NULL_HANDLE;
+    VkDeviceMemory memory = VK_NULL_HANDLE;
+    const uint32_t levels = createTextureImage(pixels.data(), kPaletteWidth, kPaletteHeight, image, memory, pool);
+    set.images.push_back(image);
+    set.memories.push_back(memory);
+    set.views.push_back(createImageView(image, VK_FORMAT_R8G8B8A8_SRGB, VK_IMAGE_ASPECT_COLOR_BIT, levels));
+    // Nearest texels of level 0: every palette entry is one flat colour.
+    VkSamplerCreateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO;
+    info.magFilter = VK_FILTER_NEAREST;
+    info.minFilter = VK_FILTER_NEAREST;
+    info.mipmapMode = VK_SAMPLER_MIPMAP_MODE_NEAREST;
+    info.addressModeU = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
+    info.addressModeV = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
+    info.addressModeW = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
+    info.anisotropyEnable = VK_FALSE;
+    info.maxAnisotropy = 1.0f;
+    info.compareEnable = VK_FALSE;
+    info.compareOp = VK_COMPARE_OP_ALWAYS;
+    info.minLod = 0.0f;
+    info.maxLod = 0.0f;
+    info.borderColor = VK_BORDER_COLOR_INT_OPAQUE_BLACK;
+    VkSampler sampler = VK_NULL_HANDLE;
+    vkCheck(vkCreateSampler(device, &info, nullptr, &sampler), "vkCreateSampler", "failed to create texture sampler!");
+    set.samplers.push_back(sampler);
+}
+
+void HelloTriangleApplication::loadModel() {
+    const std::string id = settings->model;
+    const std::string folder = modelFolder(id);
+    const std::string objPath = folder + heliState->objFile + ".obj";
+
+    ObjModel obj;
+    std::string warnings;
+    std::string error;
+    if (!loadObjFromPack(&obj.attrib, &obj.shapes, &obj.materials, &warnings, &error, objPath, folder)) {
+        removeSetting("model");
+        const bool changingModel = heliState->modelReload != 0 && !loadedModelId.empty() && loadedModelId != id;
+        if (!changingModel) throw std::runtime_error(error);
+        // The old model's GPU side is gone already: load it again, with its configuration, so the
+        // pilot keeps flying what flew before, and say why the new one is not there.
+        std::fprintf(stderr, "loadModel: model '%s' could not be loaded: %s", id.c_str(), error.c_str());
+        if (error.empty() || error.back() != '\n') std::fputc('\n', stderr);
+        std::printf("> Model %s failed to load, keeping %s\n", id.c_str(), loadedModelId.c_str());
+        settings->model = loadedModelId;
+        saveSetting("model", loadedModelId);
+        loadSettings(flightParams, heliState, settings, cameraState, inputState);
+        loadModelCfg(flightParams, heliState, settings);
+        loadSettings(flightParams, heliState, settings, cameraState, inputState);
+        settings->model = loadedModelId;
+        loadedModelId.clear();  // a second failure ends in the exception above, not in a loop
+        loadModel();
+        return;
+    }
+
+    std::printf("OOKKK 0\n");
+    bool loadingFrameShown = false;
+    uint32_t lastLoadingFrameMs = 0;  // SDL ticks
+    std::vector<std::pair<std::string, int32_t>> textureCache;
+    std::vector<int32_t> diffuseSlots(obj.materials.size(), -1);
+    std::vector<int32_t> normalSlots(obj.materials.size(), -1);
+    const size_t materialCount = obj.materials.size();
+    for (size_t i = 0; i < materialCount; ++i) {
+        const tinyobj::material_t& m = obj.materials[i];
+        if (!m.diffuse_texname.empty()) {
+            int32_t slot = -1;
+            for (const auto& [name, cached] : textureCache) {
+                if (name == m.diffuse_texname) {
+                    slot = cached;
+                    break;
+                }
+            }
+            if (slot < 0) {
+                std::printf("D): %s - %s - id: %d : %d\n", m.name.c_str(), m.diffuse_texname.c_str(), slot, int(i));
+                slot = loadModelTexture(folder + m.diffuse_texname);
+                textureCache.emplace_back(m.diffuse_texname, slot);
+            }
+            diffuseSlots[i] = slot;
+        }
+        if (!m.normal_texname.empty()) normalSlots[i] = loadModelTexture(folder + m.normal_texname);
+        const int progress = int(float(i + 1) / float(materialCount) * 90.0f + 10.0f);
+        if (progress != loadProgress) {
+            loadProgress = progress;
+            // A loading frame costs tens of ms on a software device: at most one per 100 ms, so
+            // showing the progress does not itself delay the first scene frame.
+            const uint32_t now = SDL_GetTicks();
+            if (heliState->modelReload == 0 && (!loadingFrameShown || now - lastLoadingFrameMs >= 100)) {
+                drawFrame();
+                loadingFrameShown = true;
+                lastLoadingFrameMs = now;
+            }
+        }
+    }
+
+    const int32_t slotCount = static_cast<int32_t>(modelTextureArraySize);
+    const MaterialPalette palette = classifyMaterials(obj.materials, diffuseSlots,
+                                                      static_cast<int32_t>(modelTextures.images.size()), slotCount);
+    const auto textureCount = [this] { return static_cast<int32_t>(modelTextures.images.size()); };
+    while (textureCount() < (palette.hasPalette ? slotCount - 1 : slotCount)) loadModelTexture(kBlankTexture);
+    if (palette.hasPalette) appendPaletteTexture(palette.pixels, commandPool, modelTextures);
+    while (textureCount() < slotCount) loadModelTexture(kBlankTexture);
+
+    modelParts = buildModelParts(obj.attrib, obj.shapes, partConfigOf(*heliState), diffuseSlots, palette,
+                                 modelTextureArraySize);
+    for (const tinyobj::shape_t& shape : obj.shapes) {
+        std::printf(" Shape: %s\n", shape.name.c_str());
+        std::fflush(stdout);
+    }
+    fillModelExtents(modelParts, settings->modelScale, modelBounds, *heliState);
+    loadedModelId = id;
+}
+
+void HelloTriangleApplication::createModelTextureDescriptors(const std::vector<VkImageView>& views,
+                                                             const std::vector<VkSampler>& samplers,
+                                                             VkDescriptorPool& pool, std::vector<VkDescriptorSet>& sets) {
+    const uint32_t slots = modelTextureArraySize;
+    const size_t available = std::min(views.size(), samplers.size());
+    if (available == 0) throw std::runtime_error("failed to allocate model texture descriptor set!");
+
+    VkDescriptorPoolSize size{VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, slots * MAX_FRAMES_IN_FLIGHT};
+    VkDescriptorPoolCreateInfo poolInfo{};
+    poolInfo.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO;
+    poolInfo.maxSets = MAX_FRAMES_IN_FLIGHT;
+    poolInfo.poolSizeCount = 1;
+    poolInfo.pPoolSizes = &size;
+    vkCheck(vkCreateDescriptorPool(device, &poolInfo, nullptr, &pool), "vkCreateDescriptorPool",
+            "failed to create model texture descriptor pool!");
+
+    sets.resize(MAX_FRAMES_IN_FLIGHT);
+    std::vector<VkDescriptorSetLayout> layouts(MAX_FRAMES_IN_FLIGHT, modelTextureSetLayout);
+    VkDescriptorSetAllocateInfo alloc{};
+    alloc.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO;
+    alloc.descriptorPool = pool;
+    alloc.descriptorSetCount = MAX_FRAMES_IN_FLIGHT;
+    alloc.pSetLayouts = layouts.data();
+    vkCheck(vkAllocateDescriptorSets(device, &alloc, sets.data()), "vkAllocateDescriptorSets",
+            "failed to allocate model texture descriptor set!");
+
+    // A set shorter than the array (it should not be) repeats its first texture.
+    std::vector<VkDescriptorImageInfo> infos(slots);
+    for (uint32_t i = 0; i < slots; ++i) {
+        const size_t from = i < available ? i : 0;
+        infos[i] = {samplers[from], views[from], VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
+    }
+    std::vector<VkWriteDescriptorSet> writes(MAX_FRAMES_IN_FLIGHT);
+    for (int f = 0; f < MAX_FRAMES_IN_FLIGHT; ++f) {
+        writes[f].sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
+        writes[f].dstSet = sets[f];
+        writes[f].dstBinding = 0;
+        writes[f].dstArrayElement = 0;
+        writes[f].descriptorType = VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
+        writes[f].descriptorCount = slots;
+        writes[f].pImageInfo = infos.data();
+    }
+    vkUpdateDescriptorSets(device, static_cast<uint32_t>(writes.size()), writes.data(), 0, nullptr);
+}
+
+void HelloTriangleApplication::uploadPartBuffers(std::vector<ModelPart>& parts, VkCommandPool pool) {
+    const auto upload = [&](const void* data, VkDeviceSize size, VkBufferUsageFlags usage, VkBuffer& buffer,
+                            VkDeviceMemory& memory) {
+        VkBuffer staging = VK_NULL_HANDLE;
+        VkDeviceMemory stagingMemory = VK_NULL_HANDLE;
+        createBuffer(size, VK_BUFFER_USAGE_TRANSFER_SRC_BIT,
+                     VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT, staging, stagingMemory);
+        void* mapped = mapMemory(stagingMemory, size);
+        std::memcpy(mapped, data, size_t(size));
+        vkUnmapMemory(device, stagingMemory);
+        try {
+            createBuffer(size, usage | VK_BUFFER_USAGE_TRANSFER_DST_BIT, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, buffer,
+                         memory);
+            copyBuffer(staging, buffer, size, pool);
+        } catch (...) {
+            vkDestroyBuffer(device, staging, nullptr);
+            vkFreeMemory(device, stagingMemory, nullptr);
+            throw;
+        }
+        vkDestroyBuffer(device, staging, nullptr);
+        vkFreeMemory(device, stagingMemory, nullptr);
+    };
+    for (ModelPart& part : parts) {
+        // Vulkan has no empty buffers: a shape without triangles stays without buffers and is not drawn.
+        if (part.vertices.empty() || part.indices.empty()) continue;
+        upload(part.vertices.data(), VkDeviceSize(part.vertices.size() * sizeof(ModelVertex)),
+               VK_BUFFER_USAGE_VERTEX_BUFFER_BIT, part.vertexBuffer, part.vertexBufferMemory);
+        upload(part.indices.data(), VkDeviceSize(part.indices.size() * sizeof(uint32_t)),
+               VK_BUFFER_USAGE_INDEX_BUFFER_BIT, part.indexBuffer, part.indexBufferMemory);
+    }
+}
+
+void HelloTriangleApplication::destroyPartBuffers(std::vector<ModelPart>& parts) {
+    for (ModelPart& part : parts) {
+        if (part.indexBuffer) vkDestroyBuffer(device, take(part.indexBuffer), nullptr);
+        if (part.indexBufferMemory) vkFreeMemory(device, take(part.indexBufferMemory), nullptr);
+        if (part.vertexBuffer) vkDestroyBuffer(device, take(part.vertexBuffer), nullptr);
+        if (part.vertexBufferMemory) vkFreeMemory(device, take(part.vertexBufferMemory), nullptr);
+    }
+}
+
+void HelloTriangleApplication::destroyTextureSet(TextureSet& set) {
+    for (VkSampler s : set.samplers)
+        if (s) vkDestroySampler(device, s, nullptr);
+    for (VkImageView v : set.views)
+        if (v) vkDestroyImageView(device, v, nullptr);
+    for (VkImage i : set.images)
+        if (i) vkDestroyImage(device, i, nullptr);
+    for (VkDeviceMemory m : set.memories)
+        if (m) vkFreeMemory(device, m, nullptr);
+    set = TextureSet{};
+}
+
+bool HelloTriangleApplication::buildModelPartsAndTextures(const std::string& id, const ModelPartConfig& config,
+                                                          VkCommandPool pool, std::vector<ModelPart>& parts,
+                                                          ModelTextureSet& textures) {
+    const std::string folder = modelFolder(id);
+    const std::string objPath = folder + config.objFile + ".obj";
+    ObjModel obj;
+    std::string warnings;
+    std::string error;
+    if (!loadObjFromPack(&obj.attrib, &obj.shapes, &obj.materials, &warnings, &error, objPath, folder)) {
+        std::cerr << "buildModelPartsAndTextures: failed to load " << objPath << ": " << error << std::endl;
+        return false;
+    }
+    std::vector<int32_t> diffuseSlots(obj.materials.size(), -1);
+    for (size_t i = 0; i < obj.materials.size(); ++i) {
+        const std::string& name = obj.materials[i].diffuse_texname;
+        if (name.empty()) continue;
+        for (size_t j = 0; j < i; ++j) {
+            if (obj.materials[j].diffuse_texname == name) {
+                diffuseSlots[i] = diffuseSlots[j];
+                break;
+            }
+        }
+        if (diffuseSlots[i] < 0) diffuseSlots[i] = static_cast<int32_t>(createTextureFromFile(folder + name, pool, textures, 0));
+    }
+    const int32_t slotCount = static_cast<int32_t>(modelTextureArraySize);
+    const MaterialPalette palette =
+        classifyMaterials(obj.materials, diffuseSlots, static_cast<int32_t>(textures.images.size()), slotCount);
+    const auto textureCount = [&textures] { return static_cast<int32_t>(textures.images.size()); };
+    while (textureCount() < (palette.hasPalette ? slotCount - 1 : slotCount))
+        createTextureFromFile(kBlankTexture, pool, textures, 0);
+    if (palette.hasPalette) appendPaletteTexture(palette.pixels, pool, textures);
+    while (textureCount() < slotCount) createTextureFromFile(kBlankTexture, pool, textures, 0);
+
+    parts = buildModelParts(obj.attrib, obj.shapes, config, diffuseSlots, palette, modelTextureArraySize);
+    uploadPartBuffers(parts, pool);
+    return true;
+}

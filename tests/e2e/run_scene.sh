@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# The scene on Mesa's CPU Vulkan device under Xvfb, with validation on: any line of the validation
+# messenger fails a scenario. The program and the scene driver run on the built content (the
+# program's folder).
+# Usage: run_scene.sh <scenario> <halvex-air> <render_tool> <scene_roundtrip>
+#   models  each model on the photo airfield "base": the scene is reached, F10 (sent with xdotool)
+#           writes a PNG that shows the helicopter (not one colour, not the loading screen), SIGTERM
+#           ends the program with exit 0
+#   reload  the scene driver: a model change and an airfield change through the reload handshake
+#           keep drawing, a sky that cannot be loaded keeps the old one; its screenshots show the
+#           lifted helicopter against the sky (measured against the same view without it)
+set -u
+scenario=$1
+program=$2
+tool=$3
+driver=$4
+runtime=$(dirname "$program")
+
+. "$(dirname "$0")/e2e_lib.sh"
+E2E_FAIL_TAIL=40
+e2e_under_xvfb 1280x720x24 "$@"
+e2e_workdir scene
+
+# A fresh home with a settings file naming the airfield and the model.
+fresh_home() {
+  rm -rf "$work/home"
+  e2e_settings 'airfield %s\nmodel %s\nlanguage en\n' "$1" "$2"
+}
+
+case "$scenario" in
+models)
+  for model in raw-700 vortex-nitro vortex-580 il-700; do
+    fresh_home base "$model"
+    start_program "$program"
+    wait_for_output '^FPS: [0-9]' 60 || { kill -KILL $pid 2>/dev/null; fail "$model: no scene frames within 60 s"; }
+    grep -aq "^ Shape: " "$work/out.txt" || fail "$model: no model shapes loaded"
+    xdotool search --sync --name 'Halvex Air' windowfocus --sync >/dev/null 2>&1
+    xdotool key F10
+    wait_for_output '^Screenshot: ' 30 || { kill -KILL $pid 2>/dev/null; fail "$model: F10 wrote no screenshot"; }
+    shot=$(grep -a '^Screenshot: ' "$work/out.txt" | head -1 | sed 's/^Screenshot: //')
+    kill -TERM $pid
+    wait $pid
+    code=$?
+    [ "$code" = 0 ] || fail "$model: exit code $code after SIGTERM"
+    [ -f "$shot" ] || fail "$model: no file $shot"
+    "$tool" check-scene "$shot" "$runtime/misc/intro_pc.png" || fail "$model: the screenshot shows no helicopter"
+    no_validation_messages "$model"
+    echo "$model: scene reached, screenshot checked"
+  done
+  ;;
+reload)
+  fresh_home base vortex-nitro
+  (cd "$runtime" && timeout -s KILL 240 "$driver" raw-700 snow >"$work/out.txt" 2>"$work/err.txt")
+  code=$?
+  cat "$work/out.txt" | grep -a -v '^ Shape: '
+  [ "$code" = 0 ] || fail "scene driver exit code $code"
+  grep -aqx 'scene: PASS' "$work/out.txt" || fail "the scene driver did not pass"
+  grep -aqF 'Cubemap: failed to load ./skybox/no-such-airfield_pc/right.jpg' "$work/err.txt" ||
+    fail "no message for the sky that cannot be loaded"
+  shots=$(grep -a '^shot: ' "$work/out.txt" | sed 's/^shot: //')
+  [ "$(printf '%s\n' "$shots" | grep -c .)" = 3 ] || fail "not three screenshots"
+  while IFS=$'\t' read -r shot background; do
+    "$tool" check-scene "$shot" "$runtime/misc/intro_pc.png" "$background" ||
+      fail "screenshot $shot shows no helicopter against the sky"
+  done <<<"$shots"
+  no_validation_messages "scene driver"
+  ;;
+*)
+  fail "unknown scenario $scenario"
+  ;;
+esac
+echo "PASS: $scenario"

@@ -1,0 +1,82 @@
+// loadModel's failure paths, which end before any Vulkan object is touched.
+#include "render/HelloTriangleApplication.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "app/settings_store.h"
+#include "support/loose_content.h"
+#include "support/temp_home.h"
+
+namespace {
+
+using halvex::test::LooseContentDir;
+using halvex::test::readFileBytes;
+
+class LoadModelTest : public testing::Test {
+protected:
+    void SetUp() override {
+        settingsFile = settingsFolder() + "/halvex-air.cfg";
+        app.settings = &settings;
+        app.heliState = &heli;
+        app.flightParams = &params;
+        app.cameraState = &camera;
+        app.inputState = &input;
+        app.loadedModelId.clear();
+    }
+    void TearDown() override {
+        app.settings = nullptr;
+        app.heliState = nullptr;
+        app.flightParams = nullptr;
+        app.cameraState = nullptr;
+        app.inputState = nullptr;
+        app.loadedModelId.clear();
+        removeSetting("model");
+    }
+    std::string settingsText() { return readFileBytes(settingsFile); }
+
+    LooseContentDir dir;
+    std::string settingsFile;
+    Settings settings;
+    HeliState heli;
+    FlightParams params;
+    CameraState camera;
+    InputState input;
+};
+
+TEST_F(LoadModelTest, MissingObjAtStartUpThrowsAndForgetsTheModel) {
+    saveSetting("model", "ghost");
+    settings.model = "ghost";
+    heli.objFile = "ghost_heli";
+    heli.modelReload = 0;
+    try {
+        app.loadModel();
+        FAIL() << "no exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Cannot open file [./model/ghost/ghost_heli.obj]\n");
+    }
+    EXPECT_EQ(settingsText().find("model ghost"), std::string::npos) << settingsText();
+    EXPECT_FALSE(heli.partsLoaded);
+}
+
+TEST_F(LoadModelTest, FailedModelChangeGoesBackToTheModelThatFlew) {
+    // The previous model is not in this content either, so going back fails too and only then throws:
+    // the records name the previous model again and the settings file neither of the two.
+    app.loadedModelId = "old-heli";
+    saveSetting("model", "new-heli");
+    settings.model = "new-heli";
+    heli.objFile = "new_heli";
+    heli.modelReload = 4;
+    try {
+        app.loadModel();
+        FAIL() << "no exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("old-heli"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(settings.model, "old-heli");
+    EXPECT_EQ(settingsText().find("model "), std::string::npos) << settingsText();
+    EXPECT_TRUE(app.loadedModelId.empty());
+}
+
+}  // namespace
