@@ -2,6 +2,9 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -80,4 +83,121 @@ uint16_t netLocalPort(NetSocket socket) {
     if (::getsockname(socket, reinterpret_cast<sockaddr*>(&addr), &len) != 0 || addr.sin_family != AF_INET)
         return 0;
     return ntohs(addr.sin_port);
+}
+
+int netResolve(const std::string& host, const std::string& port, bool datagram, std::vector<NetAddress>& out,
+               std::string& errorText) {
+    out.clear();
+    errorText.clear();
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = datagram ? SOCK_DGRAM : SOCK_STREAM;
+    addrinfo* list = nullptr;
+    int rc = ::getaddrinfo(host.c_str(), port.c_str(), &hints, &list);
+    if (rc != 0) {
+        errorText = ::gai_strerror(rc);
+        return rc;
+    }
+    for (addrinfo* a = list; a; a = a->ai_next) {
+        if (!a->ai_addr || a->ai_addrlen == 0 || a->ai_addrlen > sizeof(NetAddress::address)) continue;
+        NetAddress n;
+        n.family = a->ai_family;
+        n.socketType = a->ai_socktype;
+        n.protocol = a->ai_protocol;
+        std::memcpy(n.address, a->ai_addr, a->ai_addrlen);
+        n.length = static_cast<uint32_t>(a->ai_addrlen);
+        out.push_back(n);
+    }
+    ::freeaddrinfo(list);
+    return 0;
+}
+
+bool netIsIpv4(const NetAddress& address) {
+    return address.family == AF_INET;
+}
+
+bool netAddressText(const NetAddress& address, std::string& text) {
+    char host[64] = {};
+    if (::getnameinfo(reinterpret_cast<const sockaddr*>(address.address), address.length, host, sizeof host,
+                      nullptr, 0, NI_NUMERICHOST) != 0)
+        return false;
+    text = host;
+    return true;
+}
+
+NetSocket netOpenFor(const NetAddress& address) {
+    NetSocket s = ::socket(address.family, address.socketType | SOCK_CLOEXEC, address.protocol);
+    return s < 0 ? kNoSocket : s;
+}
+
+bool netConnect(NetSocket socket, const NetAddress& address, int& errorCode) {
+    errorCode = 0;
+    int rc;
+    do {
+        rc = ::connect(socket, reinterpret_cast<const sockaddr*>(address.address), address.length);
+    } while (rc != 0 && errno == EINTR);
+    if (rc == 0) return true;
+    errorCode = errno;
+    return false;
+}
+
+bool netConnectWithin(NetSocket socket, const NetAddress& address, int timeoutMs, int& errorCode, bool& timedOut) {
+    errorCode = 0;
+    timedOut = false;
+    int flags = ::fcntl(socket, F_GETFL, 0);
+    if (flags < 0 || ::fcntl(socket, F_SETFL, flags | O_NONBLOCK) != 0) {
+        errorCode = errno;
+        return false;
+    }
+    if (::connect(socket, reinterpret_cast<const sockaddr*>(address.address), address.length) == 0) return true;
+    if (errno != EINPROGRESS && errno != EINTR) {
+        errorCode = errno;
+        return false;
+    }
+    pollfd p{};
+    p.fd = socket;
+    p.events = POLLOUT;
+    int n;
+    do {
+        n = ::poll(&p, 1, timeoutMs < 0 ? 0 : timeoutMs);
+    } while (n < 0 && errno == EINTR);
+    if (n == 0) {
+        timedOut = true;
+        return false;
+    }
+    if (n < 0) {
+        errorCode = errno;
+        return false;
+    }
+    int pending = 0;
+    socklen_t len = sizeof pending;
+    if (::getsockopt(socket, SOL_SOCKET, SO_ERROR, &pending, &len) != 0) {
+        errorCode = errno;
+        return false;
+    }
+    errorCode = pending;
+    return pending == 0;
+}
+
+long netSend(NetSocket socket, const void* data, std::size_t size) {
+    if (socket < 0) return -1;
+    ssize_t n;
+    do {
+        n = ::send(socket, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+    } while (n < 0 && errno == EINTR);
+    return static_cast<long>(n);
+}
+
+long netRecvDatagram(NetSocket socket, void* buffer, std::size_t maxBytes) {
+    if (socket < 0) return -1;
+    ssize_t n;
+    do {
+        n = ::recv(socket, buffer, maxBytes, MSG_DONTWAIT | MSG_TRUNC);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return kNetWouldBlock;
+    return static_cast<long>(n);
+}
+
+int netLastError() {
+    return errno;
 }

@@ -8,7 +8,8 @@
 struct RemotePilot {
     uint32_t id = 0;            // pilot id, never 0
     std::string name;           // pilot name; empty until known
-    std::string model;          // model folder name; may be empty
+    std::string model;          // model folder name as the server sent it; may be empty
+    bool modelIsPlainId = false;  // false: the model must be treated as unknown (never a path)
     glm::vec3 position{0.0f};   // world units, y up
     float yaw = 0.0f;           // radians
     float pitch = 0.0f;         // radians

@@ -1,17 +1,61 @@
 #pragma once
-// Game-server client: a UDP worker thread; the main thread polls its state and takes snapshots.
+// Game-server client: one UDP connection served by a worker thread that resolves the server, joins
+// and receives; the main thread connects, disconnects, sends the own state and chat, and reads the
+// results through copying getters. Every function runs on the main thread unless said otherwise.
+// The join password travels in clear text: the protocol has no other form.
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "net/ChatLine.h"
+#include "net/GameConnectionState.h"
 #include "net/RemotePilot.h"
 
-// Connection state: 0 disconnected, 1 connecting, 2 connected, 3 rejected, 4 failed. Lock-free read.
+// Chat lines kept; older ones are dropped first.
+constexpr std::size_t kMaxChatLines = 200;
+// Join request unanswered for longer than this (ms) fails the connection.
+constexpr int64_t kJoinTimeoutMs = 5000;
+
+// Ends any connection, clears the module and starts a worker that joins host:port with the pilot
+// name, password (empty for an open server) and model folder name. Returns at once.
+void connectGameServer(const std::string& host, int port, const std::string& pilotName,
+                       const std::string& password, const std::string& model);
+// Sends LEAVE when connected, stops and joins the worker (within about 200 ms, also while it is
+// still resolving the name), then state Disconnected and the module cleared.
+void disconnectGameServer();
+// disconnectGameServer; called once at program exit.
+void shutdownGameClient();
+// Own id 0; airfield, error text, pilot table, own name and chat log cleared. The send sequence stays.
+void resetGameClient();
+// GameConnectionState as an integer; lock-free.
 int gameConnectionState();
-// Sends one pilot-state datagram while connected (position in world units, angles in radians, rotor
-// speeds in rpm, spool-up 0..1); nothing otherwise.
+// The id the server assigned, 0 before WELCOME; lock-free.
+uint32_t ownPilotId();
+// Why the connection failed or was rejected; empty otherwise.
+std::string gameClientError();
+// The server's airfield from WELCOME, as received; not checked as a plain id.
+std::string serverAirfield();
+// The chat log, oldest first, at most 200 lines.
+std::vector<ChatLine> chatLog();
+// Sends one 46-byte pilot state while connected (position in world units, angles in radians,
+// rotor speeds in rpm, spool-up 0..1); does nothing otherwise. Allocates nothing.
 void sendPilotState(const float position[3], float yaw, float pitch, float roll, float mainRpm,
                     float tailRpm, float spoolUp, bool crashed);
-// Replaces `out` with one entry per remote pilot still heard from.
+// Sends a chat line (cut to 127 bytes) while connected and echoes it into the log as from the own
+// name ("Me" when empty).
+void sendChat(const std::string& text);
+// Replaces out with the remote pilots heard within the last 5 s, poses interpolated for now.
 void snapshotRemotePilots(std::vector<RemotePilot>& out);
-// Leaves the server when connected, then stops and joins the client thread. Called at shutdown.
-void shutdownGameClient();
+// The worker's body (worker thread).
+void gameClientThreadMain(std::string host, int port, std::string pilotName, std::string password,
+                          std::string model);
+// Handles one received datagram of size bytes as the worker does (worker thread, or a test with no
+// worker running); datagrams over 512 bytes must not reach it.
+void dispatchGameDatagram(const uint8_t* data, std::size_t size);
+// Stores the error text under the data mutex.
+void setGameClientError(const std::string& text);
+// "socket error " and the last socket error code in decimal.
+std::string socketErrorText();
+// The local time as "%H:%M:%S".
+std::string chatTimestamp();

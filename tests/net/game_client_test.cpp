@@ -1,0 +1,362 @@
+// The game client against the stand-in game server over loopback, and its handling of received
+// datagrams (also random ones) without a server.
+#include "net/game_client.h"
+#include "net/game_protocol.h"
+#include "net/net_resolve.h"
+#include "net/pilot_smoothing.h"
+
+#include "support/test_game_server.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <random>
+#include <thread>
+
+using halvex::test::TestGameServer;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+template <class Pred>
+bool waitUntil(Pred pred, int timeoutMs) {
+    const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (Clock::now() < end) {
+        if (pred()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return pred();
+}
+
+template <std::size_t N>
+std::string str(const std::array<uint8_t, N>& a) {
+    return halvex::test::bytesOf(a.data(), a.size());
+}
+
+template <std::size_t N>
+void feed(const std::array<uint8_t, N>& a) {
+    dispatchGameDatagram(a.data(), a.size());
+}
+
+PilotStateMessage peerState(uint32_t id, uint32_t seq, float x) {
+    PilotStateMessage s;
+    s.pilotId = id;
+    s.sequence = seq;
+    s.position[0] = x;
+    s.mainRotorRpm = 1500.0f;
+    s.spoolUp = 1.0f;
+    return s;
+}
+
+const float kOrigin[3] = {1.0f, 2.0f, 3.0f};
+
+// Every test leaves the client disconnected and the resolver restored.
+class GameClientTest : public ::testing::Test {
+protected:
+    void SetUp() override { disconnectGameServer(); }
+    void TearDown() override {
+        disconnectGameServer();
+        setNetResolver(nullptr);
+    }
+    static bool waitState(int state, int timeoutMs = 3000) {
+        return waitUntil([&] { return gameConnectionState() == state; }, timeoutMs);
+    }
+    std::vector<RemotePilot> pilots() {
+        std::vector<RemotePilot> out;
+        snapshotRemotePilots(out);
+        return out;
+    }
+};
+
+int slowResolver(const std::string&, const std::string&, bool, std::vector<NetAddress>& out, std::string&) {
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    out.clear();
+    return 0;
+}
+
+int failingResolver(const std::string&, const std::string&, bool, std::vector<NetAddress>&, std::string& text) {
+    text = "Name or service not known";
+    return -2;
+}
+
+}  // namespace
+
+TEST_F(GameClientTest, JoinsAndExchangesStatesBothWays) {
+    TestGameServer server;
+    ASSERT_NE(server.port(), 0);
+    EXPECT_EQ(ownPilotId(), 0u);
+    connectGameServer("127.0.0.1", server.port(), "Ace", "", "Logo600");
+    EXPECT_EQ(gameConnectionState(), GameConnectionState::Connecting);
+    sendPilotState(kOrigin, 0, 0, 0, 0, 0, 0, false);  // not yet connected: nothing sent
+    ASSERT_TRUE(waitState(GameConnectionState::Connected));
+    EXPECT_EQ(ownPilotId(), 101u);
+    EXPECT_EQ(serverAirfield(), "field");
+    EXPECT_EQ(server.received(GameMessageType::PilotState), 0);
+
+    const std::string join = server.lastReceived(GameMessageType::Join);
+    ASSERT_EQ(join.size(), 85u);
+    JoinMessage j;
+    ASSERT_TRUE(decodeJoin(reinterpret_cast<const uint8_t*>(join.data()), join.size(), j));
+    EXPECT_EQ(j.version, 1u);
+    EXPECT_EQ(j.pilotName, "Ace");
+    EXPECT_EQ(j.password, "");
+    EXPECT_EQ(j.model, "Logo600");
+
+    for (int i = 0; i < 3; ++i) sendPilotState(kOrigin, 0.1f, 0.2f, 0.3f, 1800.0f, 7000.0f, 0.9f, i == 2);
+    ASSERT_TRUE(server.waitReceived(GameMessageType::PilotState, 3, 2000));
+    std::vector<PilotStateMessage> sent;
+    for (const std::string& d : server.allReceived()) {
+        if (d.empty() || d[0] != GameMessageType::PilotState) continue;
+        EXPECT_EQ(d.size(), 46u);
+        PilotStateMessage s;
+        ASSERT_TRUE(decodePilotState(reinterpret_cast<const uint8_t*>(d.data()), d.size(), s));
+        sent.push_back(s);
+    }
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[0].pilotId, 101u);
+    EXPECT_EQ(sent[1].sequence, sent[0].sequence + 1);
+    EXPECT_EQ(sent[2].sequence, sent[1].sequence + 1);
+    EXPECT_FLOAT_EQ(sent[0].position[2], 3.0f);
+    EXPECT_FLOAT_EQ(sent[0].mainRotorRpm, 1800.0f);
+    EXPECT_TRUE(sent[2].crashed);
+
+    // Another pilot appears: named, then flying; a state carrying the own id is not a pilot.
+    server.sendToClients(str(encodePeerInfo(7, "Bob", "Goblin700")));
+    server.sendToClients(str(encodePilotState(GameMessageType::PeerState, peerState(7, 1, 42.0f))));
+    server.sendToClients(str(encodePilotState(GameMessageType::PeerState, peerState(101, 1, 9.0f))));
+    ASSERT_TRUE(waitUntil([&] { auto p = pilots(); return p.size() == 1 && p[0].position.x == 42.0f; }, 2000));
+    const auto p = pilots();
+    EXPECT_EQ(p[0].id, 7u);
+    EXPECT_EQ(p[0].name, "Bob");
+    EXPECT_EQ(p[0].model, "Goblin700");
+    EXPECT_TRUE(p[0].modelIsPlainId);
+    EXPECT_FLOAT_EQ(p[0].mainRotorRpm, 1500.0f);
+
+    server.sendToClients(str(encodePeerLeft(7)));
+    ASSERT_TRUE(waitUntil([&] { return pilots().empty(); }, 2000));
+
+    disconnectGameServer();
+    EXPECT_EQ(gameConnectionState(), GameConnectionState::Disconnected);
+    EXPECT_EQ(ownPilotId(), 0u);
+    ASSERT_TRUE(server.waitReceived(GameMessageType::Leave, 1, 2000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(server.received(GameMessageType::Leave), 1);
+    EXPECT_EQ(server.lastReceived(GameMessageType::Leave).size(), 1u);
+}
+
+TEST_F(GameClientTest, ChatGoesOutAndComesInWithSenderNames) {
+    TestGameServer server;
+    connectGameServer("127.0.0.1", server.port(), "Ace", "", "Logo600");
+    ASSERT_TRUE(waitState(GameConnectionState::Connected));
+
+    const std::string longText(200, 'c');
+    sendChat("hello");
+    sendChat(longText);
+    ASSERT_TRUE(server.waitReceived(GameMessageType::Chat, 2, 2000));
+    const std::string last = server.lastReceived(GameMessageType::Chat);
+    ASSERT_EQ(last.size(), 133u);
+    uint32_t id = 0;
+    std::string text;
+    ASSERT_TRUE(decodeChat(reinterpret_cast<const uint8_t*>(last.data()), last.size(), id, text));
+    EXPECT_EQ(id, 101u);
+    EXPECT_EQ(text, std::string(127, 'c'));
+
+    server.sendToClients(str(encodePeerInfo(7, "Bob", "Goblin700")));
+    server.sendToClients(str(encodeChat(GameMessageType::PeerChat, 7, "hi Ace")));
+    server.sendToClients(str(encodeChat(GameMessageType::PeerChat, 9, "who am I")));
+    server.sendToClients(str(encodeChat(GameMessageType::PeerChat, 101, "my own echo")));
+    ASSERT_TRUE(waitUntil([&] { return chatLog().size() >= 4; }, 2000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const auto log = chatLog();
+    ASSERT_EQ(log.size(), 4u);
+    EXPECT_EQ(log[0].sender, "Ace");
+    EXPECT_EQ(log[0].text, "hello");
+    EXPECT_EQ(log[0].time.size(), 8u);
+    EXPECT_EQ(log[1].text, std::string(127, 'c'));
+    EXPECT_EQ(log[2].sender, "Bob");
+    EXPECT_EQ(log[2].text, "hi Ace");
+    EXPECT_EQ(log[3].sender, "Pilot");
+    EXPECT_EQ(log[3].text, "who am I");
+}
+
+TEST_F(GameClientTest, AWrongPasswordIsRejectedAndLeavesNothingToSend) {
+    TestGameServer::Options o;
+    o.password = "secret";
+    TestGameServer server(o);
+    connectGameServer("127.0.0.1", server.port(), "Ace", "guess", "Logo600");
+    ASSERT_TRUE(waitState(GameConnectionState::Rejected));
+    EXPECT_EQ(gameClientError(), "Incorrect password");
+    EXPECT_EQ(ownPilotId(), 0u);
+    const std::string join = server.lastReceived(GameMessageType::Join);
+    JoinMessage j;
+    ASSERT_TRUE(decodeJoin(reinterpret_cast<const uint8_t*>(join.data()), join.size(), j));
+    EXPECT_EQ(j.password, "guess");  // in clear, as the protocol carries it
+    sendChat("ignored");
+    sendPilotState(kOrigin, 0, 0, 0, 0, 0, 0, false);
+    // Rejected stays, without a time-out, until the next connect or disconnect.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(gameConnectionState(), GameConnectionState::Rejected);
+    disconnectGameServer();
+    EXPECT_EQ(gameClientError(), "");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(server.received(GameMessageType::Leave), 0);
+    EXPECT_EQ(server.received(GameMessageType::Chat), 0);
+    EXPECT_EQ(server.received(GameMessageType::PilotState), 0);
+
+    connectGameServer("127.0.0.1", server.port(), "Ace", "secret", "Logo600");
+    EXPECT_TRUE(waitState(GameConnectionState::Connected));
+}
+
+TEST_F(GameClientTest, OversizeDatagramsAreDroppedWhole) {
+    TestGameServer::Options o;
+    o.password = "x";  // every join is rejected; the test answers itself
+    TestGameServer server(o);
+    connectGameServer("127.0.0.1", server.port(), "Ace", "", "Logo600");
+    ASSERT_TRUE(waitState(GameConnectionState::Rejected));
+    std::string welcome = str(encodeWelcome(55, "big"));
+    welcome.resize(513, '\0');
+    server.sendToLastJoiner(welcome);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(gameConnectionState(), GameConnectionState::Rejected);
+    welcome.resize(512);
+    server.sendToLastJoiner(welcome);  // a longer datagram is taken, extra bytes unread
+    ASSERT_TRUE(waitState(GameConnectionState::Connected));
+    EXPECT_EQ(ownPilotId(), 55u);
+    EXPECT_EQ(serverAirfield(), "big");
+}
+
+TEST_F(GameClientTest, AVanishedServerLeavesAClientThatStillDisconnectsAtOnce) {
+    auto server = std::make_unique<TestGameServer>();
+    connectGameServer("127.0.0.1", server->port(), "Ace", "", "Logo600");
+    ASSERT_TRUE(waitState(GameConnectionState::Connected));
+    server->sendToClients(str(encodePilotState(GameMessageType::PeerState, peerState(7, 1, 1.0f))));
+    ASSERT_TRUE(waitUntil([&] { return pilots().size() == 1; }, 2000));
+    const auto heard = Clock::now();
+    server->vanish();
+    server.reset();
+    for (int i = 0; i < 20; ++i) sendPilotState(kOrigin, 0, 0, 0, 0, 0, 0, false);  // into the void
+    EXPECT_EQ(gameConnectionState(), GameConnectionState::Connected);
+    // The silent pilot goes 5 s after it was last heard.
+    ASSERT_TRUE(waitUntil([&] { return pilots().empty(); }, 7000));
+    EXPECT_GE(Clock::now() - heard, std::chrono::milliseconds(4900));
+    const auto start = Clock::now();
+    disconnectGameServer();
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(600));
+}
+
+TEST_F(GameClientTest, NoAnswerFailsAfterFiveSeconds) {
+    uint16_t port;
+    {
+        TestGameServer gone;
+        port = gone.port();
+    }  // nobody listens there any more
+    const auto start = Clock::now();
+    connectGameServer("127.0.0.1", port, "Ace", "", "Logo600");
+    ASSERT_TRUE(waitState(GameConnectionState::Failed, 7000));
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(4900));
+    EXPECT_EQ(gameClientError(), "No response from game server (timed out)");
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    EXPECT_EQ(gameConnectionState(), GameConnectionState::Failed);  // stays until the next call
+}
+
+TEST_F(GameClientTest, DisconnectDoesNotWaitForAHangingNameLookup) {
+    setNetResolver(&slowResolver);
+    connectGameServer("slow.example", 27600, "Ace", "", "Logo600");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto start = Clock::now();
+    disconnectGameServer();
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_EQ(gameConnectionState(), GameConnectionState::Disconnected);
+}
+
+TEST_F(GameClientTest, UnresolvableHostsAndBadPortsFail) {
+    setNetResolver(&failingResolver);
+    connectGameServer("nowhere.invalid", 27600, "Ace", "", "Logo600");
+    ASSERT_TRUE(waitState(GameConnectionState::Failed));
+    EXPECT_EQ(gameClientError(), "Could not resolve game server address: nowhere.invalid");
+    setNetResolver(nullptr);
+    connectGameServer("127.0.0.1", 70000, "Ace", "", "Logo600");
+    ASSERT_TRUE(waitState(GameConnectionState::Failed));
+    EXPECT_EQ(gameClientError(), "Could not resolve game server address: 127.0.0.1");
+}
+
+TEST_F(GameClientTest, TheSendSequenceContinuesAcrossConnections) {
+    TestGameServer server;
+    connectGameServer("127.0.0.1", server.port(), "Ace", "", "Logo600");
+    ASSERT_TRUE(waitState(GameConnectionState::Connected));
+    sendPilotState(kOrigin, 0, 0, 0, 0, 0, 0, false);
+    sendPilotState(kOrigin, 0, 0, 0, 0, 0, 0, false);
+    ASSERT_TRUE(server.waitReceived(GameMessageType::PilotState, 2, 2000));
+    connectGameServer("127.0.0.1", server.port(), "Ace", "", "Logo600");
+    ASSERT_TRUE(waitState(GameConnectionState::Connected));
+    sendPilotState(kOrigin, 0, 0, 0, 0, 0, 0, false);
+    ASSERT_TRUE(server.waitReceived(GameMessageType::PilotState, 3, 2000));
+    std::vector<uint32_t> seqs;
+    for (const std::string& d : server.allReceived()) {
+        PilotStateMessage s;
+        if (decodePilotState(reinterpret_cast<const uint8_t*>(d.data()), d.size(), s)) seqs.push_back(s.sequence);
+    }
+    ASSERT_EQ(seqs.size(), 3u);
+    EXPECT_EQ(seqs[1], seqs[0] + 1);
+    EXPECT_EQ(seqs[2], seqs[1] + 1);
+}
+
+TEST_F(GameClientTest, ReceivedMessagesWithoutAServer) {
+    // REJECT: one byte is too short, an unknown reason still rejects.
+    const uint8_t shortReject[1] = {3};
+    dispatchGameDatagram(shortReject, 1);
+    EXPECT_EQ(gameConnectionState(), GameConnectionState::Disconnected);
+    feed(encodeReject(7));
+    EXPECT_EQ(gameConnectionState(), GameConnectionState::Rejected);
+    EXPECT_EQ(gameClientError(), "Join rejected");
+    // A WELCOME turns Rejected into Connected: the client does not filter by state.
+    feed(encodeWelcome(12, "field"));
+    EXPECT_EQ(gameConnectionState(), GameConnectionState::Connected);
+    EXPECT_EQ(ownPilotId(), 12u);
+    // Own id: states and infos ignored, a departure still removes the id.
+    feed(encodePeerInfo(12, "Me", "M"));
+    feed(encodePilotState(GameMessageType::PeerState, peerState(12, 1, 0)));
+    EXPECT_TRUE(pilots().empty());
+    // Short datagrams of every type are ignored.
+    const auto info = encodePeerInfo(5, "Bob", "Goblin");
+    dispatchGameDatagram(info.data(), info.size() - 1);
+    const auto state = encodePilotState(GameMessageType::PeerState, peerState(5, 1, 0));
+    dispatchGameDatagram(state.data(), state.size() - 1);
+    EXPECT_TRUE(pilots().empty());
+    // A non-finite state is refused before it reaches the table.
+    PilotStateMessage bad = peerState(5, 1, std::nanf(""));
+    feed(encodePilotState(GameMessageType::PeerState, bad));
+    EXPECT_TRUE(pilots().empty());
+    feed(info);
+    EXPECT_EQ(pilots().size(), 1u);
+    // The log keeps the newest 200 lines.
+    for (int i = 0; i < 201; ++i) feed(encodeChat(GameMessageType::PeerChat, 5, std::to_string(i)));
+    const auto log = chatLog();
+    ASSERT_EQ(log.size(), 200u);
+    EXPECT_EQ(log.front().text, "1");
+    EXPECT_EQ(log.back().text, "200");
+    EXPECT_EQ(log.back().sender, "Bob");
+    // The pilot table stays bounded whatever ids arrive.
+    for (uint32_t id = 1000; id < 1200; ++id) feed(encodePeerInfo(id, "n", "m"));
+    EXPECT_EQ(pilots().size(), kMaxPilotTracks);
+}
+
+TEST_F(GameClientTest, RandomDatagramsAreHandledSafely) {
+    std::mt19937 rng(19u);
+    std::vector<uint8_t> buffer(kMaxGameDatagram);
+    std::vector<RemotePilot> out;
+    for (int round = 0; round < 20000; ++round) {
+        const std::size_t size = 1 + rng() % kMaxGameDatagram;
+        for (std::size_t i = 0; i < size; ++i) buffer[i] = static_cast<uint8_t>(rng());
+        buffer[0] = static_cast<uint8_t>(rng() % 14);
+        dispatchGameDatagram(buffer.data(), size);
+        if (round % 100 == 0) snapshotRemotePilots(out);
+    }
+    snapshotRemotePilots(out);
+    EXPECT_LE(out.size(), kMaxPilotTracks);
+    for (const RemotePilot& p : out) {
+        EXPECT_TRUE(std::isfinite(p.position.x) && std::isfinite(p.yaw) && std::isfinite(p.mainRotorAngle));
+        EXPECT_LE(p.name.size(), 23u + 1);
+    }
+    EXPECT_LE(chatLog().size(), kMaxChatLines);
+}

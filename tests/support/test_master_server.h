@@ -1,0 +1,56 @@
+#pragma once
+// A stand-in master server on 127.0.0.1: accepts TCP connections one at a time, reads the request
+// and answers in the chosen way. It serves on a thread of its own and stops by itself after
+// maxLifetimeMs; every wait is bounded.
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace halvex::test {
+
+class TestMasterServer {
+public:
+    enum class Behaviour {
+        Answer,    // sends `answer` and closes
+        Silent,    // reads the request and never answers (holds the connection until stopped)
+        Drip,      // sends `answer` one byte every dripIntervalMs, then keeps dripping "x" until stopped
+        Flood,     // sends `answer`, then filler lines without end until the client closes or stopped
+        CloseAtOnce,  // closes without reading or answering
+    };
+    struct Options {
+        Behaviour behaviour = Behaviour::Answer;
+        std::string answer;
+        int dripIntervalMs = 100;
+        int maxLifetimeMs = 30000;
+        uint16_t port = 0;  // 0: any free port
+    };
+    explicit TestMasterServer(Options options);
+    ~TestMasterServer();
+    TestMasterServer(const TestMasterServer&) = delete;
+    TestMasterServer& operator=(const TestMasterServer&) = delete;
+
+    uint16_t port() const { return port_; }
+    // Bytes the latest client sent before the server answered (read for up to 1 s).
+    std::string lastRequest() const;
+    int connections() const { return connections_.load(); }
+    // True once it stopped by itself (lifetime over).
+    bool finished() const { return stop_.load(); }
+
+private:
+    void serve();
+    void serveOne(int client);
+    bool stopping() const;
+
+    Options options_;
+    int fd_ = -1;
+    uint16_t port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> connections_{0};
+    mutable std::mutex mutex_;
+    std::string lastRequest_;
+    std::thread thread_;
+};
+
+}  // namespace halvex::test
