@@ -405,6 +405,11 @@ public:
     // A pool argument left null selects commandPool; the model loader thread passes loaderCommandPool.
     // The first memory type allowed by typeBits that has every requested property.
     uint32_t findMemoryType(uint32_t typeBits, VkMemoryPropertyFlags properties);
+    // Memory of a type with the properties for the requirements; throws message when it cannot be had.
+    VkDeviceMemory allocateMemory(const VkMemoryRequirements& requirements, VkMemoryPropertyFlags properties,
+                                  const char* message);
+    // Destroys a buffer and frees its memory; both handles null afterwards (null handles skipped).
+    void destroyBuffer(VkBuffer& buffer, VkDeviceMemory& memory);
     // Maps the whole of a host-visible allocation.
     void* mapMemory(VkDeviceMemory memory, VkDeviceSize size);
     // A buffer with a memory allocation of its own.

@@ -491,8 +491,7 @@ void HelloTriangleApplication::destroyReadbackBuffers(bool waitIdle) {
         vkCheckResult(vkDeviceWaitIdle(device), "vkDeviceWaitIdle");
     }
     for (ReadbackSlot& r : readbackSlots) {
-        vkDestroyBuffer(device, take(r.buffer), nullptr);
-        vkFreeMemory(device, take(r.memory), nullptr);
+        destroyBuffer(r.buffer, r.memory);
         r = ReadbackSlot{};
     }
     readbackWidth = 0;

@@ -170,8 +170,7 @@ void HelloTriangleApplication::loadIntroImage() {
     vkCmdCopyBufferToImage(cmd, staging, introImage, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region);
     endSingleTimeCommands(cmd, commandPool);
     transitionImageLayout(introImage, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
-    vkDestroyBuffer(device, take(staging), nullptr);
-    vkFreeMemory(device, take(stagingMemory), nullptr);
+    destroyBuffer(staging, stagingMemory);
 
     introImageView = createImageView(introImage, VK_FORMAT_R8G8B8A8_SRGB, VK_IMAGE_ASPECT_COLOR_BIT, 1);
     VkSamplerCreateInfo info{};
@@ -296,32 +295,25 @@ void HelloTriangleApplication::cleanup() {
         vkDestroyPipelineLayout(device, take(introPipelineLayout), nullptr);
 
         for (int i = 0; i < MAX_FRAMES_IN_FLIGHT; ++i) {
-            vkDestroyBuffer(device, take(objectUniformBuffers[i]), nullptr);
-            vkFreeMemory(device, take(objectUniformBuffersMemory[i]), nullptr);
+            destroyBuffer(objectUniformBuffers[i], objectUniformBuffersMemory[i]);
             objectUniformBuffersMapped[i] = nullptr;
-            vkDestroyBuffer(device, take(lightUniformBuffers[i]), nullptr);
-            vkFreeMemory(device, take(lightUniformBuffersMemory[i]), nullptr);
+            destroyBuffer(lightUniformBuffers[i], lightUniformBuffersMemory[i]);
             lightUniformBuffersMapped[i] = nullptr;
         }
 
-        vkDestroyBuffer(device, take(mainDiscQuadBuffer), nullptr);
-        vkFreeMemory(device, take(mainDiscQuadMemory), nullptr);
+        destroyBuffer(mainDiscQuadBuffer, mainDiscQuadMemory);
         vkDestroyPipeline(device, take(dustPipeline), nullptr);
         vkDestroyPipelineLayout(device, take(dustPipelineLayout), nullptr);
         for (int i = 0; i < MAX_FRAMES_IN_FLIGHT; ++i) {
-            vkDestroyBuffer(device, take(particleVertexBuffers[i]), nullptr);
-            vkFreeMemory(device, take(particleVertexMemories[i]), nullptr);
+            destroyBuffer(particleVertexBuffers[i], particleVertexMemories[i]);
             particleVertexMapped[i] = nullptr;
         }
-        vkDestroyBuffer(device, take(tailDiscQuadBuffer), nullptr);
-        vkFreeMemory(device, take(tailDiscQuadMemory), nullptr);
-        vkDestroyBuffer(device, take(rotorDiscMeshBuffer), nullptr);
-        vkFreeMemory(device, take(rotorDiscMeshMemory), nullptr);
+        destroyBuffer(tailDiscQuadBuffer, tailDiscQuadMemory);
+        destroyBuffer(rotorDiscMeshBuffer, rotorDiscMeshMemory);
         vkDestroyPipeline(device, take(gimbalPipeline), nullptr);
         vkDestroyPipelineLayout(device, take(gimbalPipelineLayout), nullptr);
         for (size_t i = 0; i < gimbalMeshBuffers.size(); ++i) {
-            vkDestroyBuffer(device, take(gimbalMeshBuffers[i]), nullptr);
-            vkFreeMemory(device, take(gimbalMeshMemories[i]), nullptr);
+            destroyBuffer(gimbalMeshBuffers[i], gimbalMeshMemories[i]);
         }
 
         vkDestroyPipeline(device, take(blurPipeline), nullptr);
@@ -370,8 +362,7 @@ void HelloTriangleApplication::cleanup() {
         vkDestroyDescriptorPool(device, take(modelTextureDescriptorPool), nullptr);
         modelTextureDescriptorSets.clear();
 
-        vkDestroyBuffer(device, take(skyboxVertexBuffer), nullptr);
-        vkFreeMemory(device, take(skyboxVertexBufferMemory), nullptr);
+        destroyBuffer(skyboxVertexBuffer, skyboxVertexBufferMemory);
         destroyPartBuffers(modelParts);
         modelParts.clear();
         destroyLoadedModels();

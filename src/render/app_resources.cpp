@@ -20,6 +20,22 @@ void* HelloTriangleApplication::mapMemory(VkDeviceMemory memory, VkDeviceSize si
     return data;
 }
 
+VkDeviceMemory HelloTriangleApplication::allocateMemory(const VkMemoryRequirements& requirements,
+                                                       VkMemoryPropertyFlags properties, const char* message) {
+    VkMemoryAllocateInfo alloc{};
+    alloc.sType = VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO;
+    alloc.allocationSize = requirements.size;
+    alloc.memoryTypeIndex = findMemoryType(requirements.memoryTypeBits, properties);
+    VkDeviceMemory memory = VK_NULL_HANDLE;
+    vkCheck(vkAllocateMemory(device, &alloc, nullptr, &memory), "vkAllocateMemory", message);
+    return memory;
+}
+
+void HelloTriangleApplication::destroyBuffer(VkBuffer& buffer, VkDeviceMemory& memory) {
+    vkDestroyBuffer(device, take(buffer), nullptr);
+    vkFreeMemory(device, take(memory), nullptr);
+}
+
 void HelloTriangleApplication::createBuffer(VkDeviceSize size, VkBufferUsageFlags usage, VkMemoryPropertyFlags properties, VkBuffer& buffer,
                                             VkDeviceMemory& memory) {
     VkBufferCreateInfo info{};
@@ -30,11 +46,7 @@ void HelloTriangleApplication::createBuffer(VkDeviceSize size, VkBufferUsageFlag
     vkCheck(vkCreateBuffer(device, &info, nullptr, &buffer), "vkCreateBuffer", "failed to create buffer!");
     VkMemoryRequirements req{};
     vkGetBufferMemoryRequirements(device, buffer, &req);
-    VkMemoryAllocateInfo alloc{};
-    alloc.sType = VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO;
-    alloc.allocationSize = req.size;
-    alloc.memoryTypeIndex = findMemoryType(req.memoryTypeBits, properties);
-    vkCheck(vkAllocateMemory(device, &alloc, nullptr, &memory), "vkAllocateMemory", "failed to allocate buffer memory!");
+    memory = allocateMemory(req, properties, "failed to allocate buffer memory!");
     vkCheck(vkBindBufferMemory(device, buffer, memory, 0), "vkBindBufferMemory", "failed to bind buffer memory!");
 }
 
@@ -55,11 +67,7 @@ void HelloTriangleApplication::createImage(uint32_t w, uint32_t h, VkSampleCount
     vkCheck(vkCreateImage(device, &info, nullptr, &image), "vkCreateImage", "failed to create image!");
     VkMemoryRequirements req{};
     vkGetImageMemoryRequirements(device, image, &req);
-    VkMemoryAllocateInfo alloc{};
-    alloc.sType = VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO;
-    alloc.allocationSize = req.size;
-    alloc.memoryTypeIndex = findMemoryType(req.memoryTypeBits, properties);
-    vkCheck(vkAllocateMemory(device, &alloc, nullptr, &memory), "vkAllocateMemory", "failed to allocate image memory!");
+    memory = allocateMemory(req, properties, "failed to allocate image memory!");
     vkCheck(vkBindImageMemory(device, image, memory, 0), "vkBindImageMemory", "failed to bind image memory!");
 }
 
@@ -83,12 +91,7 @@ void HelloTriangleApplication::createImageCubemap(uint32_t w, uint32_t h, uint32
             "createImageCubemap: failed to create image!");
     VkMemoryRequirements req{};
     vkGetImageMemoryRequirements(device, image, &req);
-    VkMemoryAllocateInfo alloc{};
-    alloc.sType = VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO;
-    alloc.allocationSize = req.size;
-    alloc.memoryTypeIndex = findMemoryType(req.memoryTypeBits, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT);
-    vkCheck(vkAllocateMemory(device, &alloc, nullptr, &memory), "vkAllocateMemory",
-            "createImageCubemap: failed to allocate image memory!");
+    memory = allocateMemory(req, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, "createImageCubemap: failed to allocate image memory!");
     vkCheck(vkBindImageMemory(device, image, memory, 0), "vkBindImageMemory",
             "createImageCubemap: failed to bind image memory!");
 }
@@ -319,11 +322,7 @@ uint32_t HelloTriangleApplication::createTextureImage(const uint8_t* pixels, uin
     vkCheck(vkCreateImage(device, &info, nullptr, &image), "vkCreateImage", "failed to create texture image!");
     VkMemoryRequirements req{};
     vkGetImageMemoryRequirements(device, image, &req);
-    VkMemoryAllocateInfo alloc{};
-    alloc.sType = VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO;
-    alloc.allocationSize = req.size;
-    alloc.memoryTypeIndex = findMemoryType(req.memoryTypeBits, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT);
-    vkCheck(vkAllocateMemory(device, &alloc, nullptr, &memory), "vkAllocateMemory", "failed to allocate texture memory!");
+    memory = allocateMemory(req, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, "failed to allocate texture memory!");
     vkCheck(vkBindImageMemory(device, image, memory, 0), "vkBindImageMemory", "failed to bind image memory!");
 
     LayoutTransition toDst;

@@ -148,10 +148,8 @@ void HelloTriangleApplication::createRotorDiscQuads() {
     const Settings& s = settings ? *settings : defaults;
     const std::array<ModelVertex, 6> mainQuad = placedMainDiscQuad(usableScale, s.mainPos);
     const std::array<ModelVertex, 6> tailQuad = placedTailDiscQuad(usableScale, s.tailDiscRadius, s.tailPos, s.tailPos2);
-    vkDestroyBuffer(device, take(mainDiscQuadBuffer), nullptr);
-    vkFreeMemory(device, take(mainDiscQuadMemory), nullptr);
-    vkDestroyBuffer(device, take(tailDiscQuadBuffer), nullptr);
-    vkFreeMemory(device, take(tailDiscQuadMemory), nullptr);
+    destroyBuffer(mainDiscQuadBuffer, mainDiscQuadMemory);
+    destroyBuffer(tailDiscQuadBuffer, tailDiscQuadMemory);
     createDeviceLocalBuffer(mainQuad.data(), sizeof mainQuad, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT, mainDiscQuadBuffer,
                             mainDiscQuadMemory);
     createDeviceLocalBuffer(tailQuad.data(), sizeof tailQuad, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT, tailDiscQuadBuffer,

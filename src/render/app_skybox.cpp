@@ -109,8 +109,7 @@ bool HelloTriangleApplication::createCubemapView(const void* pixels, uint32_t wi
     VkBuffer staging = VK_NULL_HANDLE;
     VkDeviceMemory stagingMemory = VK_NULL_HANDLE;
     auto dropStaging = [&] {
-        vkDestroyBuffer(device, take(staging), nullptr);
-        vkFreeMemory(device, take(stagingMemory), nullptr);
+        destroyBuffer(staging, stagingMemory);
     };
     try {
         createBuffer(size, VK_BUFFER_USAGE_TRANSFER_SRC_BIT,
