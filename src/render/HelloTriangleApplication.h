@@ -637,13 +637,75 @@ public:
     // Records the exhaust plume's alpha mask inside the main pass (src/scene/particles_draw.cpp).
     void drawPlumeMask(VkCommandBuffer cmd);
 
+    // Adds the sun's glare to the UI's background draw list of the current frame (post_effects.cpp).
+    void drawSunGlare();
+
     // ==== user interface (src/ui) ====
+    // ---- set-up and frame composition (ui_frame.cpp) ----
     // Sets up the user interface after the scene is ready.
     void initUi();
-    // Builds this frame's user interface.
+    // Builds this frame's user interface, then records the UI pass.
     void buildUiFrame(VkCommandBuffer cmd, uint32_t imageIndex);
     // Records the user interface's draw data into the UI pass.
     void renderUiDrawData(VkCommandBuffer cmd);
+    // ---- menu bar, About box, Reset Position submenu, frame-rate box (ui_menu_bar.cpp) ----
+    // The main menu bar with the brand picture.
+    void drawMainMenuBar();
+    // The contents of Main > Reset Position.
+    void drawResetPositionMenu();
+    // The About box while its flag is set.
+    void drawAboutWindow();
+    // The frame-rate box on the foreground draw list.
+    void drawFpsBox();
+    // ---- heads-up display (ui_hud.cpp) ----
+    void drawTrainingHud();
+    void drawHeadspeedHud();
+    void drawGimbalCaptions();
+    void drawWindHud();
+    // ---- language list and welcome (ui_language.cpp) ----
+    // The rows of App > Language inside the open menu.
+    void drawLanguageList();
+    // The first-start welcome while isFirstStart is set.
+    void drawWelcomeScreen();
+    // ---- radio connection popup (ui_radio_popup.cpp) ----
+    // The card inside the open radio popup.
+    void drawRadioConnectPopup();
+    // ---- screenshot note and recording pill (ui_screenshot_note.cpp) ----
+    void drawScreenshotNote();
+    void drawRecordingPill();
+    // ---- recordings window and replay player (ui_recordings.cpp) ----
+    // Starts or stops recording.
+    void toggleRecording();
+    // The Flight Recordings window; clears *open on its close dot.
+    void drawFlightRecordingsWindow(bool* open);
+    // The replay bar while a replay is loaded.
+    void drawReplayPlayer();
+    // ---- graphics page and frame-rate advice (ui_graphics_window.cpp) ----
+    // The Graphics page into the current window.
+    void drawGraphicsSettings();
+    // The low-frame-rate advice when it is due.
+    void drawFpsAdvice();
+    // ---- selection and configuration windows (ui_model_windows.cpp) ----
+    // Frame step: Model Selection window and the model's reload step 2 to 3; then the airfield's reload
+    // step 2 to 3, or else the Airfield Selection window.
+    void drawSelectionWindows();
+    void drawModelConfigurationWindow();
+    void drawCameraConfigurationWindow();
+    // ---- controller settings and switch detection (ui_controller_window.cpp) ----
+    // The Controller Settings page into the current window.
+    void drawControllerSettings();
+    // ---- headspeed windows (ui_headspeed_window.cpp) ----
+    void drawHeadspeedWindow();
+    // ---- screen sharing window (ui_screen_share_window.cpp) ----
+    // The Screen Sharing window while its flag is set.
+    void drawScreenSharingWindow();
+    // ---- multiplayer windows (ui_multiplayer_windows.cpp) ----
+    // The pilot list overlay under the menu bar (only while connected).
+    void drawPilotListOverlay();
+    // Frame step: the server's airfield in a multiplayer session.
+    void followServerAirfield();
+    void drawServerBrowserWindow();
+    void drawChatWindow();
 
     // ==== scene: model (src/scene/scene_model.cpp, src/scene/scene_heli_draw.cpp) ====
     // The own helicopter's parts, its textures (modelTextures) and the rotor discs.

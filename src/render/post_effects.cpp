@@ -9,3 +9,4 @@ void HelloTriangleApplication::recordBackdropBlurPass(VkCommandBuffer, uint32_t)
 void HelloTriangleApplication::recordHeatShimmerPass(VkCommandBuffer, uint32_t) {}
 
 // drawPlumeMask: src/scene/particles_draw.cpp.
+void HelloTriangleApplication::drawSunGlare() {}

@@ -7,3 +7,13 @@ void HelloTriangleApplication::initUi() {}
 void HelloTriangleApplication::buildUiFrame(VkCommandBuffer, uint32_t) {}
 
 void HelloTriangleApplication::renderUiDrawData(VkCommandBuffer) {}
+
+#include "ui/ui_frame.h"
+
+namespace {
+UiFrameState g_frame;
+}
+
+UiFrameState& uiFrameState() { return g_frame; }
+
+void resetUiFrameState() { g_frame = UiFrameState{}; }
