@@ -34,6 +34,9 @@ function(halvex_test name)
   add_executable(${name} ${srcs})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${A_DEPS} halvex_test_support GTest::gtest GTest::gmock)
+  # The test code itself is built unoptimised: the code under test keeps the build's optimisation, and
+  # the assertion macros cost two to ten times their run time in optimised (and sanitised) compiles.
+  target_compile_options(${name} PRIVATE ${HALVEX_TEST_CODE_FLAGS})
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
     PROPERTIES LABELS "${A_LABELS}" TIMEOUT 300
