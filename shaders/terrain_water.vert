@@ -1,0 +1,49 @@
+#version 450
+// Water surface: a polar grid around the eye made from the vertex index alone, 192 segments by 240
+// rings (276,480 vertices), its rings growing geometrically out to the far edge of the water. On the
+// coast the FFT ocean displaces it.
+#include "terrain_common.glsl"
+
+layout(location = 0) out vec3 worldPos;
+layout(location = 1) out vec2 oceanUv;
+layout(location = 2) out float oceanFade;
+layout(location = 3) out vec4 fog;
+
+const int kSegments = 192;
+const int kRings = 240;
+const float kInnerRadius = 0.25;
+
+float ringRadius(int ring, float outer) {
+    if (ring <= 0) return 0.0;
+    float f = pow(outer / kInnerRadius, 1.0 / float(kRings - 1));
+    return kInnerRadius * pow(f, float(ring - 1));
+}
+
+void main() {
+    int quad = gl_VertexIndex / 6;
+    int corner = gl_VertexIndex - quad * 6;
+    int ring = quad / kSegments;
+    int segment = quad - ring * kSegments;
+    int du = (corner == 1 || corner == 3 || corner == 4) ? 1 : 0;
+    int dv = (corner == 2 || corner == 4 || corner == 5) ? 1 : 0;
+    vec2 centre = u.eyePosition.xz;
+    float outer = max(u.waterReach + length(centre - u.waterMapCentre) + 10.0, 50.0);
+    float r = ringRadius(ring + dv, outer);
+    float a = float(segment + du) * (6.28318530718 / float(kSegments));
+    vec3 p = vec3(centre.x + r * cos(a), u.waterLevel, centre.y + r * sin(a));
+
+    oceanUv = p.xz / 160.0;
+    oceanFade = 0.0;
+    if (u.oceanFlag > 0.5) {
+        // Waves calm down towards the shore (the depth map) and fade out far away.
+        vec2 m = (p.xz - u.waterMapCentre) / (2.0 * u.waterMapHalfSize) + 0.5;
+        float depth = (all(greaterThan(m, vec2(0.0))) && all(lessThan(m, vec2(1.0)))) ? textureLod(waterDepthMap, m, 0.0).r : 1.0;
+        float eyeDist = length(p.xz - centre);
+        oceanFade = clamp(depth * 3.0, 0.15, 1.0) * (1.0 - smoothstep(600.0, 3000.0, eyeDist));
+        vec3 d = textureLod(oceanImages, vec3(oceanUv, 0.0), 0.0).xyz;
+        p += vec3(d.x, d.y, d.z) * oceanFade;
+    }
+    worldPos = p;
+    fog = fogAt(p);
+    gl_Position = terrainClip(p);
+}

@@ -1,0 +1,117 @@
+#pragma once
+// The generated airfield's GPU side: geometry, textures, the tree shadow map, the water reflection
+// targets, the ocean textures, the shared descriptor layout and the terrain pipelines. One set,
+// built from the ProceduralWorld and freed on an airfield change, after a bake and at cleanup.
+#include <vulkan/vulkan.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+#include "scene/WindDrift.h"
+#include "world/TreeDrawBatch.h"
+#include "world/ocean.h"
+
+// One sampled image with its memory, view and sampler.
+struct GpuTexture {
+    VkImage image = VK_NULL_HANDLE;
+    VkDeviceMemory memory = VK_NULL_HANDLE;
+    VkImageView view = VK_NULL_HANDLE;
+    VkSampler sampler = VK_NULL_HANDLE;
+};
+
+// A device buffer and its memory.
+struct GpuBuffer {
+    VkBuffer buffer = VK_NULL_HANDLE;
+    VkDeviceMemory memory = VK_NULL_HANDLE;
+};
+
+// Per frame slot: the uniform buffer of one view kind (main or mirrored), kept mapped, and its set.
+struct TerrainUniformSet {
+    std::vector<VkDescriptorSet> sets;
+    std::vector<VkBuffer> buffers;
+    std::vector<VkDeviceMemory> memories;
+    std::vector<void*> mapped;
+};
+
+// The water reflection of one frame slot: each slot renders into its own target, so a frame never
+// overwrites the image an earlier frame in flight still samples.
+struct ReflectionTarget {
+    VkImage colourImage = VK_NULL_HANDLE;
+    VkDeviceMemory colourMemory = VK_NULL_HANDLE;
+    VkImageView colourView = VK_NULL_HANDLE;
+    VkImage depthImage = VK_NULL_HANDLE;
+    VkDeviceMemory depthMemory = VK_NULL_HANDLE;
+    VkImageView depthView = VK_NULL_HANDLE;
+    VkFramebuffer framebuffer = VK_NULL_HANDLE;
+};
+
+// One frame slot's ocean heights: a 128 x 128, 8-level, 2-layer half-float image and its staging buffer.
+struct OceanTexture {
+    VkImage image = VK_NULL_HANDLE;
+    VkDeviceMemory memory = VK_NULL_HANDLE;
+    VkImageView view = VK_NULL_HANDLE;
+    VkBuffer staging = VK_NULL_HANDLE;
+    VkDeviceMemory stagingMemory = VK_NULL_HANDLE;
+    void* stagingMapped = nullptr;
+};
+
+inline constexpr uint32_t kTerrainSlots = 3;           // frames in flight
+inline constexpr uint32_t kOceanMipLevels = 8;
+inline constexpr uint32_t kWaterSurfaceVertices = 276480;
+inline constexpr uint32_t kBakeFaceSize = 1536;
+inline constexpr uint32_t kBakeMipLevels = 11;
+
+struct TerrainResources {
+    bool ready = false;                       // live resources exist
+    float grassRadius = 0.0f;                 // world units
+    glm::vec3 sunColour{0.0f}, skyColour{0.0f}, groundBounceColour{0.0f};
+    GpuBuffer groundVertices, groundIndices;
+    uint32_t groundIndexCount = 0;
+    std::vector<TreeDrawBatch> groundDraws;   // the ground in compact index ranges (see splitIndexedDraw)
+    GpuBuffer grassInstances;                 // only with grass
+    uint32_t grassInstanceCount = 0;
+    GpuBuffer treeVertices, treeIndices, treeInstances;
+    std::vector<TreeDrawBatch> treeDrawBatches;
+    std::array<GpuTexture, 4> surfaceTextures{};  // ground, noise, foliage atlas, bark
+    std::array<GpuTexture, 2> waterTextures{};    // ripples (repeat), depth map (clamp); only with water
+    bool waterPresent = false;
+    float waterLevel = 0.0f;                  // world units
+    glm::vec2 waterMapCentre{0.0f};           // (x, z)
+    glm::vec2 waterHalfExtent{0.0f};          // along x and z
+    // Water reflection (only with water).
+    VkExtent2D reflectionExtent{0, 0};
+    std::array<ReflectionTarget, kTerrainSlots> reflections{};
+    VkSampler reflectionSampler = VK_NULL_HANDLE;
+    // Tree shadow map, made once per airfield.
+    uint32_t shadowSize = 0;                  // texels per edge
+    VkImage shadowImage = VK_NULL_HANDLE;
+    VkDeviceMemory shadowMemory = VK_NULL_HANDLE;
+    VkImageView shadowView = VK_NULL_HANDLE;
+    VkFramebuffer shadowFramebuffer = VK_NULL_HANDLE;
+    glm::mat4 shadowMatrix{1.0f};
+    // Ocean (textures always; animated only when the runtime is active).
+    bool oceanEnabled = false;
+    OceanRuntime ocean;
+    std::array<OceanTexture, kTerrainSlots> oceanTextures{};
+    VkSampler oceanSampler = VK_NULL_HANDLE;
+    // Descriptors and pipelines.
+    VkDescriptorSetLayout setLayout = VK_NULL_HANDLE;
+    VkDescriptorPool descriptorPool = VK_NULL_HANDLE;
+    VkPipelineLayout pipelineLayout = VK_NULL_HANDLE;
+    TerrainUniformSet mainUniforms, reflectionUniforms;
+    VkPipeline skyPipeline = VK_NULL_HANDLE, groundPipeline = VK_NULL_HANDLE, grassPipeline = VK_NULL_HANDLE,
+               treePipeline = VK_NULL_HANDLE, treeShadowPipeline = VK_NULL_HANDLE, waterPipeline = VK_NULL_HANDLE,
+               reflectionSkyPipeline = VK_NULL_HANDLE, reflectionGroundPipeline = VK_NULL_HANDLE,
+               reflectionTreePipeline = VK_NULL_HANDLE;
+    // Cubemap bake: exists only while the pipelines are made for it.
+    VkRenderPass bakeRenderPass = VK_NULL_HANDLE;
+    VkSampleCountFlagBits bakeSamples = VK_SAMPLE_COUNT_1_BIT;
+    VkFormat bakeFormat = VK_FORMAT_R8G8B8A8_UNORM;
+    // Wind drift and its clock, kept for the whole run (not per airfield).
+    WindDrift windDrift;
+};

@@ -1,0 +1,141 @@
+// Members of the application class (HelloTriangleApplication.h): the generated airfield's per-frame
+// uniforms, its one-off tree shadow map and its drawing inside the main pass.
+#include "render/HelloTriangleApplication.h"
+
+#include "scene/terrain_uniforms.h"
+
+void HelloTriangleApplication::updateTerrainUniforms(uint32_t slot, const glm::mat4& view, const glm::mat4& projection,
+                                                     const CameraState& camera, float w, float h, int mode) {
+    TerrainResources& t = terrain;
+    if (!t.ready || slot >= kTerrainSlots || t.mainUniforms.mapped.size() <= slot || !settings) return;
+    const bool live = mode != 0;
+    const TerrainParams& params = settings->airfieldSettings.terrainParams;
+    TerrainViewInputs in;
+    in.view = view;
+    in.projection = projection;
+    in.eye = camera.eye;
+    in.width = w;
+    in.height = h;
+    in.live = live;
+    in.timeSeconds = float(SDL_GetTicks() % 3600000u) * 0.001f;
+    in.lightViewProjection = lightUniforms.lightViewProjection;
+    in.terrainShadowMatrix = t.shadowMatrix;
+    in.sunDir = settings->airfieldSettings.sunDir;
+    in.exposure = params.exposure;
+    in.fog = params.fog;
+    in.clouds = params.clouds;
+    in.terrainWind = params.wind;
+    in.coast = params.beach;
+    in.sunColour = t.sunColour;
+    in.skyColour = t.skyColour;
+    in.groundBounceColour = t.groundBounceColour;
+    in.grassRadius = t.grassRadius;
+    in.modelScale = settings->modelScale;
+    if (heliState) {
+        const HeliState& heli = *heliState;
+        in.rotorHub = glm::vec3(heli.pose * glm::vec4(0.0f, settings->mainPos, 0.0f, 1.0f));
+        in.crashed = heli.crashed;
+        in.rotorThrust = heli.thrustLagged;
+        in.spoolUp = heli.rotorLoad;
+        in.windActive = heli.wind.running;
+        in.windDirection = heli.wind.direction;
+        in.windSpeed = heli.wind.speed;
+        in.windPreset = heli.wind.preset;
+        for (size_t i = 0; i < 4; ++i) {
+            const SplashRing& r = heli.splashRings[i];
+            in.splashRings[i] = glm::vec4(r.x, r.z, r.age, r.strength);
+        }
+    }
+    if (flightParams) in.massTimesGravity = flightParams->mass * flightParams->gravity;
+    in.waterPresent = t.waterPresent;
+    in.waterLevel = t.waterLevel;
+    in.waterMapCentre = t.waterMapCentre;
+    in.waterHalfExtent = t.waterHalfExtent;
+    in.oceanEnabled = t.oceanEnabled;
+
+    const TerrainUniforms block = terrainUniformBlock(in, t.windDrift, double(SDL_GetTicks64()) * 0.001);
+    std::memcpy(t.mainUniforms.mapped[slot], &block, sizeof block);
+    if (t.waterPresent && t.reflectionUniforms.mapped.size() > slot) {
+        const TerrainUniforms mirrored = reflectionUniformBlock(block, in, float(t.reflectionExtent.width),
+                                                                float(t.reflectionExtent.height));
+        std::memcpy(t.reflectionUniforms.mapped[slot], &mirrored, sizeof mirrored);
+    }
+}
+
+void HelloTriangleApplication::initTerrainShadowAndOcean() {
+    TerrainResources& t = terrain;
+    t.shadowMatrix = terrainShadowMatrix(settings->airfieldSettings.sunDir, 1600.0f);
+    if (t.oceanEnabled) updateOcean(0, float(SDL_GetTicks() % 3600000u) * 0.001f);
+    if (cameraState)
+        updateTerrainUniforms(0, cameraState->view, cameraState->projection, *cameraState, float(swapChainExtent.width),
+                              float(swapChainExtent.height), 1);
+
+    VkCommandBuffer cmd = beginSingleTimeCommands(commandPool);
+    VkClearValue clear{};
+    clear.depthStencil = {1.0f, 0};
+    VkRenderPassBeginInfo pass{};
+    pass.sType = VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO;
+    pass.renderPass = shadowRenderPass;
+    pass.framebuffer = t.shadowFramebuffer;
+    pass.renderArea = {{0, 0}, {t.shadowSize, t.shadowSize}};
+    pass.clearValueCount = 1;
+    pass.pClearValues = &clear;
+    vkCmdBeginRenderPass(cmd, &pass, VK_SUBPASS_CONTENTS_INLINE);
+    const VkViewport viewport{0.0f, 0.0f, float(t.shadowSize), float(t.shadowSize), 0.0f, 1.0f};
+    const VkRect2D scissor{{0, 0}, {t.shadowSize, t.shadowSize}};
+    vkCmdSetViewport(cmd, 0, 1, &viewport);
+    vkCmdSetScissor(cmd, 0, 1, &scissor);
+    if (!t.treeDrawBatches.empty()) {
+        vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, t.treeShadowPipeline);
+        vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, t.pipelineLayout, 0, 1, &t.mainUniforms.sets[0], 0,
+                                nullptr);
+        const VkBuffer buffers[2] = {t.treeVertices.buffer, t.treeInstances.buffer};
+        const VkDeviceSize offsets[2] = {0, 0};
+        vkCmdBindVertexBuffers(cmd, 0, 2, buffers, offsets);
+        vkCmdBindIndexBuffer(cmd, t.treeIndices.buffer, 0, VK_INDEX_TYPE_UINT32);
+        for (const TreeDrawBatch& b : t.treeDrawBatches)
+            vkCmdDrawIndexed(cmd, b.indexCount, b.instanceCount, b.firstIndex, b.vertexOffset, b.firstInstance);
+    }
+    vkCmdEndRenderPass(cmd);
+    endSingleTimeCommands(cmd, commandPool);
+}
+
+void HelloTriangleApplication::recordTerrainTreesAndGround(VkCommandBuffer cmd, VkPipeline treePipeline,
+                                                           VkPipeline groundPipeline) {
+    TerrainResources& t = terrain;
+    if (!t.treeDrawBatches.empty()) {
+        vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, treePipeline);
+        const VkBuffer buffers[2] = {t.treeVertices.buffer, t.treeInstances.buffer};
+        const VkDeviceSize offsets[2] = {0, 0};
+        vkCmdBindVertexBuffers(cmd, 0, 2, buffers, offsets);
+        vkCmdBindIndexBuffer(cmd, t.treeIndices.buffer, 0, VK_INDEX_TYPE_UINT32);
+        for (const TreeDrawBatch& b : t.treeDrawBatches)
+            vkCmdDrawIndexed(cmd, b.indexCount, b.instanceCount, b.firstIndex, b.vertexOffset, b.firstInstance);
+    }
+    if (t.groundIndexCount > 0 && t.groundVertices.buffer) {
+        vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, groundPipeline);
+        const VkDeviceSize offset = 0;
+        vkCmdBindVertexBuffers(cmd, 0, 1, &t.groundVertices.buffer, &offset);
+        vkCmdBindIndexBuffer(cmd, t.groundIndices.buffer, 0, VK_INDEX_TYPE_UINT32);
+        for (const TreeDrawBatch& d : t.groundDraws)
+            vkCmdDrawIndexed(cmd, d.indexCount, 1, d.firstIndex, d.vertexOffset, 0);
+    }
+}
+
+// Grass, trees, ground, then the sky at the far plane: what is in front hides what is behind early, so
+// hidden pixels are not shaded.
+void HelloTriangleApplication::recordTerrainDraw(VkCommandBuffer cmd, uint32_t slot) {
+    TerrainResources& t = terrain;
+    if (!t.ready || t.mainUniforms.sets.size() <= slot) return;
+    vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, t.pipelineLayout, 0, 1, &t.mainUniforms.sets[slot], 0,
+                            nullptr);
+    if (t.grassInstanceCount > 0 && t.grassInstances.buffer) {
+        vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, t.grassPipeline);
+        const VkDeviceSize offset = 0;
+        vkCmdBindVertexBuffers(cmd, 0, 1, &t.grassInstances.buffer, &offset);
+        vkCmdDraw(cmd, 7, t.grassInstanceCount, 0, 0);
+    }
+    recordTerrainTreesAndGround(cmd, t.treePipeline, t.groundPipeline);
+    vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, t.skyPipeline);
+    vkCmdDraw(cmd, 3, 1, 0, 0);
+}

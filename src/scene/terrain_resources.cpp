@@ -1,0 +1,540 @@
+// Members of the application class (HelloTriangleApplication.h): the generated airfield's GPU
+// resources, made from the ProceduralWorld once per airfield load and freed on the next change.
+#include "render/HelloTriangleApplication.h"
+
+#include "scene/terrain_uniforms.h"
+
+namespace {
+
+// Shader stages every terrain binding is visible to.
+constexpr VkShaderStageFlags kTerrainStages = VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT;
+constexpr uint32_t kTerrainBindings = 15;
+// Indices per ground draw: about two rings of the polar mesh.
+constexpr uint32_t kGroundDrawIndices = 3 * 1024;
+
+// The four vertex layouts of the terrain pipelines.
+const std::vector<VkVertexInputBindingDescription> kGroundBindings = {{0, 24, VK_VERTEX_INPUT_RATE_VERTEX}};
+const std::vector<VkVertexInputAttributeDescription> kGroundAttributes = {{0, 0, VK_FORMAT_R32G32B32_SFLOAT, 0},
+                                                                          {1, 0, VK_FORMAT_R32G32B32_SFLOAT, 12}};
+const std::vector<VkVertexInputBindingDescription> kGrassBindings = {{0, 32, VK_VERTEX_INPUT_RATE_INSTANCE}};
+const std::vector<VkVertexInputAttributeDescription> kGrassAttributes = {{0, 0, VK_FORMAT_R32G32B32A32_SFLOAT, 0},
+                                                                         {1, 0, VK_FORMAT_R32G32B32A32_SFLOAT, 16}};
+const std::vector<VkVertexInputBindingDescription> kTreeBindings = {{0, 48, VK_VERTEX_INPUT_RATE_VERTEX},
+                                                                    {1, 32, VK_VERTEX_INPUT_RATE_INSTANCE}};
+const std::vector<VkVertexInputAttributeDescription> kTreeAttributes = {
+    {0, 0, VK_FORMAT_R32G32B32_SFLOAT, 0},     {1, 0, VK_FORMAT_R32G32B32_SFLOAT, 12},
+    {2, 0, VK_FORMAT_R32G32_SFLOAT, 24},       {3, 0, VK_FORMAT_R32G32B32A32_SFLOAT, 32},
+    {4, 1, VK_FORMAT_R32G32B32A32_SFLOAT, 0},  {5, 1, VK_FORMAT_R32G32B32A32_SFLOAT, 16}};
+
+}  // namespace
+
+void HelloTriangleApplication::createTerrainBuffer(const void* data, VkDeviceSize size, VkBufferUsageFlags usage,
+                                                   GpuBuffer& out) {
+    createDeviceLocalBuffer(data, size, usage, out.buffer, out.memory);
+}
+
+void HelloTriangleApplication::createTerrainTexture(const MipTexture& source, GpuTexture& out, bool clampToEdge) {
+    const uint32_t levels = uint32_t(source.levels.size());
+    const uint32_t w = uint32_t(std::max(1, source.width));
+    const uint32_t h = uint32_t(std::max(1, source.height));
+    if (levels == 0) throw std::runtime_error("failed to create terrain texture!");
+    VkDeviceSize total = 0;
+    std::vector<VkBufferImageCopy> regions;
+    for (uint32_t level = 0; level < levels; ++level) {
+        const uint32_t lw = std::max(1u, w >> level);
+        const uint32_t lh = std::max(1u, h >> level);
+        if (source.levels[level].size() != size_t(lw) * lh * 4) throw std::runtime_error("failed to create terrain texture!");
+        VkBufferImageCopy region{};
+        region.bufferOffset = total;
+        region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, level, 0, 1};
+        region.imageExtent = {lw, lh, 1};
+        regions.push_back(region);
+        total += source.levels[level].size();
+    }
+    VkBuffer staging = VK_NULL_HANDLE;
+    VkDeviceMemory stagingMemory = VK_NULL_HANDLE;
+    createBuffer(total, VK_BUFFER_USAGE_TRANSFER_SRC_BIT,
+                 VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT, staging, stagingMemory);
+    uint8_t* mapped = static_cast<uint8_t*>(mapMemory(stagingMemory, total));
+    for (uint32_t level = 0; level < levels; ++level)
+        std::memcpy(mapped + regions[level].bufferOffset, source.levels[level].data(), source.levels[level].size());
+    vkUnmapMemory(device, stagingMemory);
+
+    const VkFormat format = source.srgb ? VK_FORMAT_R8G8B8A8_SRGB : VK_FORMAT_R8G8B8A8_UNORM;
+    VkImageCreateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;
+    info.imageType = VK_IMAGE_TYPE_2D;
+    info.format = format;
+    info.extent = {w, h, 1};
+    info.mipLevels = levels;
+    info.arrayLayers = 1;
+    info.samples = VK_SAMPLE_COUNT_1_BIT;
+    info.tiling = VK_IMAGE_TILING_OPTIMAL;
+    info.usage = VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT;
+    info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
+    info.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+    if (!vkCheckResult(vkCreateImage(device, &info, nullptr, &out.image), "vkCreateImage")) {
+        destroyBuffer(staging, stagingMemory);
+        throw std::runtime_error("failed to create terrain texture!");
+    }
+    VkMemoryRequirements req{};
+    vkGetImageMemoryRequirements(device, out.image, &req);
+    out.memory = allocateMemory(req, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, "failed to allocate terrain texture memory!");
+    vkCheck(vkBindImageMemory(device, out.image, out.memory, 0), "vkBindImageMemory",
+            "failed to allocate terrain texture memory!");
+
+    VkCommandBuffer cmd = beginSingleTimeCommands(commandPool);
+    VkImageMemoryBarrier barrier{};
+    barrier.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
+    barrier.srcQueueFamilyIndex = barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+    barrier.image = out.image;
+    barrier.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, levels, 0, 1};
+    barrier.oldLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+    barrier.newLayout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
+    barrier.dstAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
+    vkCmdPipelineBarrier(cmd, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0, nullptr, 0,
+                         nullptr, 1, &barrier);
+    vkCmdCopyBufferToImage(cmd, staging, out.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, levels, regions.data());
+    barrier.oldLayout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
+    barrier.newLayout = VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL;
+    barrier.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
+    barrier.dstAccessMask = VK_ACCESS_SHADER_READ_BIT;
+    vkCmdPipelineBarrier(cmd, VK_PIPELINE_STAGE_TRANSFER_BIT,
+                         VK_PIPELINE_STAGE_VERTEX_SHADER_BIT | VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT, 0, 0, nullptr, 0,
+                         nullptr, 1, &barrier);
+    endSingleTimeCommands(cmd, commandPool);
+    destroyBuffer(staging, stagingMemory);
+
+    VkImageViewCreateInfo viewInfo{};
+    viewInfo.sType = VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO;
+    viewInfo.image = out.image;
+    viewInfo.viewType = VK_IMAGE_VIEW_TYPE_2D;
+    viewInfo.format = format;
+    viewInfo.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, levels, 0, 1};
+    vkCheck(vkCreateImageView(device, &viewInfo, nullptr, &out.view), "vkCreateImageView",
+            "failed to create terrain texture view!");
+
+    VkPhysicalDeviceProperties props{};
+    vkGetPhysicalDeviceProperties(physicalDevice, &props);
+    const VkSamplerAddressMode mode = clampToEdge ? VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE : VK_SAMPLER_ADDRESS_MODE_REPEAT;
+    VkSamplerCreateInfo sampler{};
+    sampler.sType = VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO;
+    sampler.magFilter = VK_FILTER_LINEAR;
+    sampler.minFilter = VK_FILTER_LINEAR;
+    sampler.mipmapMode = VK_SAMPLER_MIPMAP_MODE_LINEAR;
+    sampler.addressModeU = sampler.addressModeV = sampler.addressModeW = mode;
+    // A CPU device's anisotropic path costs seconds per frame on the ground seen at grazing angles.
+    sampler.anisotropyEnable = props.deviceType == VK_PHYSICAL_DEVICE_TYPE_CPU ? VK_FALSE : VK_TRUE;
+    sampler.maxAnisotropy = std::min(props.limits.maxSamplerAnisotropy, activeGraphics.lighterTerrain ? 2.0f : 8.0f);
+    sampler.minLod = 0.0f;
+    sampler.maxLod = float(levels);
+    sampler.borderColor = VK_BORDER_COLOR_INT_OPAQUE_BLACK;
+    vkCheck(vkCreateSampler(device, &sampler, nullptr, &out.sampler), "vkCreateSampler",
+            "failed to create terrain sampler!");
+}
+
+void HelloTriangleApplication::destroyGpuTexture(GpuTexture& t) {
+    vkDestroySampler(device, take(t.sampler), nullptr);
+    vkDestroyImageView(device, take(t.view), nullptr);
+    vkDestroyImage(device, take(t.image), nullptr);
+    vkFreeMemory(device, take(t.memory), nullptr);
+}
+
+VkPipeline HelloTriangleApplication::createTerrainPipeline(
+    const char* shaderBase, const std::vector<VkVertexInputBindingDescription>& bindings,
+    const std::vector<VkVertexInputAttributeDescription>& attributes, VkPrimitiveTopology topology, bool depthTest,
+    bool depthWrite, bool alphaToCoverage, VkRenderPass pass, VkSampleCountFlagBits samples, bool depthBias,
+    bool colourOutput, bool blend, float depthBiasConstant, float depthBiasSlope) {
+    const std::string vertexFile = std::string(shaderBase) + ".vspv";
+    const std::string failure = "failed to create terrain pipeline " + vertexFile;
+    VkShaderModule vertexModule = createShaderModule(readShaderFile(std::string(kShaderFolder) + vertexFile));
+    VkShaderModule fragmentModule = VK_NULL_HANDLE;
+    try {
+        fragmentModule = createShaderModule(readShaderFile(std::string(kShaderFolder) + shaderBase + ".fspv"));
+    } catch (...) {
+        vkDestroyShaderModule(device, vertexModule, nullptr);
+        throw;
+    }
+    // Constant 0: the lighter shader path, never while baking.
+    // Constant 1: the mirrored view's pipelines (only they cut away what lies under the water, so the
+    // others keep early depth testing).
+    const int32_t constants[2] = {activeGraphics.lighterTerrain && terrain.bakeRenderPass == VK_NULL_HANDLE ? 1 : 0,
+                                  pass != VK_NULL_HANDLE && pass == waterReflectionRenderPass ? 1 : 0};
+    const VkSpecializationMapEntry entries[2] = {{0, 0, sizeof(int32_t)}, {1, sizeof(int32_t), sizeof(int32_t)}};
+    VkSpecializationInfo specialization{2, entries, sizeof constants, constants};
+    VkPipelineShaderStageCreateInfo stages[2]{};
+    for (int i = 0; i < 2; ++i) {
+        stages[i].sType = VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO;
+        stages[i].stage = i == 0 ? VK_SHADER_STAGE_VERTEX_BIT : VK_SHADER_STAGE_FRAGMENT_BIT;
+        stages[i].module = i == 0 ? vertexModule : fragmentModule;
+        stages[i].pName = "main";
+        stages[i].pSpecializationInfo = &specialization;
+    }
+    VkPipelineVertexInputStateCreateInfo vertexInput{};
+    vertexInput.sType = VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO;
+    vertexInput.vertexBindingDescriptionCount = uint32_t(bindings.size());
+    vertexInput.pVertexBindingDescriptions = bindings.empty() ? nullptr : bindings.data();
+    vertexInput.vertexAttributeDescriptionCount = uint32_t(attributes.size());
+    vertexInput.pVertexAttributeDescriptions = attributes.empty() ? nullptr : attributes.data();
+    VkPipelineInputAssemblyStateCreateInfo assembly{};
+    assembly.sType = VK_STRUCTURE_TYPE_PIPELINE_INPUT_ASSEMBLY_STATE_CREATE_INFO;
+    assembly.topology = topology;
+    VkPipelineViewportStateCreateInfo viewport{};
+    viewport.sType = VK_STRUCTURE_TYPE_PIPELINE_VIEWPORT_STATE_CREATE_INFO;
+    viewport.viewportCount = 1;
+    viewport.scissorCount = 1;
+    VkPipelineRasterizationStateCreateInfo raster{};
+    raster.sType = VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_CREATE_INFO;
+    raster.polygonMode = VK_POLYGON_MODE_FILL;
+    raster.lineWidth = 1.0f;
+    raster.cullMode = VK_CULL_MODE_NONE;  // tree tubes may wind either way; nothing is culled
+    raster.frontFace = VK_FRONT_FACE_COUNTER_CLOCKWISE;
+    raster.depthBiasEnable = depthBias ? VK_TRUE : VK_FALSE;
+    raster.depthBiasConstantFactor = depthBias ? depthBiasConstant : 0.0f;
+    raster.depthBiasSlopeFactor = depthBias ? depthBiasSlope : 0.0f;
+    VkPipelineMultisampleStateCreateInfo multisample{};
+    multisample.sType = VK_STRUCTURE_TYPE_PIPELINE_MULTISAMPLE_STATE_CREATE_INFO;
+    multisample.rasterizationSamples = samples;
+    multisample.alphaToCoverageEnable = alphaToCoverage ? VK_TRUE : VK_FALSE;
+    VkPipelineDepthStencilStateCreateInfo depth{};
+    depth.sType = VK_STRUCTURE_TYPE_PIPELINE_DEPTH_STENCIL_STATE_CREATE_INFO;
+    depth.depthTestEnable = depthTest ? VK_TRUE : VK_FALSE;
+    depth.depthWriteEnable = depthWrite ? VK_TRUE : VK_FALSE;
+    depth.depthCompareOp = VK_COMPARE_OP_LESS_OR_EQUAL;
+    VkPipelineColorBlendAttachmentState attachment{};
+    attachment.colorWriteMask = VK_COLOR_COMPONENT_R_BIT | VK_COLOR_COMPONENT_G_BIT | VK_COLOR_COMPONENT_B_BIT |
+                                VK_COLOR_COMPONENT_A_BIT;
+    attachment.blendEnable = blend ? VK_TRUE : VK_FALSE;
+    attachment.srcColorBlendFactor = VK_BLEND_FACTOR_SRC_ALPHA;
+    attachment.dstColorBlendFactor = VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA;
+    attachment.colorBlendOp = VK_BLEND_OP_ADD;
+    attachment.srcAlphaBlendFactor = VK_BLEND_FACTOR_ONE;
+    attachment.dstAlphaBlendFactor = VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA;
+    attachment.alphaBlendOp = VK_BLEND_OP_ADD;
+    VkPipelineColorBlendStateCreateInfo colour{};
+    colour.sType = VK_STRUCTURE_TYPE_PIPELINE_COLOR_BLEND_STATE_CREATE_INFO;
+    colour.attachmentCount = colourOutput ? 1 : 0;
+    colour.pAttachments = colourOutput ? &attachment : nullptr;
+    const VkDynamicState dynamicStates[] = {VK_DYNAMIC_STATE_VIEWPORT, VK_DYNAMIC_STATE_SCISSOR};
+    VkPipelineDynamicStateCreateInfo dynamic{};
+    dynamic.sType = VK_STRUCTURE_TYPE_PIPELINE_DYNAMIC_STATE_CREATE_INFO;
+    dynamic.dynamicStateCount = 2;
+    dynamic.pDynamicStates = dynamicStates;
+
+    VkGraphicsPipelineCreateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_GRAPHICS_PIPELINE_CREATE_INFO;
+    info.stageCount = 2;
+    info.pStages = stages;
+    info.pVertexInputState = &vertexInput;
+    info.pInputAssemblyState = &assembly;
+    info.pViewportState = &viewport;
+    info.pRasterizationState = &raster;
+    info.pMultisampleState = &multisample;
+    info.pDepthStencilState = &depth;
+    info.pColorBlendState = &colour;
+    info.pDynamicState = &dynamic;
+    info.layout = terrain.pipelineLayout;
+    info.renderPass = pass;
+    info.subpass = 0;
+    VkPipeline pipeline = VK_NULL_HANDLE;
+    const VkResult result = vkCreateGraphicsPipelines(device, VK_NULL_HANDLE, 1, &info, nullptr, &pipeline);
+    vkDestroyShaderModule(device, fragmentModule, nullptr);
+    vkDestroyShaderModule(device, vertexModule, nullptr);
+    vkCheck(result, "vkCreateGraphicsPipelines", failure.c_str());
+    return pipeline;
+}
+
+void HelloTriangleApplication::createTerrainPipelines() {
+    TerrainResources& t = terrain;
+    const bool baking = t.bakeRenderPass != VK_NULL_HANDLE;
+    const VkRenderPass target = baking ? t.bakeRenderPass : renderPass;
+    const VkSampleCountFlagBits samples = baking ? t.bakeSamples : msaaSamples;
+    const bool coverage = samples != VK_SAMPLE_COUNT_1_BIT;
+    const VkSampleCountFlagBits one = VK_SAMPLE_COUNT_1_BIT;
+    const auto list = VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST;
+    // The sky is drawn last at the far plane, tested against the landscape's depth: only the pixels the
+    // landscape leaves open run its shader (the picture is the same as drawing it first under everything).
+    t.skyPipeline = createTerrainPipeline("terrain_sky", {}, {}, list, true, false, false, target, samples, false,
+                                          true, false, 0, 0);
+    t.groundPipeline = createTerrainPipeline("terrain_ground", kGroundBindings, kGroundAttributes, list, true, true,
+                                             false, target, samples, false, true, false, 0, 0);
+    t.grassPipeline = createTerrainPipeline("terrain_grass", kGrassBindings, kGrassAttributes,
+                                            VK_PRIMITIVE_TOPOLOGY_TRIANGLE_STRIP, true, true, false, target, samples,
+                                            false, true, false, 0, 0);
+    t.treePipeline = createTerrainPipeline("terrain_tree", kTreeBindings, kTreeAttributes, list, true, true, coverage,
+                                           target, samples, false, true, false, 0, 0);
+    t.treeShadowPipeline = createTerrainPipeline("terrain_tree_shadow", kTreeBindings, kTreeAttributes, list, true,
+                                                 true, false, shadowRenderPass, one, true, false, false, 2.0f, 2.5f);
+    if (!t.waterPresent) return;
+    t.waterPipeline = createTerrainPipeline("terrain_water", {}, {}, list, true, true, false, target, samples, true,
+                                            true, true, -8.0f, 0.0f);
+    t.reflectionSkyPipeline = createTerrainPipeline("terrain_sky", {}, {}, list, true, false, false,
+                                                    waterReflectionRenderPass, one, false, true, false, 0, 0);
+    t.reflectionGroundPipeline = createTerrainPipeline("terrain_ground", kGroundBindings, kGroundAttributes, list, true,
+                                                       true, false, waterReflectionRenderPass, one, false, true, false,
+                                                       0, 0);
+    t.reflectionTreePipeline = createTerrainPipeline("terrain_tree", kTreeBindings, kTreeAttributes, list, true, true,
+                                                     false, waterReflectionRenderPass, one, false, true, false, 0, 0);
+    if (!baking) {
+        createModelPipelines(true);
+        createRotorPipeline(true);
+    }
+}
+
+void HelloTriangleApplication::createTerrainUniforms(TerrainUniformSet& set, bool reflection) {
+    TerrainResources& t = terrain;
+    set.sets.assign(kTerrainSlots, VK_NULL_HANDLE);
+    set.buffers.assign(kTerrainSlots, VK_NULL_HANDLE);
+    set.memories.assign(kTerrainSlots, VK_NULL_HANDLE);
+    set.mapped.assign(kTerrainSlots, nullptr);
+    for (uint32_t i = 0; i < kTerrainSlots; ++i) {
+        createBuffer(sizeof(TerrainUniforms), VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT,
+                     VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT, set.buffers[i],
+                     set.memories[i]);
+        set.mapped[i] = mapMemory(set.memories[i], sizeof(TerrainUniforms));
+        std::memset(set.mapped[i], 0, sizeof(TerrainUniforms));
+    }
+    std::vector<VkDescriptorSetLayout> layouts(kTerrainSlots, t.setLayout);
+    VkDescriptorSetAllocateInfo alloc{};
+    alloc.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO;
+    alloc.descriptorPool = t.descriptorPool;
+    alloc.descriptorSetCount = kTerrainSlots;
+    alloc.pSetLayouts = layouts.data();
+    vkCheck(vkAllocateDescriptorSets(device, &alloc, set.sets.data()), "vkAllocateDescriptorSets",
+            "failed to allocate terrain descriptor sets!");
+
+    const GpuTexture& fallback = t.surfaceTextures[1];
+    auto image = [](VkSampler sampler, VkImageView view) {
+        return VkDescriptorImageInfo{sampler, view, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
+    };
+    for (uint32_t i = 0; i < kTerrainSlots; ++i) {
+        const VkDescriptorBufferInfo buffer{set.buffers[i], 0, sizeof(TerrainUniforms)};
+        std::array<VkDescriptorImageInfo, kTerrainBindings> images{};
+        images[1] = image(skyboxCubemap.sampler, skyboxCubemap.view);
+        images[2] = image(shadowSampler, shadowMapView);
+        images[3] = image(shadowSampler, discShadowMapView);
+        images[4] = image(shadowSampler, t.shadowView);
+        for (int k = 0; k < 4; ++k) images[5 + k] = image(t.surfaceTextures[k].sampler, t.surfaceTextures[k].view);
+        // The mirrored view never samples its own target: its binding 9 holds the fallback.
+        images[9] = t.waterPresent && !reflection ? image(t.reflectionSampler, t.reflections[i].colourView)
+                                                  : image(fallback.sampler, fallback.view);
+        for (int k = 0; k < 2; ++k)
+            images[10 + k] = t.waterPresent ? image(t.waterTextures[k].sampler, t.waterTextures[k].view)
+                                            : image(fallback.sampler, fallback.view);
+        images[12] = images[13] = image(fallback.sampler, fallback.view);  // no distant-tree impostors
+        images[14] = image(t.oceanSampler, t.oceanTextures[i].view);
+        std::array<VkWriteDescriptorSet, kTerrainBindings> writes{};
+        for (uint32_t b = 0; b < kTerrainBindings; ++b) {
+            writes[b].sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
+            writes[b].dstSet = set.sets[i];
+            writes[b].dstBinding = b;
+            writes[b].descriptorCount = 1;
+            if (b == 0) {
+                writes[b].descriptorType = VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER;
+                writes[b].pBufferInfo = &buffer;
+            } else {
+                writes[b].descriptorType = VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
+                writes[b].pImageInfo = &images[b];
+            }
+        }
+        vkUpdateDescriptorSets(device, kTerrainBindings, writes.data(), 0, nullptr);
+    }
+}
+
+void HelloTriangleApplication::createTerrainResources() {
+    destroyTerrainResources();
+    TerrainResources& t = terrain;
+    ProceduralWorld& w = proceduralWorld;
+    const TerrainParams& params = settings->airfieldSettings.terrainParams;
+    try {
+        t.grassRadius = w.grassRadius;
+        t.sunColour = w.sunColour;
+        t.skyColour = w.skyAmbient;
+        t.groundBounceColour = w.groundColour;
+
+        const VkBufferUsageFlags vertex = VK_BUFFER_USAGE_VERTEX_BUFFER_BIT;
+        const VkBufferUsageFlags index = VK_BUFFER_USAGE_INDEX_BUFFER_BIT;
+        createTerrainBuffer(w.terrainVertices.data(), sizeof(TerrainVertex) * w.terrainVertices.size(), vertex,
+                            t.groundVertices);
+        t.groundDraws = splitIndexedDraw(w.terrainIndices, kGroundDrawIndices);
+        createTerrainBuffer(w.terrainIndices.data(), sizeof(uint32_t) * w.terrainIndices.size(), index, t.groundIndices);
+        t.groundIndexCount = uint32_t(w.terrainIndices.size());
+        t.grassInstanceCount = uint32_t(w.grassInstances.size());
+        if (t.grassInstanceCount > 0)
+            createTerrainBuffer(w.grassInstances.data(), sizeof(GrassInstance) * w.grassInstances.size(), vertex,
+                                t.grassInstances);
+        createTerrainBuffer(w.treeVertices.data(), sizeof(TreeVertex) * w.treeVertices.size(), vertex, t.treeVertices);
+        createTerrainBuffer(w.treeIndices.data(), sizeof(uint32_t) * w.treeIndices.size(), index, t.treeIndices);
+        const TreeDrawInstance none{};
+        if (w.treeDrawInstances.empty())
+            createTerrainBuffer(&none, sizeof none, vertex, t.treeInstances);
+        else
+            createTerrainBuffer(w.treeDrawInstances.data(), sizeof(TreeDrawInstance) * w.treeDrawInstances.size(),
+                                vertex, t.treeInstances);
+        // A batch is drawn only when the meshes it names were uploaded.
+        for (const TreeDrawBatch& b : w.treeDrawBatches)
+            if (t.treeVertices.buffer && t.treeIndices.buffer && b.indexCount > 0 && b.instanceCount > 0)
+                t.treeDrawBatches.push_back(b);
+
+        const MipTexture* surfaces[4] = {&w.groundTexture, &w.noiseTexture, &w.treeAtlas, &w.barkTexture};
+        for (int k = 0; k < 4; ++k) createTerrainTexture(*surfaces[k], t.surfaceTextures[k], false);
+
+        t.waterPresent = w.hasWater;
+        if (t.waterPresent) {
+            t.waterLevel = w.waterLevel;
+            t.waterMapCentre = w.depthMapCentre;
+            const float reach = std::max(w.waterExtent, w.depthMapHalfSize);
+            t.waterHalfExtent = glm::vec2(w.depthMapHalfSize, reach);
+            createTerrainTexture(w.rippleTexture, t.waterTextures[0], false);
+            createTerrainTexture(w.depthTexture, t.waterTextures[1], true);
+            t.reflectionExtent = activeGraphics.preRenderedTerrain ? VkExtent2D{1024, 1024} : VkExtent2D{1280, 720};
+            // A CPU device shades every reflected pixel on the processor: a quarter of the pixels keeps
+            // the frame rate flyable, and the rippled, blurred-by-waves reflection hides the lower detail.
+            VkPhysicalDeviceProperties props{};
+            vkGetPhysicalDeviceProperties(physicalDevice, &props);
+            if (props.deviceType == VK_PHYSICAL_DEVICE_TYPE_CPU && !activeGraphics.preRenderedTerrain)
+                t.reflectionExtent = VkExtent2D{640, 360};
+            createReflectionTargets();
+        }
+        terrainHasWater = t.waterPresent;
+        waterSurfaceHeight = t.waterLevel;
+
+        t.shadowSize = std::max(256u, activeGraphics.terrainShadows);
+        createImage(t.shadowSize, t.shadowSize, VK_SAMPLE_COUNT_1_BIT, findDepthFormat(), VK_IMAGE_TILING_OPTIMAL,
+                    VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT | VK_IMAGE_USAGE_SAMPLED_BIT,
+                    VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, t.shadowImage, t.shadowMemory);
+        t.shadowView = createImageView(t.shadowImage, findDepthFormat(), VK_IMAGE_ASPECT_DEPTH_BIT, 1);
+        VkFramebufferCreateInfo fb{};
+        fb.sType = VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO;
+        fb.renderPass = shadowRenderPass;
+        fb.attachmentCount = 1;
+        fb.pAttachments = &t.shadowView;
+        fb.width = fb.height = t.shadowSize;
+        fb.layers = 1;
+        vkCheck(vkCreateFramebuffer(device, &fb, nullptr, &t.shadowFramebuffer), "vkCreateFramebuffer",
+                "failed to create tree shadow framebuffer!");
+
+        t.oceanEnabled = t.waterPresent && params.beach && !activeGraphics.preRenderedTerrain && activeGraphics.animatedSea;
+        createOceanResources();
+
+        std::vector<VkDescriptorSetLayoutBinding> bindings(kTerrainBindings);
+        for (uint32_t b = 0; b < kTerrainBindings; ++b) {
+            bindings[b].binding = b;
+            bindings[b].descriptorType =
+                b == 0 ? VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER : VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
+            bindings[b].descriptorCount = 1;
+            bindings[b].stageFlags = kTerrainStages;
+        }
+        VkDescriptorSetLayoutCreateInfo layoutInfo{};
+        layoutInfo.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO;
+        layoutInfo.bindingCount = kTerrainBindings;
+        layoutInfo.pBindings = bindings.data();
+        vkCheck(vkCreateDescriptorSetLayout(device, &layoutInfo, nullptr, &t.setLayout), "vkCreateDescriptorSetLayout",
+                "failed to create terrain descriptor set layout!");
+        const VkDescriptorPoolSize sizes[2] = {{VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, 6},
+                                               {VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 84}};
+        VkDescriptorPoolCreateInfo poolInfo{};
+        poolInfo.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO;
+        poolInfo.poolSizeCount = 2;
+        poolInfo.pPoolSizes = sizes;
+        poolInfo.maxSets = 6;
+        vkCheck(vkCreateDescriptorPool(device, &poolInfo, nullptr, &t.descriptorPool), "vkCreateDescriptorPool",
+                "failed to create terrain descriptor pool!");
+        createTerrainUniforms(t.mainUniforms, false);
+        if (t.waterPresent) createTerrainUniforms(t.reflectionUniforms, true);
+
+        VkPipelineLayoutCreateInfo pipelineLayout{};
+        pipelineLayout.sType = VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO;
+        pipelineLayout.setLayoutCount = 1;
+        pipelineLayout.pSetLayouts = &t.setLayout;
+        vkCheck(vkCreatePipelineLayout(device, &pipelineLayout, nullptr, &t.pipelineLayout), "vkCreatePipelineLayout",
+                "failed to create terrain pipeline layout!");
+
+        if (activeGraphics.preRenderedTerrain) createBakeRenderPass();
+        createTerrainPipelines();
+        t.ready = true;
+        terrainResourcesLive = true;
+        initTerrainShadowAndOcean();
+    } catch (...) {
+        // Half-built resources are freed; the airfield shows its sky cube only.
+        t.ready = true;
+        destroyTerrainResources();
+        vkDestroyRenderPass(device, take(t.bakeRenderPass), nullptr);
+        proceduralWorld = ProceduralWorld{};
+        throw;
+    }
+    proceduralWorld = ProceduralWorld{};  // the GPU holds the only copy from here on
+
+    if (t.bakeRenderPass != VK_NULL_HANDLE) {
+        try {
+            bakeTerrainCubemap();
+        } catch (...) {
+            destroyTerrainResources();
+            vkDestroyRenderPass(device, take(t.bakeRenderPass), nullptr);
+            throw;
+        }
+        destroyTerrainResources();
+        vkDestroyRenderPass(device, take(t.bakeRenderPass), nullptr);
+    }
+}
+
+void HelloTriangleApplication::destroyTerrainResources() {
+    TerrainResources& t = terrain;
+    if (!t.ready || device == VK_NULL_HANDLE) return;
+    {
+        std::lock_guard<std::mutex> lock(graphicsQueueMutex);
+        vkCheckResult(vkDeviceWaitIdle(device), "vkDeviceWaitIdle");
+    }
+    t.ready = false;
+    terrainResourcesLive = false;
+    for (VkPipeline* p : {&t.skyPipeline, &t.groundPipeline, &t.grassPipeline, &t.treePipeline, &t.treeShadowPipeline,
+                          &t.waterPipeline, &t.reflectionSkyPipeline, &t.reflectionGroundPipeline,
+                          &t.reflectionTreePipeline, &modelReflectionPipeline, &rotorReflectionPipeline})
+        vkDestroyPipeline(device, take(*p), nullptr);
+    vkDestroyPipelineLayout(device, take(t.pipelineLayout), nullptr);
+    vkDestroyDescriptorPool(device, take(t.descriptorPool), nullptr);
+    vkDestroyDescriptorSetLayout(device, take(t.setLayout), nullptr);
+    for (TerrainUniformSet* set : {&t.mainUniforms, &t.reflectionUniforms}) {
+        for (size_t i = 0; i < set->buffers.size(); ++i) destroyBuffer(set->buffers[i], set->memories[i]);
+        *set = TerrainUniformSet{};
+    }
+    vkDestroySampler(device, take(t.reflectionSampler), nullptr);
+    for (ReflectionTarget& r : t.reflections) {
+        vkDestroyFramebuffer(device, take(r.framebuffer), nullptr);
+        vkDestroyImageView(device, take(r.colourView), nullptr);
+        vkDestroyImageView(device, take(r.depthView), nullptr);
+        vkDestroyImage(device, take(r.colourImage), nullptr);
+        vkDestroyImage(device, take(r.depthImage), nullptr);
+        vkFreeMemory(device, take(r.colourMemory), nullptr);
+        vkFreeMemory(device, take(r.depthMemory), nullptr);
+    }
+    vkDestroyRenderPass(device, take(waterReflectionRenderPass), nullptr);
+    t.waterPresent = false;
+    terrainHasWater = false;
+    vkDestroyFramebuffer(device, take(t.shadowFramebuffer), nullptr);
+    vkDestroyImageView(device, take(t.shadowView), nullptr);
+    vkDestroyImage(device, take(t.shadowImage), nullptr);
+    vkFreeMemory(device, take(t.shadowMemory), nullptr);
+    for (GpuTexture& tex : t.surfaceTextures) destroyGpuTexture(tex);
+    for (GpuTexture& tex : t.waterTextures) destroyGpuTexture(tex);
+    // The ocean step writes only CPU lists, but it must be finished before they and the staging
+    // memory it is copied into go.
+    stopOcean(t.ocean);
+    t.ocean.slotUpload.fill(nullptr);
+    for (OceanTexture& o : t.oceanTextures) {
+        vkDestroyImageView(device, take(o.view), nullptr);
+        vkDestroyImage(device, take(o.image), nullptr);
+        vkFreeMemory(device, take(o.memory), nullptr);
+        destroyBuffer(o.staging, o.stagingMemory);
+        o.stagingMapped = nullptr;
+    }
+    vkDestroySampler(device, take(t.oceanSampler), nullptr);
+    t.oceanEnabled = false;
+    for (GpuBuffer* b : {&t.groundVertices, &t.groundIndices, &t.grassInstances, &t.treeVertices, &t.treeIndices,
+                         &t.treeInstances})
+        destroyBuffer(b->buffer, b->memory);
+    t.groundIndexCount = 0;
+    t.groundDraws.clear();
+    t.grassInstanceCount = 0;
+    t.treeDrawBatches.clear();
+}

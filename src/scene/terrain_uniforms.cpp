@@ -1,0 +1,186 @@
+#include "scene/terrain_uniforms.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/geometric.hpp>
+#include <glm/matrix.hpp>
+
+#include "render/camera_math.h"
+
+namespace {
+
+void put3(float* out, const glm::vec3& v) {
+    out[0] = v.x;
+    out[1] = v.y;
+    out[2] = v.z;
+}
+
+glm::mat4 withoutTranslation(const glm::mat4& view) {
+    glm::mat4 v = view;
+    v[3] = glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
+    return v;
+}
+
+float wrap4096(float x) { return x - std::floor(x / 4096.0f) * 4096.0f; }
+
+}  // namespace
+
+void advanceWindDrift(WindDrift& drift, glm::vec2 direction, float speed, double nowSeconds) {
+    double dt = 0.0;
+    if (drift.started) dt = std::clamp(nowSeconds - drift.lastSeconds, 0.0, 0.1);
+    drift.started = true;
+    drift.lastSeconds = nowSeconds;
+    drift.offset += direction * speed * float(dt);
+    drift.offset.x = wrap4096(drift.offset.x);
+    drift.offset.y = wrap4096(drift.offset.y);
+}
+
+float gustFactorOfPreset(int preset) {
+    if (preset <= 0) return 0.45f;
+    if (preset == 1) return 0.55f;
+    if (preset == 2) return 1.0f;
+    return 0.75f;
+}
+
+TerrainUniforms terrainUniformBlock(const TerrainViewInputs& in, WindDrift& drift, double nowSeconds) {
+    TerrainUniforms u{};  // every member starts at zero
+    u.viewProj = in.projection * in.view;
+    u.skyRayMatrix = glm::inverse(in.projection * withoutTranslation(in.view));
+    if (in.live) {
+        u.shadowMatrix = in.lightViewProjection;
+        u.time = in.timeSeconds;
+    } else {
+        u.shadowMatrix = glm::mat4(0.0f);
+        u.shadowMatrix[3] = glm::vec4(0.0f, 0.0f, 10.0f, 1.0f);  // every point beyond the model shadow map
+        u.time = 0.0f;
+    }
+    u.terrainShadowMatrix = in.terrainShadowMatrix;
+    put3(u.eyePosition, in.eye);
+    put3(u.sunDirection, safeSunDirection(in.sunDir));
+    u.exposure = in.exposure;
+    put3(u.sunColour, in.sunColour);
+    u.fogDensity = in.fog * (1.0f / 9000.0f);
+    put3(u.skyColour, in.skyColour);
+    u.grassRadius = in.grassRadius;
+    put3(u.groundBounceColour, in.groundBounceColour);
+    u.cloudAmount = std::clamp(in.clouds, 0.0f, 1.0f);
+    put3(u.rotorHub, in.rotorHub);
+
+    float downwash = 0.0f;
+    if (in.live && !in.crashed) {
+        const float ratio = in.massTimesGravity > 0.0f ? 0.45f * std::fabs(in.rotorThrust) / in.massTimesGravity : 0.0f;
+        downwash = std::clamp(ratio, 0.0f, 1.0f) * in.spoolUp;
+    }
+    u.downwash = downwash;
+
+    if (in.live && in.windActive) {
+        const glm::vec2 dir(-std::sin(in.windDirection), -std::cos(in.windDirection));
+        u.windDirection[0] = dir.x;
+        u.windDirection[1] = dir.y;
+        u.windStrength = std::clamp(in.windSpeed / 9.0f, 0.0f, 1.4f);
+        advanceWindDrift(drift, dir, in.windSpeed, nowSeconds);
+        u.windOffset[0] = drift.offset.x;
+        u.windOffset[1] = drift.offset.y;
+        u.windSpeed = std::max(0.05f, in.windSpeed);
+        u.gustFactor = gustFactorOfPreset(in.windPreset);
+    } else {
+        u.windDirection[0] = 0.943858f;
+        u.windDirection[1] = 0.330350f;
+        u.windStrength = in.terrainWind;
+    }
+    u.washRadius = 750.0f * in.modelScale;
+    u.waterLevel = in.waterLevel;
+    u.waterFlag = in.waterPresent ? 1.0f : 0.0f;
+    u.reflectionFlag = 0.0f;
+    u.coastFlag = in.coast ? 1.0f : 0.0f;
+    u.waterMapCentre[0] = in.waterMapCentre.x;
+    u.waterMapCentre[1] = in.waterMapCentre.y;
+    u.waterMapHalfSize = in.waterHalfExtent.x;
+    u.waterReach = std::max(in.waterHalfExtent.x, in.waterHalfExtent.y);
+    u.viewportSize[0] = in.width;
+    u.viewportSize[1] = in.height;
+    u.oceanFlag = in.oceanEnabled ? 1.0f : 0.0f;
+    if (in.live) {
+        for (size_t i = 0; i < 4; ++i) {
+            const glm::vec4& r = in.splashRings[i];
+            u.splashRings[i][0] = r.x;
+            u.splashRings[i][1] = r.y;
+            u.splashRings[i][2] = r.z;
+            u.splashRings[i][3] = r.z >= 8.0f ? 0.0f : r.w;
+        }
+    }
+    return u;
+}
+
+TerrainUniforms reflectionUniformBlock(const TerrainUniforms& main, const TerrainViewInputs& in,
+                                       float reflectionWidth, float reflectionHeight) {
+    TerrainUniforms u = main;
+    const glm::mat4 reflectedView = in.view * waterReflection(in.waterLevel);
+    u.viewProj = in.projection * reflectedView;
+    u.skyRayMatrix = glm::inverse(in.projection * withoutTranslation(reflectedView));
+    u.eyePosition[0] = in.eye.x;
+    u.eyePosition[1] = 2.0f * in.waterLevel - in.eye.y;
+    u.eyePosition[2] = in.eye.z;
+    u.reflectionFlag = 1.0f;
+    u.viewportSize[0] = reflectionWidth;
+    u.viewportSize[1] = reflectionHeight;
+    return u;
+}
+
+glm::mat4 terrainShadowMatrix(const glm::vec3& sunDir, float halfExtent) {
+    const glm::vec3 sun = safeSunDirection(sunDir);
+    const glm::vec3 up = std::fabs(sun.y) > 0.99f ? glm::vec3(0.0f, 0.0f, 1.0f) : glm::vec3(0.0f, 1.0f, 0.0f);
+    const glm::mat4 view = glm::lookAtRH(-sun * 4000.0f, glm::vec3(0.0f), up);
+    const glm::mat4 projection = glm::orthoRH_ZO(-halfExtent, halfExtent, -halfExtent, halfExtent, 10.0f, 8000.0f);
+    return projection * view;
+}
+
+glm::mat4 bakeProjection() {
+    const float nearPlane = 0.25f;
+    const float farPlane = 26000.0f;
+    glm::mat4 p(0.0f);
+    p[0][0] = 1.0f;
+    p[1][1] = 1.0f;
+    p[2][2] = farPlane / (nearPlane - farPlane);
+    p[2][3] = -1.0f;
+    p[3][2] = -(farPlane * nearPlane) / (farPlane - nearPlane);
+    return p;
+}
+
+glm::mat4 bakeFaceView(int face, const glm::vec3& eye) {
+    static const glm::vec3 directions[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    static const glm::vec3 ups[6] = {{0, -1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}, {0, -1, 0}, {0, -1, 0}};
+    const int f = std::clamp(face, 0, 5);
+    return glm::lookAtRH(eye, eye + directions[f], ups[f]);
+}
+
+bool packOceanStaging(const std::vector<uint16_t>& halves, void* staging) {
+    const size_t bytes = halves.size() * sizeof(uint16_t);
+    const size_t copied = std::min(bytes, kOceanStagingBytes);
+    if (copied > 0) std::memcpy(staging, halves.data(), copied);
+    if (copied < kOceanStagingBytes) std::memset(static_cast<uint8_t*>(staging) + copied, 0, kOceanStagingBytes - copied);
+    return bytes == kOceanStagingBytes;
+}
+
+std::vector<TreeDrawBatch> splitIndexedDraw(std::vector<uint32_t>& indices, uint32_t maxIndices) {
+    std::vector<TreeDrawBatch> draws;
+    const uint32_t step = std::max<uint32_t>(3, maxIndices - maxIndices % 3);
+    const size_t total = indices.size() - indices.size() % 3;
+    for (size_t first = 0; first < total; first += step) {
+        const size_t end = std::min(total, first + step);
+        uint32_t lowest = indices[first];
+        for (size_t i = first; i < end; ++i) lowest = std::min(lowest, indices[i]);
+        for (size_t i = first; i < end; ++i) indices[i] -= lowest;
+        TreeDrawBatch d;
+        d.firstIndex = uint32_t(first);
+        d.indexCount = uint32_t(end - first);
+        d.vertexOffset = int32_t(lowest);
+        d.firstInstance = 0;
+        d.instanceCount = 1;
+        draws.push_back(d);
+    }
+    return draws;
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The generated airfield's view maths, free of any device: the terrain uniform block for the main,
+// mirrored and cube-face views, the terrain shadow matrix, the cubemap bake's cameras and the ocean
+// upload's byte packing.
+#include <cstdint>
+#include <vector>
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+
+#include "scene/TerrainUniforms.h"
+#include "scene/TerrainViewInputs.h"
+#include "scene/WindDrift.h"
+#include "world/TreeDrawBatch.h"
+
+// Advances the drift to nowSeconds (step at most 0.1 s; the first call only starts the clock) by the
+// wind travelling along direction at speed metres per second.
+void advanceWindDrift(WindDrift& drift, glm::vec2 direction, float speed, double nowSeconds);
+
+// The wind's gust factor of a wind preset: <= 0 gives 0.45, 1 gives 0.55, 2 gives 1.0, >= 3 gives 0.75.
+float gustFactorOfPreset(int preset);
+
+// The main view's block; drift is advanced when the wind blows in a live view.
+TerrainUniforms terrainUniformBlock(const TerrainViewInputs& in, WindDrift& drift, double nowSeconds);
+
+// The mirrored view's block from the finished main block: the camera reflected about y = waterLevel.
+TerrainUniforms reflectionUniformBlock(const TerrainUniforms& main, const TerrainViewInputs& in,
+                                       float reflectionWidth, float reflectionHeight);
+
+// The tree shadow map's light view-projection: an orthographic box of half-size halfExtent around
+// the origin, looking along sunDir from 4000 units away, depth 10..8000 mapped to 0..1, no y flip.
+glm::mat4 terrainShadowMatrix(const glm::vec3& sunDir, float halfExtent);
+
+// The bake's 90-degree projection (aspect 1, near 0.25, far 26000, depth 0..1, no y flip).
+glm::mat4 bakeProjection();
+
+// The view of cube face 0..5 (+X, -X, +Y, -Y, +Z, -Z) seen from eye.
+glm::mat4 bakeFaceView(int face, const glm::vec3& eye);
+
+// Bytes of one frame slot's ocean staging buffer: both 128 x 128 RGBA half images one after the other.
+inline constexpr size_t kOceanStagingBytes = 262144;
+
+// Copies the ocean's half-float heights into a staging buffer of kOceanStagingBytes (zeros where the
+// list is short); false when the list is not exactly the two images.
+bool packOceanStaging(const std::vector<uint16_t>& halves, void* staging);
+
+// Splits a triangle list into draws of at most maxIndices indices (whole triangles), rebasing each
+// draw's indices on its smallest vertex (the draw's vertexOffset). The CPU Vulkan device shades a
+// draw's whole vertex range for every batch of indices, so compact ranges keep the polar ground cheap.
+// The index list is rewritten in place; the draws cover it in order (instanceCount 1).
+std::vector<TreeDrawBatch> splitIndexedDraw(std::vector<uint32_t>& indices, uint32_t maxIndices);

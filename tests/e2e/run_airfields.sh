@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Generated airfields on Mesa's CPU Vulkan device under Xvfb, with validation on: any line of the
+# validation messenger fails a run. The airfield driver looks around beach and lake (land, sky and
+# water by screen region), bakes the beach into its sky box with pre-rendered terrain, and switches
+# beach -> photo airfield -> valley through the reload handshake; the program itself reaches the
+# scene on valley and ends cleanly.
+# Usage: run_airfields.sh <halvex-air> <airfield_roundtrip>
+set -u
+program=$1
+driver=$2
+runtime=$(dirname "$program")
+
+. "$(dirname "$0")/e2e_lib.sh"
+E2E_FAIL_TAIL=40
+e2e_under_xvfb 1280x720x24 "$@"
+e2e_workdir airfields
+
+# Runs the driver on a fresh home whose settings name the airfield and the extra lines.
+drive() {
+  local label=$1 airfield=$2 extra=$3
+  shift 3
+  rm -rf "$work/home"
+  e2e_settings 'airfield %s\nmodel raw-700\nlanguage en\n%b' "$airfield" "$extra"
+  (cd "$runtime" && RPSKIP_UI=1 timeout -s KILL 120 "$driver" "$@" >"$work/out.txt" 2>"$work/err.txt")
+  code=$?
+  grep -a '^shot: \|: top \|^FAIL\|^Terrain: \| a frame ' "$work/out.txt"
+  [ "$code" = 0 ] || fail "$label: driver exit code $code"
+  grep -aqx 'airfields: PASS' "$work/out.txt" || fail "$label: the driver did not pass"
+  no_validation_messages "$label"
+  echo "$label: passed"
+}
+
+# The High preset with pre-rendered terrain (graphics_user field order).
+baked='graphics 3\ngraphics_user 64,2048,0,0,8192,0,0,1,4096,1,1,3000,0\n'
+drive "beach" beach '' views
+drive "lake" lake '' views
+drive "beach baked" beach "$baked" baked
+grep -aq '^Terrain: baked into a 1536x1536 cubemap' "$work/out.txt" || fail "beach baked: no bake line"
+drive "switch" beach '' switch base valley
+
+# The program itself on the valley: the scene is reached, SIGTERM ends it with exit 0.
+rm -rf "$work/home"
+e2e_settings 'airfield valley\nmodel raw-700\nlanguage en\n'
+start_program "$program"
+wait_for_output '^FPS: [0-9]' 60 || { kill -KILL $pid 2>/dev/null; fail "valley: no scene frames within 60 s"; }
+kill -TERM $pid
+wait $pid
+code=$?
+[ "$code" = 0 ] || fail "valley: exit code $code after SIGTERM"
+no_validation_messages "valley program"
+echo "PASS: airfields"

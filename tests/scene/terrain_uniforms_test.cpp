@@ -1,0 +1,305 @@
+// The generated airfield's view maths: uniform blocks of the main, mirrored and cube-face views, the
+// tree shadow matrix, the bake cameras and the ocean staging bytes.
+#include "scene/terrain_uniforms.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/matrix.hpp>
+
+#include "render/camera_math.h"
+
+namespace {
+
+constexpr float kTol = 1e-4f;
+
+TerrainViewInputs liveInputs() {
+    TerrainViewInputs in;
+    in.eye = glm::vec3(3.0f, 1.7f, -4.0f);
+    in.view = lookAtMatrix(in.eye, glm::vec3(0.0f, 1.0f, 10.0f));
+    in.projection = perspectiveMatrix(0.9f, 16.0f / 9.0f, 0.25f, 26000.0f);
+    in.width = 1280.0f;
+    in.height = 720.0f;
+    in.timeSeconds = 12.5f;
+    in.lightViewProjection = glm::mat4(2.0f);
+    in.sunDir = glm::vec3(0.5f, -1.0f, 0.3f);
+    in.fog = 1.1f;
+    in.clouds = 1.7f;
+    in.terrainWind = 0.55f;
+    in.coast = true;
+    in.waterPresent = true;
+    in.waterLevel = -0.8f;
+    in.waterMapCentre = glm::vec2(-650.0f, 0.0f);
+    in.waterHalfExtent = glm::vec2(1100.0f, 19000.0f);
+    in.oceanEnabled = true;
+    in.modelScale = 0.004f;
+    in.massTimesGravity = 5.2f * 9.81f;
+    return in;
+}
+
+void expectMatNear(const glm::mat4& a, const glm::mat4& b, float tol) {
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r) EXPECT_NEAR(a[c][r], b[c][r], tol) << "column " << c << " row " << r;
+}
+
+TEST(TerrainUniformBlock, MainViewFieldsComeFromTheirSources) {
+    WindDrift drift;
+    const TerrainViewInputs in = liveInputs();
+    const TerrainUniforms u = terrainUniformBlock(in, drift, 100.0);
+    expectMatNear(u.viewProj, in.projection * in.view, kTol);
+    glm::mat4 v0 = in.view;
+    v0[3] = glm::vec4(0, 0, 0, 1);
+    expectMatNear(u.skyRayMatrix * (in.projection * v0), glm::mat4(1.0f), 1e-3f);
+    expectMatNear(u.shadowMatrix, in.lightViewProjection, kTol);
+    EXPECT_FLOAT_EQ(u.eyePosition[1], 1.7f);
+    EXPECT_FLOAT_EQ(u.time, 12.5f);
+    const float len = std::sqrt(0.25f + 1.0f + 0.09f);
+    EXPECT_NEAR(u.sunDirection[0], 0.5f / len, kTol);
+    EXPECT_NEAR(u.sunDirection[1], -1.0f / len, kTol);
+    EXPECT_NEAR(u.fogDensity, 1.1f / 9000.0f, 1e-9f);
+    EXPECT_FLOAT_EQ(u.cloudAmount, 1.0f);  // clamped
+    EXPECT_FLOAT_EQ(u.washRadius, 3.0f);
+    EXPECT_FLOAT_EQ(u.waterLevel, -0.8f);
+    EXPECT_FLOAT_EQ(u.waterFlag, 1.0f);
+    EXPECT_FLOAT_EQ(u.reflectionFlag, 0.0f);
+    EXPECT_FLOAT_EQ(u.coastFlag, 1.0f);
+    EXPECT_FLOAT_EQ(u.waterMapHalfSize, 1100.0f);
+    EXPECT_FLOAT_EQ(u.waterReach, 19000.0f);
+    EXPECT_FLOAT_EQ(u.viewportSize[0], 1280.0f);
+    EXPECT_FLOAT_EQ(u.oceanFlag, 1.0f);
+    EXPECT_FLOAT_EQ(u.zero, 0.0f);
+}
+
+TEST(TerrainUniformBlock, BakeFaceHasNoMotionNoHelicopterShadowAndDefaultWind) {
+    WindDrift drift;
+    TerrainViewInputs in = liveInputs();
+    in.live = false;
+    in.windActive = true;
+    in.windSpeed = 8.0f;
+    in.splashRings[0] = glm::vec4(1, 2, 0.5f, 1.0f);
+    in.spoolUp = 1.0f;
+    in.rotorThrust = 100.0f;
+    const TerrainUniforms u = terrainUniformBlock(in, drift, 5.0);
+    for (const glm::vec4 p : {glm::vec4(0, 0, 0, 1), glm::vec4(120, -3, 55, 1), glm::vec4(-900, 40, 3000, 1)}) {
+        const glm::vec4 s = u.shadowMatrix * p;
+        EXPECT_NEAR(s.z / s.w, 10.0f, kTol);  // beyond the model shadow map's depth range
+    }
+    EXPECT_FLOAT_EQ(u.time, 0.0f);
+    EXPECT_FLOAT_EQ(u.downwash, 0.0f);
+    EXPECT_NEAR(u.windDirection[0], 0.943858f, 1e-6f);
+    EXPECT_NEAR(u.windDirection[1], 0.330350f, 1e-6f);
+    EXPECT_FLOAT_EQ(u.windStrength, 0.55f);
+    EXPECT_FLOAT_EQ(u.windSpeed, 0.0f);
+    EXPECT_FLOAT_EQ(u.gustFactor, 0.0f);
+    for (const auto& ring : u.splashRings)
+        for (float f : ring) EXPECT_FLOAT_EQ(f, 0.0f);
+    EXPECT_FALSE(drift.started);
+}
+
+TEST(TerrainUniformBlock, DownwashFollowsThrustSpoolAndCrash) {
+    struct Case {
+        bool crashed;
+        float thrust, mg, spool, expected;
+    } cases[] = {
+        {false, 51.012f, 51.012f, 1.0f, 0.45f},   // hover thrust
+        {false, -51.012f, 51.012f, 0.5f, 0.225f}, // magnitude of thrust
+        {false, 500.0f, 51.012f, 1.0f, 1.0f},     // clamped
+        {true, 51.012f, 51.012f, 1.0f, 0.0f},     // crashed
+        {false, 51.012f, 51.012f, 0.0f, 0.0f},    // rotor stopped
+        {false, 51.012f, 0.0f, 1.0f, 0.0f},       // no weight
+    };
+    for (const Case& c : cases) {
+        WindDrift drift;
+        TerrainViewInputs in = liveInputs();
+        in.crashed = c.crashed;
+        in.rotorThrust = c.thrust;
+        in.massTimesGravity = c.mg;
+        in.spoolUp = c.spool;
+        EXPECT_NEAR(terrainUniformBlock(in, drift, 0.0).downwash, c.expected, 1e-5f);
+    }
+}
+
+TEST(TerrainUniformBlock, ActiveWindGivesDirectionStrengthAndGusts) {
+    WindDrift drift;
+    TerrainViewInputs in = liveInputs();
+    in.windActive = true;
+    in.windDirection = 0.5f;
+    in.windSpeed = 18.0f;
+    in.windPreset = 2;
+    const TerrainUniforms u = terrainUniformBlock(in, drift, 1.0);
+    EXPECT_NEAR(u.windDirection[0], -std::sin(0.5f), 1e-6f);
+    EXPECT_NEAR(u.windDirection[1], -std::cos(0.5f), 1e-6f);
+    EXPECT_FLOAT_EQ(u.windStrength, 1.4f);  // 2.0 clamped
+    EXPECT_FLOAT_EQ(u.windSpeed, 18.0f);
+    EXPECT_FLOAT_EQ(u.gustFactor, 1.0f);
+    in.windSpeed = 0.0f;
+    EXPECT_FLOAT_EQ(terrainUniformBlock(in, drift, 1.0).windSpeed, 0.05f);
+}
+
+TEST(TerrainUniformBlock, GustFactorByPreset) {
+    const std::pair<int, float> cases[] = {{-1, 0.45f}, {0, 0.45f}, {1, 0.55f}, {2, 1.0f}, {3, 0.75f}, {5, 0.75f}};
+    for (const auto& [preset, expected] : cases) EXPECT_FLOAT_EQ(gustFactorOfPreset(preset), expected) << preset;
+}
+
+TEST(TerrainUniformBlock, SplashRingsFadeAtAgeEight) {
+    WindDrift drift;
+    TerrainViewInputs in = liveInputs();
+    in.splashRings[0] = glm::vec4(1, 2, 7.9f, 1.2f);
+    in.splashRings[1] = glm::vec4(3, 4, 8.0f, 1.2f);
+    const TerrainUniforms u = terrainUniformBlock(in, drift, 0.0);
+    EXPECT_FLOAT_EQ(u.splashRings[0][0], 1.0f);
+    EXPECT_FLOAT_EQ(u.splashRings[0][1], 2.0f);
+    EXPECT_FLOAT_EQ(u.splashRings[0][3], 1.2f);
+    EXPECT_FLOAT_EQ(u.splashRings[1][2], 8.0f);
+    EXPECT_FLOAT_EQ(u.splashRings[1][3], 0.0f);
+}
+
+TEST(WindDriftTest, StepsAreCappedAndOffsetsWrap) {
+    WindDrift drift;
+    advanceWindDrift(drift, glm::vec2(1.0f, 0.0f), 10.0f, 3.0);
+    EXPECT_FLOAT_EQ(drift.offset.x, 0.0f);  // the first call only starts the clock
+    advanceWindDrift(drift, glm::vec2(1.0f, 0.0f), 10.0f, 3.5);
+    EXPECT_NEAR(drift.offset.x, 1.0f, 1e-5f);  // 0.5 s counts as 0.1 s
+    advanceWindDrift(drift, glm::vec2(0.0f, -1.0f), 10.0f, 3.55);
+    EXPECT_NEAR(drift.offset.y, 4096.0f - 0.5f, 1e-3f);
+    drift.offset.x = 4095.9f;
+    advanceWindDrift(drift, glm::vec2(1.0f, 0.0f), 10.0f, 3.6);
+    EXPECT_NEAR(drift.offset.x, 0.4f, 1e-3f);
+}
+
+TEST(ReflectionBlock, MirrorsTheCameraAboutTheWater) {
+    WindDrift drift;
+    const TerrainViewInputs in = liveInputs();
+    const TerrainUniforms main = terrainUniformBlock(in, drift, 0.0);
+    const TerrainUniforms r = reflectionUniformBlock(main, in, 1280.0f, 720.0f);
+    EXPECT_FLOAT_EQ(r.eyePosition[0], 3.0f);
+    EXPECT_NEAR(r.eyePosition[1], 2.0f * -0.8f - 1.7f, kTol);
+    EXPECT_FLOAT_EQ(r.reflectionFlag, 1.0f);
+    EXPECT_FLOAT_EQ(r.viewportSize[0], 1280.0f);
+    EXPECT_FLOAT_EQ(r.time, main.time);
+    // A point seen in the mirror lands where its mirror image lands in the main view.
+    const glm::vec4 p(5.0f, 3.0f, 20.0f, 1.0f);
+    const glm::vec4 mirrored(5.0f, 2.0f * -0.8f - 3.0f, 20.0f, 1.0f);
+    const glm::vec4 a = r.viewProj * p;
+    const glm::vec4 b = main.viewProj * mirrored;
+    EXPECT_NEAR(a.x / a.w, b.x / b.w, 1e-4f);
+    EXPECT_NEAR(a.y / a.w, b.y / b.w, 1e-4f);
+}
+
+TEST(TerrainShadowMatrix, CoversTheWholeShadowSquare) {
+    for (const glm::vec3 sun : {glm::vec3(0.5f, -1.0f, 0.3f), glm::vec3(-0.35f, -0.9f, 0.45f), glm::vec3(0, -1, 0)}) {
+        const glm::mat4 m = terrainShadowMatrix(sun, 1600.0f);
+        const glm::vec4 centre = m * glm::vec4(0, 0, 0, 1);
+        EXPECT_NEAR(centre.x, 0.0f, 1e-3f);
+        EXPECT_NEAR(centre.y, 0.0f, 1e-3f);
+        for (float x : {-1100.0f, 0.0f, 1100.0f})
+            for (float z : {-1100.0f, 0.0f, 1100.0f})
+                for (float y : {-50.0f, 0.0f, 200.0f}) {
+                    const glm::vec4 c = m * glm::vec4(x, y, z, 1.0f);
+                    EXPECT_LE(std::fabs(c.x / c.w), 1.0f);
+                    EXPECT_LE(std::fabs(c.y / c.w), 1.0f);
+                    EXPECT_GT(c.z / c.w, 0.0f);
+                    EXPECT_LT(c.z / c.w, 1.0f);
+                }
+        // A tree top is nearer the sun than the ground below it.
+        const glm::vec4 top = m * glm::vec4(10, 20, 10, 1);
+        const glm::vec4 foot = m * glm::vec4(10, 0, 10, 1);
+        EXPECT_LT(top.z, foot.z);
+    }
+}
+
+TEST(BakeCameras, EachFaceLooksAlongItsAxis) {
+    const glm::mat4 p = bakeProjection();
+    EXPECT_FLOAT_EQ(p[0][0], 1.0f);
+    EXPECT_FLOAT_EQ(p[1][1], 1.0f);
+    EXPECT_FLOAT_EQ(p[2][3], -1.0f);
+    const glm::vec3 eye(2.0f, 1.5f, -3.0f);
+    const glm::vec3 axes[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    for (int face = 0; face < 6; ++face) {
+        const glm::vec4 c = p * bakeFaceView(face, eye) * glm::vec4(eye + axes[face] * 10.0f, 1.0f);
+        EXPECT_NEAR(c.x / c.w, 0.0f, 1e-5f) << face;
+        EXPECT_NEAR(c.y / c.w, 0.0f, 1e-5f) << face;
+        EXPECT_GT(c.z / c.w, 0.0f);
+        EXPECT_LT(c.z / c.w, 1.0f);
+        // 45 degrees off the axis is the face's edge.
+        const glm::vec3 side = axes[(face + 2) % 6];
+        const glm::vec4 e = p * bakeFaceView(face, eye) * glm::vec4(eye + (axes[face] + side) * 10.0f, 1.0f);
+        EXPECT_NEAR(std::max(std::fabs(e.x / e.w), std::fabs(e.y / e.w)), 1.0f, 1e-4f) << face;
+    }
+}
+
+TEST(OceanStaging, BothLayersAreTheHalfListsBytes) {
+    std::vector<uint16_t> halves(131072);
+    for (size_t i = 0; i < halves.size(); ++i) halves[i] = uint16_t(i * 7 + 3);
+    std::vector<uint8_t> staging(kOceanStagingBytes, 0xAB);
+    EXPECT_TRUE(packOceanStaging(halves, staging.data()));
+    uint16_t first = 0, layer1 = 0, last = 0;
+    std::memcpy(&first, staging.data(), 2);
+    std::memcpy(&layer1, staging.data() + 131072, 2);  // layer 1 starts half way
+    std::memcpy(&last, staging.data() + kOceanStagingBytes - 2, 2);
+    EXPECT_EQ(first, halves[0]);
+    EXPECT_EQ(layer1, halves[65536]);
+    EXPECT_EQ(last, halves.back());
+}
+
+TEST(OceanStaging, AShortListIsZeroFilledAndReported) {
+    std::vector<uint16_t> halves(10, 0x3C00);
+    std::vector<uint8_t> staging(kOceanStagingBytes, 0xAB);
+    EXPECT_FALSE(packOceanStaging(halves, staging.data()));
+    EXPECT_EQ(staging[0], 0x00);
+    EXPECT_EQ(staging[1], 0x3C);
+    EXPECT_EQ(staging[20], 0);
+    EXPECT_EQ(staging.back(), 0);
+    std::vector<uint16_t> empty;
+    EXPECT_FALSE(packOceanStaging(empty, staging.data()));
+    EXPECT_EQ(staging[1], 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GroundDraws, SplitDrawsCoverTheListWithCompactRebasedRanges) {
+    // A strip of quads along a long vertex list: every triangle refers to nearby vertices.
+    std::vector<uint32_t> indices;
+    for (uint32_t q = 0; q < 1000; ++q) {
+        const uint32_t a = 1000 + 2 * q;
+        for (uint32_t i : {a, a + 1, a + 2, a + 1, a + 3, a + 2}) indices.push_back(i);
+    }
+    const std::vector<uint32_t> original = indices;
+    const std::vector<TreeDrawBatch> draws = splitIndexedDraw(indices, 1000);  // 999: whole triangles
+    ASSERT_EQ(draws.size(), 7u);
+    uint32_t next = 0;
+    for (const TreeDrawBatch& d : draws) {
+        EXPECT_EQ(d.firstIndex, next);
+        EXPECT_EQ(d.indexCount % 3, 0u);
+        EXPECT_LE(d.indexCount, 999u);
+        EXPECT_EQ(d.instanceCount, 1u);
+        uint32_t highest = 0;
+        for (uint32_t i = d.firstIndex; i < d.firstIndex + d.indexCount; ++i) {
+            EXPECT_EQ(indices[i] + uint32_t(d.vertexOffset), original[i]);  // the same vertex is drawn
+            highest = std::max(highest, indices[i]);
+        }
+        EXPECT_LT(highest, 400u);  // compact: a few hundred vertices per draw, not the whole list
+        next += d.indexCount;
+    }
+    EXPECT_EQ(next, indices.size());
+}
+
+TEST(GroundDraws, EmptyAndShortListsGiveNoPartialTriangles) {
+    std::vector<uint32_t> none;
+    EXPECT_TRUE(splitIndexedDraw(none, 3072).empty());
+    std::vector<uint32_t> two = {5, 6};
+    EXPECT_TRUE(splitIndexedDraw(two, 3072).empty());
+    std::vector<uint32_t> four = {7, 9, 8, 1};
+    const std::vector<TreeDrawBatch> draws = splitIndexedDraw(four, 3072);
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].indexCount, 3u);
+    EXPECT_EQ(draws[0].vertexOffset, 7);
+    EXPECT_EQ(four[1], 2u);
+}
+
+}  // namespace
