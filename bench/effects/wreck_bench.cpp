@@ -44,6 +44,7 @@ struct BenchRig : WreckRig {
         resetWreckModule(false);
         heli.wreckParts.fill(WreckPartState{});
         heli.gearLost = heli.canopyLost = heli.boomLost = false;
+        heli.crashed = heli.wreckActive = false;
         heli.rotorRpm = 2200.0f;  // blades flung: all six parts fly apart and tumble
         heli.roll = 0.3f;
         fly(glm::vec3(12.0f, -25.0f, 5.0f), 3.0f, 2);
@@ -80,6 +81,35 @@ void BM_CrashWorldBuildColdShapes(benchmark::State& state) {
     resetTreeWorld();
 }
 BENCHMARK(BM_CrashWorldBuildColdShapes)->Unit(benchmark::kMillisecond);
+
+// The first crash after a model has loaded: the flying passes before it have built the hulls, so the
+// crash pass (world build and its first step) only creates bodies and the ground.
+void BM_FirstCrashAfterModelLoad(benchmark::State& state) {
+    BenchRig rig;
+    for (auto _ : state) {
+        state.PauseTiming();
+        clearPartShapeCache();  // a model that has never crashed
+        rig.crash();            // its last flying passes
+        state.ResumeTiming();
+        updateWreck(rig.heli, rig.settings, rig.params, WreckRig::kFrame);
+        benchmark::DoNotOptimize(wreckModule().world.get());
+    }
+    resetTreeWorld();
+}
+BENCHMARK(BM_FirstCrashAfterModelLoad)->Unit(benchmark::kMillisecond);
+
+// What the flying pass right after a model load pays instead: every hull of the model.
+void BM_PrepareShapesAfterModelLoad(benchmark::State& state) {
+    BenchRig rig;
+    for (auto _ : state) {
+        state.PauseTiming();
+        clearPartShapeCache();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(prepareWreckShapes(rig.heli, rig.settings));
+    }
+    resetTreeWorld();
+}
+BENCHMARK(BM_PrepareShapesAfterModelLoad)->Unit(benchmark::kMillisecond);
 
 void BM_WreckSubStep(benchmark::State& state) {
     BenchRig rig;

@@ -182,6 +182,9 @@ void updateWreck(HeliState& heli, const Settings& settings, const FlightParams& 
         return;
     }
 
+    // The hulls are built while flying (once per model), not in the pass that crashes.
+    prepareWreckShapes(heli, settings);
+
     FlightPoseHistory& h = m.history;
     h.previous = h.current;
     h.previousValid = h.currentValid;

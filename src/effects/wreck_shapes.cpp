@@ -12,6 +12,9 @@
 
 #include "effects/wreck_world.h"
 
+#include "app/Settings.h"
+#include "sim/HeliState.h"
+
 namespace {
 
 constexpr size_t kShapeCacheEntries = 17;
@@ -200,7 +203,36 @@ PartShapeRef createPartShape(const std::string& model, const std::vector<glm::ve
 
 size_t partShapeCacheSize() { return shapeCache().size(); }
 
-void clearPartShapeCache() { shapeCache().clear(); }
+void clearPartShapeCache() {
+    shapeCache().clear();
+    wreckModule().prepared = PreparedWreckShapes{};
+}
+
+std::string wreckModelKey(const Settings& settings, const HeliState& heli) { return settings.model + "/" + heli.objFile; }
+
+int prepareWreckShapes(const HeliState& heli, const Settings& settings) {
+    if (!heli.partsLoaded) return 0;
+    PreparedWreckShapes& p = wreckModule().prepared;
+    std::array<size_t, 5> counts{};
+    static_assert(PartPointsCount == 5, "one count per part point list");
+    for (size_t i = 0; i < counts.size(); ++i) counts[i] = heli.partVertexLists[i].size();
+    if (p.valid && p.scale == settings.modelScale && p.pointCounts == counts && p.model == settings.model &&
+        p.objFile == heli.objFile)
+        return p.ready;
+    // The lists are hashed by content on the way in, so a changed model always gets its own shapes; the
+    // comparison above only decides when it is worth looking.
+    const std::string model = wreckModelKey(settings, heli);
+    int ready = 0;
+    for (const std::vector<glm::vec3>& points : heli.partVertexLists)
+        if (createPartShape(model, points, settings.modelScale)) ++ready;
+    p.valid = true;
+    p.model = settings.model;
+    p.objFile = heli.objFile;
+    p.scale = settings.modelScale;
+    p.pointCounts = counts;
+    p.ready = ready;
+    return ready;
+}
 
 float submergedVolume(const PartShape& shape, const glm::vec3& com, const glm::quat& rotation, float waterLevel,
                       glm::vec3& centreOfBuoyancy) {

@@ -306,7 +306,7 @@ bool buildWreckWorld(HeliState& heli, const Settings& settings, const FlightPara
 
     BuildContext ctx;
     ctx.world = &w;
-    ctx.model = settings.model + "/" + heli.objFile;
+    ctx.model = wreckModelKey(settings, heli);
     ctx.modelScale = settings.modelScale;
     ctx.position = heli.position;
     ctx.full = full;

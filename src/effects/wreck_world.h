@@ -124,6 +124,16 @@ struct FlightPoseHistory {
     float lastFrameTime = 0.016f;                  // s
 };
 
+// The model whose part shapes prepareWreckShapes last put into the shape cache.
+struct PreparedWreckShapes {
+    bool valid = false;
+    std::string model;                                   // the `model` setting
+    std::string objFile;                                 // its OBJ file
+    float scale = 0.0f;                                  // modelScale the shapes were made at
+    std::array<size_t, 5> pointCounts{};                 // sizes of the five part point lists
+    int ready = 0;                                       // lists that have a shape
+};
+
 // Everything the wreck keeps between frames. Tests reset it with resetWreckModule.
 struct WreckModule {
     std::unique_ptr<WreckWorld> world;
@@ -131,6 +141,7 @@ struct WreckModule {
     int partialKey = 0;                            // 0 none, 1 gear lost, 2 canopy lost, 3 both
     bool fullBuildFailed = false;
     bool partialBuildFailed = false;
+    PreparedWreckShapes prepared;
 };
 WreckModule& wreckModule();
 
@@ -156,6 +167,13 @@ void addStaticBody(WreckWorld& world, std::unique_ptr<btCollisionShape> shape, c
 
 // The cached collision shape of a point list (model units) at `scale`; empty for fewer than 4 points.
 PartShapeRef createPartShape(const std::string& model, const std::vector<glm::vec3>& points, float scale);
+// The model identity the shape cache is keyed by: the model id and its OBJ file.
+std::string wreckModelKey(const Settings& settings, const HeliState& heli);
+// Puts the shapes of every part point list of the loaded model into the cache, so that a crash (or a
+// part lost in flight) only creates bodies and the ground. Builds the hulls once per model, list sizes
+// and scale (tens of ms); afterwards a few comparisons. Returns the number of lists with a shape; 0
+// while the model's parts are not loaded.
+int prepareWreckShapes(const HeliState& heli, const Settings& settings);
 // Number of entries in the shape cache (at most 17).
 size_t partShapeCacheSize();
 // Empties the shape cache (shapes still used by a world stay alive with it).
