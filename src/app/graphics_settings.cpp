@@ -15,10 +15,11 @@ void fixActiveGraphics(const Settings& settings) {
     activeGraphics = level == GraphicsUser ? settings.graphics_user : graphicsPreset(level);
 }
 
-bool applyNonDedicatedGpuDefault(bool discreteGpu, Settings& settings) {
+bool applyNonDedicatedGpuDefault(bool discreteGpu, bool cpuDevice, Settings& settings) {
     if (discreteGpu || settings.graphicsKeySeen || settings.graphics <= GraphicsMedium) return false;
     GraphicsSettings lighter = graphicsPreset(GraphicsHigh);
     lighter.lighterTerrain = true;
+    if (cpuDevice) lighter.antialiasing = 1;
     settings.graphics = GraphicsUser;
     settings.graphics_user = lighter;
     activeGraphics = lighter;

@@ -224,9 +224,12 @@ void HelloTriangleApplication::takePhysicalDevice(VkPhysicalDevice chosen) {
     maxMsaaSamples = highestCommonSampleCount(props.limits.framebufferColorSampleCounts,
                                               props.limits.framebufferDepthSampleCounts);
     gpuInUse = props.deviceName;
-    if (settings && applyNonDedicatedGpuDefault(props.deviceType == VK_PHYSICAL_DEVICE_TYPE_DISCRETE_GPU, *settings)) {
+    const bool cpuDevice = props.deviceType == VK_PHYSICAL_DEVICE_TYPE_CPU;
+    if (settings && applyNonDedicatedGpuDefault(props.deviceType == VK_PHYSICAL_DEVICE_TYPE_DISCRETE_GPU, cpuDevice,
+                                                *settings)) {
         loadAirfield(*settings);  // the lighter landscape must reach the world before it is built
         std::printf("> Graphics: not a dedicated GPU and no level chosen yet - Lighter terrain on by default\n");
+        if (cpuDevice) std::printf("> Graphics: a CPU device - antialiasing off by default\n");
         std::fflush(stdout);
     }
     msaaSamples = static_cast<VkSampleCountFlagBits>(limitSampleCount(maxMsaaSamples, activeGraphics.antialiasing));

@@ -21,6 +21,7 @@ const char* const kLow = "1,512,1,1,1024,1024,1,1,2048,0,0,600,1";
 const char* const kMedium = "4,1024,0,0,2048,0,1,0,2048,0,1,3000,0";
 const char* const kHigh = "64,2048,0,0,8192,0,0,0,4096,1,1,3000,0";
 const char* const kHighLighter = "64,2048,0,0,8192,0,1,0,4096,1,1,3000,0";
+const char* const kHighLighterSingleSample = "1,2048,0,0,8192,0,1,0,4096,1,1,3000,0";
 
 class GraphicsSettingsTest : public testing::Test {
 protected:
@@ -103,16 +104,19 @@ TEST_F(GraphicsSettingsTest, NonDedicatedGpuDefault) {
     struct Case {
         const char* name;
         bool discrete;
+        bool cpu;
         bool keySeen;
         int32_t level;
         bool applies;
     };
     const Case cases[] = {
-        {"integrated, no key, high", false, false, 2, true},
-        {"integrated, no key, user", false, false, 3, true},
-        {"integrated, key seen", false, true, 2, false},
-        {"integrated, medium", false, false, 1, false},
-        {"discrete", true, false, 2, false},
+        {"integrated, no key, high", false, false, false, 2, true},
+        {"integrated, no key, user", false, false, false, 3, true},
+        {"integrated, key seen", false, false, true, 2, false},
+        {"integrated, medium", false, false, false, 1, false},
+        {"discrete", true, false, false, 2, false},
+        {"CPU device, no key, high", false, true, false, 2, true},
+        {"CPU device, key seen", false, true, true, 2, false},
     };
     for (const Case& c : cases) {
         resetActiveGraphics();
@@ -121,11 +125,12 @@ TEST_F(GraphicsSettingsTest, NonDedicatedGpuDefault) {
         s.graphics = c.level;
         fixActiveGraphics(s);
         const std::string before = formatGraphicsUser(activeGraphics);
-        EXPECT_EQ(applyNonDedicatedGpuDefault(c.discrete, s), c.applies) << c.name;
+        EXPECT_EQ(applyNonDedicatedGpuDefault(c.discrete, c.cpu, s), c.applies) << c.name;
         if (c.applies) {
+            const char* expected = c.cpu ? kHighLighterSingleSample : kHighLighter;
             EXPECT_EQ(s.graphics, GraphicsUser) << c.name;
-            EXPECT_EQ(formatGraphicsUser(s.graphics_user), kHighLighter) << c.name;
-            EXPECT_EQ(formatGraphicsUser(activeGraphics), kHighLighter) << c.name;
+            EXPECT_EQ(formatGraphicsUser(s.graphics_user), expected) << c.name;
+            EXPECT_EQ(formatGraphicsUser(activeGraphics), expected) << c.name;
             EXPECT_EQ(activeGraphicsLevel, GraphicsUser) << c.name;
         } else {
             EXPECT_EQ(s.graphics, c.level) << c.name;
@@ -175,7 +180,7 @@ TEST_F(GraphicsFromFileTest, IntegratedGpuWithoutKeysUsesLighterHighAndLeavesThe
     const std::string text = "model alpha\n";
     Settings s = loadFile(text);
     fixActiveGraphics(s);
-    EXPECT_TRUE(applyNonDedicatedGpuDefault(false, s));
+    EXPECT_TRUE(applyNonDedicatedGpuDefault(false, false, s));
     EXPECT_EQ(formatGraphicsUser(activeGraphics), kHighLighter);
     EXPECT_EQ(s.graphics, GraphicsUser);
     EXPECT_EQ(halvex::test::readFileBytes(file()), text);
@@ -184,7 +189,7 @@ TEST_F(GraphicsFromFileTest, IntegratedGpuWithoutKeysUsesLighterHighAndLeavesThe
 TEST_F(GraphicsFromFileTest, IntegratedGpuWithMediumInFileUsesMedium) {
     Settings s = loadFile("graphics 1\n");
     fixActiveGraphics(s);
-    EXPECT_FALSE(applyNonDedicatedGpuDefault(false, s));
+    EXPECT_FALSE(applyNonDedicatedGpuDefault(false, false, s));
     EXPECT_EQ(formatGraphicsUser(activeGraphics), kMedium);
 }
 
@@ -193,7 +198,7 @@ TEST_F(GraphicsFromFileTest, LevelOutsideRangeInFileRunsHigh) {
     fixActiveGraphics(s);
     EXPECT_EQ(s.graphics, 2);  // the reader ignored the line
     EXPECT_EQ(formatGraphicsUser(activeGraphics), kHigh);
-    EXPECT_FALSE(applyNonDedicatedGpuDefault(false, s));  // a graphics line was seen
+    EXPECT_FALSE(applyNonDedicatedGpuDefault(false, false, s));  // a graphics line was seen
 }
 
 }  // namespace

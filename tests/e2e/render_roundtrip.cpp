@@ -245,10 +245,12 @@ void gpuChoice(const Settings& settings, bool singleSample) {
     check((settings.graphics == 3) == lighterDefault && activeGraphics.lighterTerrain == lighterDefault &&
               settings.graphics_user.lighterTerrain == lighterDefault,
           lighterDefault ? "the lighter default is applied" : "the chosen graphics level is kept");
-    if (singleSample) {
+    const bool cpuDefault = lighterDefault && props.deviceType == VK_PHYSICAL_DEVICE_TYPE_CPU;
+    if (singleSample || cpuDefault) {
         check(app.msaaSamples == VK_SAMPLE_COUNT_1_BIT && app.colorImage == VK_NULL_HANDLE &&
                   app.colorImageView == VK_NULL_HANDLE,
-              "antialiasing off: one sample and no multisampled colour target");
+              singleSample ? "antialiasing off: one sample and no multisampled colour target"
+                           : "a CPU device's default is single-sample: no multisampled colour target");
     } else {
         check(int32_t(app.msaaSamples) == app.maxMsaaSamples, "the lighter default keeps the device's sample count");
     }
