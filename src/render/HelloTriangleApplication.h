@@ -20,11 +20,13 @@
 // graphicsQueueMutex.
 #include <SDL.h>
 #include <SDL_vulkan.h>
+#include <imgui.h>
 #include <vulkan/vulkan.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
@@ -68,6 +70,11 @@
 #include "scene/ModelTextureSet.h"
 #include "scene/LoadedModel.h"
 #include "scene/ModelRequestBook.h"
+#include "ui/ui_renderer.h"
+#include "scene/TerrainResources.h"
+#include "ui/WelcomeState.h"
+#include "ui/ScreenshotNote.h"
+#include "replay/RecordingInfo.h"
 
 // Frame slots: each owns a command buffer, its semaphores and fence, and its uniform buffers.
 inline constexpr int MAX_FRAMES_IN_FLIGHT = 3;
@@ -178,7 +185,33 @@ public:
     VkPipelineLayout backdropPipelineLayout = VK_NULL_HANDLE;
     VkPipeline backdropPipeline = VK_NULL_HANDLE;
     bool backdropReady = false;
+    // Set by initUi once the UI's draw-data renderer exists; the post-effect images are registered as
+    // UI textures (blurUiTextures, shimmerUiTextures) only while it is set.
     bool uiBackendReady = false;
+    uint32_t blurPoolSets = 0;  // sets blurDescriptorPool was made for: two per swap-chain image
+    // Targets of the current swap chain, one entry per swap-chain image (createPostEffectTargets;
+    // destroyed by destroyPostEffectTargets from cleanupSwapChain).
+    VkExtent2D blurExtent{1, 1};  // a quarter of the swap chain per side, at least 1
+    std::vector<VkImage> blurImages;
+    std::vector<VkDeviceMemory> blurImageMemories;
+    std::vector<VkImageView> blurImageViews;
+    std::vector<VkFramebuffer> blurFramebuffers;
+    std::vector<VkDescriptorSet> blurSourceSets;      // the finished swap-chain image, for blur and shimmer
+    std::vector<VkDescriptorSet> windowBackdropSets;  // the blur image, for the window backdrops
+    std::vector<VkImage> shimmerImages;               // 512 x 512
+    std::vector<VkDeviceMemory> shimmerImageMemories;
+    std::vector<VkImageView> shimmerImageViews;
+    std::vector<VkFramebuffer> shimmerFramebuffers;
+    // UI texture ids of the blur and shimmer views (blurSampler, shader-read-only), one per swap-chain
+    // image in image order; empty while no UI renderer exists. The frame composition draws
+    // shimmerUiTextures[imageIndex] over shimmerRect when shimmerVisible.
+    std::vector<ImTextureID> blurUiTextures;
+    std::vector<ImTextureID> shimmerUiTextures;
+    bool shimmerVisible = false;                    // this frame's shimmer pass ran
+    float shimmerRect[4] = {0.0f, 0.0f, 0.0f, 0.0f};  // its xmin, ymin, xmax, ymax, framebuffer pixels
+    float sunGlareLevel = 0.0f;                     // the glare's eased dimming level, 0..1
+    bool shimmerClockStarted = false;
+    std::chrono::steady_clock::time_point shimmerClockStart{};  // first shimmer pass that drew
 
     // ---- UI pass ----
     VkRenderPass uiRenderPass = VK_NULL_HANDLE;
@@ -330,6 +363,7 @@ public:
     bool terrainHasWater = false;         // ... and it has water, at waterSurfaceHeight
     float waterSurfaceHeight = 0.0f;      // world units
     VkRenderPass waterReflectionRenderPass = VK_NULL_HANDLE;  // made with the generated airfield's resources
+    TerrainResources terrain;             // the rest of its GPU side (src/scene/terrain_resources.cpp)
 
     // ==== device (app_device.cpp): instance, validation messenger, GPU choice, logical device ====
     // Prints every validation finding with the "validation layer: " prefix; loader chatter left out.
@@ -600,18 +634,19 @@ public:
     // The reflection about the water surface.
     glm::mat4 waterReflectionMatrix() const;
 
-    // ==== airfield graphics (generated airfields; src/scene/airfield_graphics.cpp) ====
+    // ==== airfield graphics (generated airfields; src/scene/terrain_resources.cpp, terrain_draw.cpp,
+    //      water_reflection.cpp, terrain_cubemap.cpp) ====
     // GPU resources of the generated airfield from proceduralWorld.
     void createTerrainResources();
     // Destroys them when live; never throws.
     void destroyTerrainResources();
-    // The generated airfield's per-frame uniforms.
+    // The generated airfield's uniforms of a slot (mode 1: the live view; 0: a cubemap bake face).
     void updateTerrainUniforms(uint32_t slot, const glm::mat4& view, const glm::mat4& projection,
                                const CameraState& camera, float width, float height, int mode);
     // The ocean step of a frame slot.
     void updateOcean(uint32_t slot, float timeSeconds);
-    // Records the slot's ocean upload.
-    void uploadOceanTexture(VkCommandBuffer cmd, uint32_t slot, uint32_t mipLevels);
+    // Records the slot's ocean upload; oldLayout is the VkImageLayout its image is in.
+    void uploadOceanTexture(VkCommandBuffer cmd, uint32_t slot, uint32_t oldLayout);
     // True when the slot's ocean data waits for upload.
     bool oceanUploadPending(uint32_t slot) const;
     // Records sky, terrain, trees and grass inside the main pass.
@@ -620,6 +655,35 @@ public:
     void recordWaterReflectionPass(VkCommandBuffer cmd, uint32_t slot, bool withHelicopter);
     // Records the water surface inside the main pass.
     void recordWaterDraw(VkCommandBuffer cmd, uint32_t slot);
+    // ---- their parts (src/scene/terrain_*.cpp, water_reflection.cpp); each throws on Vulkan failures ----
+    // A device-local buffer with the bytes (nothing for none).
+    void createTerrainBuffer(const void* data, VkDeviceSize size, VkBufferUsageFlags usage, GpuBuffer& out);
+    // A sampled texture with all its supplied levels.
+    void createTerrainTexture(const MipTexture& source, GpuTexture& out, bool clampToEdge);
+    // Destroys a texture's sampler, view, image and memory; null handles skipped.
+    void destroyGpuTexture(GpuTexture& texture);
+    // One terrain pipeline (see terrain_resources.cpp for the fixed state).
+    VkPipeline createTerrainPipeline(const char* shaderBase, const std::vector<VkVertexInputBindingDescription>& bindings,
+                                     const std::vector<VkVertexInputAttributeDescription>& attributes,
+                                     VkPrimitiveTopology topology, bool depthTest, bool depthWrite, bool alphaToCoverage,
+                                     VkRenderPass pass, VkSampleCountFlagBits samples, bool depthBias, bool colourOutput,
+                                     bool blend, float depthBiasConstant, float depthBiasSlope);
+    // Every terrain pipeline of the current world.
+    void createTerrainPipelines();
+    // Uniform buffers and descriptor sets of one view kind (reflection: the mirrored view's).
+    void createTerrainUniforms(TerrainUniformSet& set, bool reflection);
+    // The tree shadow map's matrix, the first ocean state and the one-off tree shadow render.
+    void initTerrainShadowAndOcean();
+    // The water reflection's render pass, per-slot targets and sampler.
+    void createReflectionTargets();
+    // The per-slot ocean images and staging buffers with their first upload, and the ocean sampler.
+    void createOceanResources();
+    // Trees (or nothing) and ground with the bound set into a pass whose viewport is set.
+    void recordTerrainTreesAndGround(VkCommandBuffer cmd, VkPipeline treePipeline, VkPipeline groundPipeline);
+    // The bake render pass for the swap chain's colour kind (sets bakeSamples and bakeFormat).
+    void createBakeRenderPass();
+    // Renders the landscape from the camera into a 1536 x 1536 cube that becomes skyboxCubemap.
+    void bakeTerrainCubemap();
 
     // ==== particles and stick gimbals (src/scene/particles_draw.cpp) ====
     // The slot's particle quads; sets particleVertexCount.
@@ -639,15 +703,32 @@ public:
 
     // Adds the sun's glare to the UI's background draw list of the current frame (post_effects.cpp).
     void drawSunGlare();
+    // Destroys the targets, their sets and UI texture ids (each id removed once); null handles skipped.
+    void destroyPostEffectTargets();
+    // Removes the old post-effect UI texture ids and registers the current blur and shimmer views with
+    // the UI renderer; called by initUi once the UI renderer exists and by every target rebuild.
+    void registerPostEffectUiTextures();
+    // Removes every post-effect UI texture id from the UI renderer and empties both lists.
+    void releasePostEffectUiTextures();
+    // The UI's backdrop draw callback (ImDrawCallback; user data: a BackdropRect): the blurred frame of
+    // the current swap-chain image behind a window, rounded like it. The UI registers it with
+    // setBackdropCallback(drawWindowBackdrop, this).
+    static void drawWindowBackdrop(const ImDrawList* list, const ImDrawCmd* command);
 
     // ==== user interface (src/ui) ====
     // ---- set-up and frame composition (ui_frame.cpp) ----
     // Sets up the user interface after the scene is ready.
     void initUi();
-    // Builds this frame's user interface, then records the UI pass.
+    // Builds this frame's user interface and ends the library's frame (the UI pass draws it).
     void buildUiFrame(VkCommandBuffer cmd, uint32_t imageIndex);
     // Records the user interface's draw data into the UI pass.
     void renderUiDrawData(VkCommandBuffer cmd);
+    // Tears the user interface down (pictures, post-effect texture ids, draw-data renderer, platform
+    // back end, context) after the device is idle; safe after a partial set-up and twice.
+    void shutdownUi();
+    // Draws the library's draw data; its texture ids are descriptor sets of its own pool (pictures,
+    // fonts, the post-effect images). Made by initUi, destroyed by shutdownUi.
+    UiRenderer uiRenderer;
     // ---- menu bar, About box, Reset Position submenu, frame-rate box (ui_menu_bar.cpp) ----
     // The main menu bar with the brand picture.
     void drawMainMenuBar();
@@ -658,44 +739,106 @@ public:
     // The frame-rate box on the foreground draw list.
     void drawFpsBox();
     // ---- heads-up display (ui_hud.cpp) ----
+    // The status strip under the menu bar: training aids, failure, rescue, throttle hold.
     void drawTrainingHud();
+    // The headspeed panel with its graph (bottom left); writes headspeedPanelRight.
     void drawHeadspeedHud();
+    // The captions of the gimbal row when it shows two or more stick modes.
     void drawGimbalCaptions();
+    // The wind panel with compass and arrow (bottom right); writes windPanelLeft (0 while hidden).
     void drawWindHud();
     // ---- language list and welcome (ui_language.cpp) ----
+    WelcomeState welcome;  // the first-start welcome's animation and choice
     // The rows of App > Language inside the open menu.
     void drawLanguageList();
     // The first-start welcome while isFirstStart is set.
     void drawWelcomeScreen();
+    // Selects the language by code, keeps it in Settings and writes the `language` key.
+    void applyLanguage(const std::string& code);
+    // One line of the welcome card centred on welcome.cardCentreX, crossfading from the previous
+    // greeting language to the current one; colour is 0xRRGGBB, alpha 0..1.
+    void drawLanguageCrossfadeText(float fontSize, float y, uint32_t colour, float alpha, WelcomeText which);
     // ---- radio connection popup (ui_radio_popup.cpp) ----
+    double radioPopupOpenTime = -1.0;           // UI clock of the popup's first drawn frame, -1 = not yet
+    std::array<float, 3> radioTileHover{};      // smoothed hover of each tile, 0..1
+    float wifiSwitchAnim = 0.0f;                // smoothed Wi-Fi switch position, 0 off .. 1 on
     // The card inside the open radio popup.
     void drawRadioConnectPopup();
     // ---- screenshot note and recording pill (ui_screenshot_note.cpp) ----
+    // The last screenshot outcome and until when it shows (the frame readback stores a not-saved
+    // note with an empty path for kUnreadFrameNoteSeconds when a frame cannot be read back).
+    ScreenshotNote screenshotNote;
+    // The note at the top centre: polls the writer's outcome and shows it until noteUntil.
     void drawScreenshotNote();
+    // The REC pill at the top right with its stop button, while recording.
     void drawRecordingPill();
+    // Shows the not-saved note (no path) for a screenshot whose frame could not be read back.
+    void noteUnreadableScreenshot();
     // ---- recordings window and replay player (ui_recordings.cpp) ----
-    // Starts or stops recording.
+    std::vector<RecordingInfo> recordings;  // the list as last read by listRecordings
+    int selectedRecording = -1;             // index into recordings, -1 = none
+    bool recordingsListDirty = true;        // re-read the list when the window is drawn next
+    std::string savedAirfield;              // airfield before a replay switched it; empty = none
+    std::string savedModel;                 // model before a replay switched it; empty = none
+    // Starts or stops recording (starting only without a replay or a pending reload).
     void toggleRecording();
+    // Stops a recording, loads the entry for replay and switches to its built-in airfield and model.
+    void openRecordingForReplay(const RecordingInfo& entry);
     // The Flight Recordings window; clears *open on its close dot.
     void drawFlightRecordingsWindow(bool* open);
-    // The replay bar while a replay is loaded.
+    // The replay bar while a replay is loaded; writes replayBarHeight.
     void drawReplayPlayer();
+    // The replay timeline `width` pixels wide, with seeking, crash marks and knob.
+    void drawReplayTimeline(float width);
     // ---- graphics page and frame-rate advice (ui_graphics_window.cpp) ----
     // The Graphics page into the current window.
     void drawGraphicsSettings();
     // The low-frame-rate advice when it is due.
     void drawFpsAdvice();
+    // Writes `graphics` and, at the user level, `graphics_user` from Settings.
+    void saveGraphicsSettings();
     // ---- selection and configuration windows (ui_model_windows.cpp) ----
     // Frame step: Model Selection window and the model's reload step 2 to 3; then the airfield's reload
     // step 2 to 3, or else the Airfield Selection window.
     void drawSelectionWindows();
     void drawModelConfigurationWindow();
     void drawCameraConfigurationWindow();
-    // ---- controller settings and switch detection (ui_controller_window.cpp) ----
+    // Position and size of the Model Configuration window, pixels; written in every frame it is drawn
+    // (the Headspeed window opens beside it).
+    std::array<ImVec2, 2> modelConfigWindowRect{};
+    // ---- controller settings and switch detection (ui_controller_window.cpp, ui_switch_detection.cpp) ----
+    // Switch detection for the throttle-hold and rescue rows; "Set" starts it, Apply/Cancel/close end it.
+    int switchDetectTarget = 0;                // 0 no window, 1 throttle hold, 2 rescue
+    int detectedSwitch = -2;                   // -2 nothing yet, -1 None (picked), else a switch source
+    bool manualSwitchPick = false;             // pick from the grid (true) or detect a flip (false)
+    std::vector<bool> functionSwitchBaseline;  // last seen on-state per switch source
+    std::vector<bool> switchFrameOn;           // this frame's on-state per source; empty = no source
     // The Controller Settings page into the current window.
     void drawControllerSettings();
+    // One stick channel: label, a centred bar of value (-1..1) and its percentage; reserves the row.
+    void drawChannelBar(const char* label, float value, float labelWidth, float barWidth);
+    // One function-switch row (id 1 throttle hold, 2 rescue) with its "Set" button; accent is packed RGBA.
+    void drawSwitchAssignmentRow(int id, const char* title, int source, bool engaged, uint32_t accent, float width);
+    // The Switch Detection window while a detection is under way (switchDetectTarget not 0).
+    void drawSwitchDetectionWindow();
+    // One button of the manual grid for a switch source (-1 None); a click sets detectedSwitch.
+    void switchPickerButton(int source, float width);
     // ---- headspeed windows (ui_headspeed_window.cpp) ----
+    bool showHeadspeedWindow = false;          // open flag, flipped by the Model Configuration window
+    bool headspeedWindowWasOpen = false;       // the Headspeed window was drawn in the previous frame
+    bool showHeadspeedSwitchWindow = false;    // open flag of the Headspeed Switch window
+    bool switchManualPick = false;             // the switch window picks from a list (true) or detects
+    std::array<int, 2> switchPicks{-2, -2};    // sources found for IDLE 1 and IDLE 3; -2 = none yet
+    int switchPickSlot = 0;                    // 0 IDLE 1, 1 IDLE 3: which pick the list buttons fill
+    std::vector<bool> switchBaseline;          // buttons down at the last look; only new presses count
+    // The Headspeed window while showHeadspeedWindow is set, then the Headspeed Switch window.
     void drawHeadspeedWindow();
+    // The Headspeed Switch window while showHeadspeedSwitchWindow is set.
+    void drawHeadspeedSwitchWindow();
+    // Stores the current model's three idle headspeeds (rpm) in Settings and the settings file.
+    void saveIdleHeadspeeds(int idle1, int idle2, int idle3);
+    // One list button of the Headspeed Switch window for a switch source (-1 None).
+    void headspeedSwitchPickerButton(int source, float width);
     // ---- screen sharing window (ui_screen_share_window.cpp) ----
     // The Screen Sharing window while its flag is set.
     void drawScreenSharingWindow();

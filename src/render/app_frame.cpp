@@ -399,9 +399,9 @@ void HelloTriangleApplication::recordReadback(VkCommandBuffer cmd, uint32_t imag
     const bool formatOk = readbackFormatSupported(swapChainImageFormat);
     const bool canCopy = swapChainTransferSrc && ensureReadbackBuffers();
     if (wantShot && !(canCopy && formatOk)) {
-        // The screenshot note of the user interface reports this once it exists.
         std::fprintf(stderr, "Screenshot: this frame cannot be copied back\n");
         std::fflush(stderr);
+        noteUnreadableScreenshot();
     }
     if (!canCopy || !(wantShare || (wantShot && formatOk))) return;
     ReadbackSlot& slot = readbackSlots[currentFrame];

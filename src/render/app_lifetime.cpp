@@ -1,6 +1,7 @@
 // Members of the application class (HelloTriangleApplication.h): the first set-up phase initVulkan, the
 // loading-screen picture, image loading through the data pack, and the teardown.
 #include "render/HelloTriangleApplication.h"
+#include "render/post_effect_math.h"
 
 void HelloTriangleApplication::initVulkan() {
     loadProgress = 0;
@@ -51,17 +52,20 @@ void HelloTriangleApplication::createBlurDescriptorSetLayout() {
             "vkCreateDescriptorSetLayout", "failed to create blur descriptor set layout!");
 }
 
-// Single sets go back to the pool when the swap chain is rebuilt.
+// Single sets go back to the pool when the swap chain is rebuilt. Sized for the current swap chain's
+// images (two sets each); createPostEffectTargets makes it anew when a rebuild brings more images.
 void HelloTriangleApplication::createBlurDescriptorPool() {
-    VkDescriptorPoolSize size{VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 16};
+    const uint32_t sets = std::max(1u, postEffectDescriptorSets(swapChainImages.size()));
+    VkDescriptorPoolSize size{VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, sets};
     VkDescriptorPoolCreateInfo info{};
     info.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO;
     info.flags = VK_DESCRIPTOR_POOL_CREATE_FREE_DESCRIPTOR_SET_BIT;
     info.poolSizeCount = 1;
     info.pPoolSizes = &size;
-    info.maxSets = 16;
+    info.maxSets = sets;
     vkCheck(vkCreateDescriptorPool(device, &info, nullptr, &blurDescriptorPool), "vkCreateDescriptorPool",
             "failed to create blur descriptor pool!");
+    blurPoolSets = sets;
 }
 
 void HelloTriangleApplication::createBlurSampler() {
@@ -271,6 +275,7 @@ void HelloTriangleApplication::cleanup() {
             vkCheckResult(vkDeviceWaitIdle(device), "vkDeviceWaitIdle");
         }
         cleanupSwapChain();
+        shutdownUi();  // pictures, fonts and the UI's own pool, while the device still exists
 
         vkDestroyPipeline(device, take(modelPipeline), nullptr);
         vkDestroyPipeline(device, take(rotorPipeline), nullptr);
@@ -328,6 +333,7 @@ void HelloTriangleApplication::cleanup() {
         vkDestroyRenderPass(device, take(uiRenderPass), nullptr);
         vkDestroyDescriptorSetLayout(device, take(blurDescriptorSetLayout), nullptr);
         vkDestroyDescriptorPool(device, take(blurDescriptorPool), nullptr);
+        blurPoolSets = 0;
         vkDestroySampler(device, take(blurSampler), nullptr);
 
         vkDestroyDescriptorPool(device, take(sceneDescriptorPool), nullptr);

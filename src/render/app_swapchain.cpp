@@ -279,6 +279,7 @@ void HelloTriangleApplication::createUiFramebuffers() {
 // Destroys what depends on the swap chain's images and size; null handles are skipped.
 void HelloTriangleApplication::cleanupSwapChain() {
     if (device == VK_NULL_HANDLE) return;
+    destroyPostEffectTargets();
     vkDestroyImageView(device, depthImageView, nullptr);
     vkDestroyImage(device, depthImage, nullptr);
     vkFreeMemory(device, depthImageMemory, nullptr);

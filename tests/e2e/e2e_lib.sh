@@ -93,3 +93,114 @@ stop_program() {
 no_validation_messages() {
   if grep -aq '^validation layer: ' "$work/err.txt"; then fail "${1:+$1: }validation messages"; fi
 }
+
+# ---- Driving the user interface (xdotool) and what the program writes meanwhile.
+
+# Processes started in the background that e2e_cleanup kills at exit besides $pid and $client_pid.
+bg_pids=()
+
+# Gives the run a fresh imgui.ini in the program's folder $1 (window places of an earlier run must not
+# move anything) and puts the old one back at exit. Call after e2e_workdir: it takes over its trap.
+e2e_fresh_ui_layout() {
+  e2e_ini="$1/imgui.ini"
+  trap e2e_cleanup EXIT
+  if [ -f "$e2e_ini" ]; then mv "$e2e_ini" "$work/imgui.ini.saved"; fi
+}
+
+# The exit trap of e2e_fresh_ui_layout: kills what the run started, restores imgui.ini, removes $work.
+e2e_cleanup() {
+  kill -KILL ${pid:-} ${client_pid:-} "${bg_pids[@]}" 2>/dev/null
+  wait 2>/dev/null
+  if [ -n "${e2e_ini:-}" ]; then
+    rm -f "$e2e_ini"
+    if [ -f "$work/imgui.ini.saved" ]; then mv "$work/imgui.ini.saved" "$e2e_ini"; fi
+  fi
+  rm -rf "$work"
+}
+
+# The program's outputs for a failure report: the last 40 lines of each, standard output without
+# the content loader's per-line chatter.
+e2e_show_outputs() {
+  echo "--- stdout"; grep -av '^ Shape: \|^D): \|^line: ' "$work/out.txt" | tail -40
+  echo "--- stderr"; tail -40 "$work/err.txt"
+}
+
+# A random port for the network radio, so that parallel runs do not meet.
+e2e_radio_port() {
+  export HALVEXAIR_RADIO_PORT=$((20000 + RANDOM % 20000))
+}
+
+# Starts the program $1 and, once its network radio listens, the radio client (the command line
+# after $1) with its output in $work/radio.txt; sets $pid and $client_pid.
+start_program_and_radio() {
+  start_program "$1"
+  shift
+  wait_for_output '^> Halvex Zemra over network: ' 60 || fail "the network radio did not start"
+  "$@" >"$work/radio.txt" 2>&1 &
+  client_pid=$!
+}
+
+# Gives the program's window the keyboard focus (xdotool's keys go to the focused window).
+focus_window() {
+  xdotool search --sync --name 'Halvex Air' windowfocus --sync >/dev/null 2>&1
+}
+
+# Waits up to $3 seconds for the pattern $2 in the file $1.
+wait_for_line_in() {
+  local deadline=$((SECONDS + $3))
+  while [ $SECONDS -lt $deadline ]; do
+    grep -aq -- "$2" "$1" 2>/dev/null && return 0
+    sleep "$E2E_POLL"
+  done
+  return 1
+}
+
+# Waits up to $2 seconds for the pattern $1 in the radio client's output.
+wait_for_radio() { wait_for_line_in "$work/radio.txt" "$1" "$2"; }
+
+# Waits up to $2 (default 15) seconds for a line matching $1 (a whole-line basic regular expression)
+# in the settings file.
+wait_for_setting() {
+  local deadline=$((SECONDS + ${2:-15}))
+  while [ $SECONDS -lt $deadline ]; do
+    grep -aqx -- "$1" "$settings_dir/halvex-air.cfg" 2>/dev/null && return 0
+    sleep 0.2
+  done
+  return 1
+}
+
+# A click at (x, y) that no frame misses: the move (which shows the cursor), a pause of $3 s, the
+# button held for $4 s so that press and release land in different frames, then a pause of $5 s.
+# The pauses default to 0.3, 0.25 and 0.4 s; the CPU device draws about 20 frames a second.
+e2e_click() {
+  xdotool mousemove "$1" "$2"
+  sleep "${3:-0.3}"
+  xdotool mousedown 1
+  sleep "${4:-0.25}"
+  xdotool mouseup 1
+  sleep "${5:-0.4}"
+}
+
+# F10, then the new screenshot copied to $work/$1.png (and into $HALVEX_E2E_KEEP when set); sets
+# $shot to the copy. F10 is pressed up to $2 times (default 1), each time waiting $3 s (default 20)
+# for the program to report the file: a key can be lost while the window takes the focus.
+e2e_screenshot() {
+  local before file press deadline
+  before=$(grep -ac '^Screenshot: ' "$work/out.txt")
+  for press in $(seq 1 "${2:-1}"); do
+    xdotool key F10
+    deadline=$((SECONDS + ${3:-20}))
+    while [ "$(grep -ac '^Screenshot: ' "$work/out.txt")" = "$before" ]; do
+      kill -0 "$pid" 2>/dev/null || fail "the program ended before the screenshot ($1)"
+      [ $SECONDS -lt $deadline ] || continue 2
+      sleep "$E2E_POLL"
+    done
+    file=$(grep -a '^Screenshot: ' "$work/out.txt" | tail -1 | sed 's/^Screenshot: //')
+    [ -s "$file" ] || fail "no file $file ($1)"
+    cp "$file" "$work/$1.png"
+    if [ -n "${HALVEX_E2E_KEEP:-}" ]; then cp "$file" "$HALVEX_E2E_KEEP/$1.png"; fi
+    shot="$work/$1.png"
+    return 0
+  done
+  fail "F10 wrote no screenshot ($1)"
+}

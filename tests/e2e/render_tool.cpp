@@ -17,8 +17,6 @@
 #include <string>
 #include <vector>
 
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #if defined(__GNUC__)
@@ -26,11 +24,12 @@
 #pragma GCC diagnostic ignored "-Wunused-function"
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #endif
-#include <stb_image.h>
 #include <stb_image_write.h>
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
 #endif
+
+#include "screenshot_pixels.h"
 
 namespace {
 
@@ -150,31 +149,20 @@ int xwdToPng(const char* xwd, const char* png) {
 // bottom fifth.
 int checkScene(const char* path, const char* introPath, const char* backgroundPath) {
     const bool wantSky = backgroundPath != nullptr;
-    int w = 0, h = 0, channels = 0;
-    unsigned char* pixels = stbi_load(path, &w, &h, &channels, 3);
-    if (!pixels) {
-        std::fprintf(stderr, "cannot read %s\n", path);
-        return 2;
-    }
-    int iw = 0, ih = 0;
-    unsigned char* intro = stbi_load(introPath, &iw, &ih, &channels, 3);
-    if (!intro) {
-        stbi_image_free(pixels);
-        std::fprintf(stderr, "cannot read %s\n", introPath);
-        return 2;
-    }
-    auto at = [&](int x, int y) { return pixels + (size_t(y) * w + x) * 3; };
-    unsigned char* background = nullptr;
+    halvex::e2e::Screenshot shot, introShot, backgroundShot;
+    if (!halvex::e2e::loadScreenshot(path, shot) || !halvex::e2e::loadScreenshot(introPath, introShot)) return 2;
+    const int w = shot.width, h = shot.height;
+    const int iw = introShot.width, ih = introShot.height;
+    const unsigned char* intro = introShot.rgb.data();
+    auto at = [&](int x, int y) { return shot.pixel(x, y); };
+    const unsigned char* background = nullptr;
     if (backgroundPath) {
-        int bw = 0, bh = 0;
-        background = stbi_load(backgroundPath, &bw, &bh, &channels, 3);
-        if (!background || bw != w || bh != h) {
-            stbi_image_free(pixels);
-            stbi_image_free(intro);
-            if (background) stbi_image_free(background);
+        if (!halvex::e2e::loadScreenshot(backgroundPath, backgroundShot) || backgroundShot.width != w ||
+            backgroundShot.height != h) {
             std::fprintf(stderr, "cannot read %s at %dx%d\n", backgroundPath, w, h);
             return 2;
         }
+        background = backgroundShot.rgb.data();
     }
     double introDifference = 0.0;
     std::vector<bool> seen(1 << 15, false);
@@ -192,7 +180,6 @@ int checkScene(const char* path, const char* introPath, const char* backgroundPa
         }
     }
     introDifference /= 3.0 * double(w) * h;
-    stbi_image_free(intro);
 
     double sky[3] = {0, 0, 0};
     for (int y = 0; y < h / 10; ++y)
@@ -221,8 +208,6 @@ int checkScene(const char* path, const char* introPath, const char* backgroundPa
             ys.push_back(y);
         }
     }
-    stbi_image_free(pixels);
-    if (background) stbi_image_free(background);
     const double share = double(object) / (double(w) * h);
     // The box of the middle 98 % of those pixels: a few stray ones elsewhere do not widen it.
     int minX = 0, maxX = -1, minY = 0, maxY = -1;

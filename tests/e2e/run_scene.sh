@@ -50,7 +50,8 @@ models)
   ;;
 reload)
   fresh_home base vortex-nitro
-  (cd "$runtime" && timeout -s KILL 240 "$driver" raw-700 snow >"$work/out.txt" 2>"$work/err.txt")
+  # The scene alone: the radio card of a run without a radio would dim the pictures.
+  (cd "$runtime" && RPSKIP_UI=1 timeout -s KILL 240 "$driver" raw-700 snow >"$work/out.txt" 2>"$work/err.txt")
   code=$?
   cat "$work/out.txt" | grep -a -v '^ Shape: '
   [ "$code" = 0 ] || fail "scene driver exit code $code"

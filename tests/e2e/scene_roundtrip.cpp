@@ -26,16 +26,19 @@ void frames(int n) {
     for (int i = 0; i < n; ++i) renderFrame();
 }
 
-// One screenshot through F10's countdown and the screenshot writer; its path, empty when none.
+// One screenshot through F10's countdown and the screenshot writer; its path, empty when none. The
+// user interface takes the writer's result for its note, so the result is read from the note.
 std::string takeScreenshot(const std::string& label) {
+    app.screenshotNote = ScreenshotNote{};
     app.screenshotCountdown = 2;
     frames(6);
-    ScreenshotResult result;
     bool done = false;
     for (int i = 0; i < 500 && !done; ++i) {
-        done = pollScreenshotResult(result);
+        frames(1);
+        done = !app.screenshotNote.result.path.empty();
         if (!done) SDL_Delay(10);
     }
+    const ScreenshotResult result = app.screenshotNote.result;
     check(done && result.saved, label + ": a screenshot is written");
     return done && result.saved ? result.path : std::string();
 }

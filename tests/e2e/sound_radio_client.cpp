@@ -2,12 +2,10 @@
 // holds the throttle-hold switch on with the collective down for <hold> seconds, then releases it
 // (the governor spools the rotor up) and keeps sending until <total> seconds have passed.
 // Usage: sound_radio_client <port> <hold seconds> <total seconds>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 
-#include "support/radio_test_client.h"
+#include "radio_frames.h"
 
 int main(int argc, char** argv) {
     if (argc != 4) {
@@ -17,29 +15,14 @@ int main(int argc, char** argv) {
     const auto port = static_cast<uint16_t>(std::atoi(argv[1]));
     const double hold = std::atof(argv[2]);
     const double total = std::atof(argv[3]);
-    halvex::test::RadioTestClient radio;
-    if (!radio.connect(port, 20000)) {
-        std::fprintf(stderr, "no radio server on port %u\n", unsigned(port));
-        return 1;
-    }
-    const auto start = std::chrono::steady_clock::now();
     bool released = false;
-    for (;;) {
-        const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (t >= total) break;
+    return halvex::e2e::sendRadioFrames(port, total, [&](double t, int16_t (&channels)[19]) {
         if (t >= hold && !released) {
             std::printf("released at %.3f\n", t);
             std::fflush(stdout);
             released = true;
         }
-        int16_t channels[19] = {};
         channels[2] = -16000;                    // collective down (stick mode 2): stays on the ground
         channels[6] = released ? -16000 : 16000;  // switch source 0 (throttle hold) on, then off
-        if (!radio.send(halvex::test::encodeRadioChannels(channels))) {
-            std::fprintf(stderr, "radio connection lost at %.3f s\n", t);
-            return 1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return 0;
+    });
 }

@@ -3,6 +3,8 @@
 //   halvex-test-netpeer game [--port N] [--password P] [--airfield A] [--seconds S]
 //                            [--fly MODEL] [--chat TEXT]
 //     --fly: a scripted pilot "Scripted" (id 900) circles at 30 Hz; --chat: it says TEXT every 5 s.
+//     Prints "game: join from NAME with model M", "game: chat TEXT" and "game: pilot states arriving"
+//     as the client's datagrams arrive.
 //   halvex-test-netpeer master [--port N] [--mode answer|silent|drip|flood|close] [--seconds S]
 //                              [--answer TEXT] [--game-port N]
 //     --game-port: answers "1\nTest Server;127.0.0.1;N;1;8;field;L\n" (L is 1 with --locked).
@@ -66,8 +68,30 @@ int runGame(const std::map<std::string, std::string>& o) {
     uint32_t seq = 1;
     auto lastInfo = start - std::chrono::seconds(10);
     auto lastChat = start;
+    int joinsSeen = 0;
+    int chatsSeen = 0;
+    bool statesSeen = false;
     while (!server.finished()) {
         const auto now = Clock::now();
+        // What the client sent, as lines an end-to-end script can wait for (never the password).
+        for (; joinsSeen < server.received(GameMessageType::Join); ++joinsSeen) {
+            const std::string d = server.lastReceived(GameMessageType::Join);
+            JoinMessage join;
+            if (decodeJoin(reinterpret_cast<const uint8_t*>(d.data()), d.size(), join))
+                std::printf("game: join from %s with model %s\n", join.pilotName.c_str(), join.model.c_str());
+        }
+        for (; chatsSeen < server.received(GameMessageType::Chat); ++chatsSeen) {
+            const std::string d = server.lastReceived(GameMessageType::Chat);
+            uint32_t id = 0;
+            std::string text;
+            if (decodeChat(reinterpret_cast<const uint8_t*>(d.data()), d.size(), id, text))
+                std::printf("game: chat %s\n", text.c_str());
+        }
+        if (!statesSeen && server.received(GameMessageType::PilotState) > 0) {
+            statesSeen = true;
+            std::printf("game: pilot states arriving\n");
+        }
+        std::fflush(stdout);
         if (!model.empty()) {
             if (now - lastInfo >= std::chrono::seconds(1)) {
                 const auto info = encodePeerInfo(900, "Scripted", model);

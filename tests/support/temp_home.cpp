@@ -43,6 +43,24 @@ ScratchDir::~ScratchDir() {
     std::filesystem::remove_all(root_, ec);
 }
 
+ScratchConfigHome::ScratchConfigHome() {
+    const char* old = std::getenv("XDG_CONFIG_HOME");
+    hadOld_ = old != nullptr;
+    old_ = old ? old : "";
+    setenv("XDG_CONFIG_HOME", (scratch_.path() / "config").c_str(), 1);
+}
+
+ScratchConfigHome::~ScratchConfigHome() {
+    if (hadOld_)
+        setenv("XDG_CONFIG_HOME", old_.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+}
+
+std::filesystem::path ScratchConfigHome::settingsFile() const {
+    return scratch_.path() / "config" / "halvex-air" / "halvex-air.cfg";
+}
+
 std::string readFileBytes(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

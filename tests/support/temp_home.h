@@ -33,6 +33,23 @@ private:
     std::filesystem::path root_;
 };
 
+// XDG_CONFIG_HOME pointed at a "config" folder in a fresh scratch folder for one test, and put back
+// on destruction: the settings the program saves meanwhile land in a file of the test's own.
+class ScratchConfigHome {
+public:
+    ScratchConfigHome();
+    ~ScratchConfigHome();
+    ScratchConfigHome(const ScratchConfigHome&) = delete;
+    ScratchConfigHome& operator=(const ScratchConfigHome&) = delete;
+    // The program's settings file in that folder (it may not exist yet).
+    std::filesystem::path settingsFile() const;
+
+private:
+    ScratchDir scratch_;
+    std::string old_;
+    bool hadOld_ = false;
+};
+
 // Whole file as bytes; empty when missing.
 std::string readFileBytes(const std::filesystem::path& p);
 // Writes bytes to a file, creating parent folders.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "headless_ui.h"
 #include "ui/ui_window.h"
 
 namespace {
@@ -55,36 +56,20 @@ void countBackdrop(const ImDrawList*, const ImDrawCmd*) { ++backdropCalls; }
 // A headless library context: 1600 x 1000 display, fonts built, no settings file.
 class StyledWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.DisplaySize = ImVec2(1600, 1000);
-        unsigned char* pixels = nullptr;
-        int w = 0, h = 0;
-        io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-        io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(1));
-        resetUiWindowState();
-        setUiWindowScale(1.0f);
-    }
-    void TearDown() override {
-        resetUiWindowState();
-        ImGui::DestroyContext();
-    }
+    void SetUp() override { halvex::test::startHeadlessUi(); }
+    void TearDown() override { halvex::test::stopHeadlessUi(); }
     // One frame with the mouse at `mouse`, the left button as given; the window at (200, 200).
     bool frame(ImVec2 mouse, bool down, bool* open) {
-        ImGuiIO& io = ImGui::GetIO();
-        io.DeltaTime = 1.0f / 60.0f;
-        io.MousePos = mouse;
-        io.MouseDown[0] = down;
-        ImGui::NewFrame();
-        clearBackdropRects();
-        ImGui::SetNextWindowPos(ImVec2(200, 200), ImGuiCond_FirstUseEver);
-        ImGui::SetNextWindowSize(ImVec2(400, 300), ImGuiCond_FirstUseEver);
-        const bool shown = beginStyledWindow("Test Window", open, 0);
-        pos = ImGui::GetWindowPos();
-        ImGui::End();
-        ImGui::Render();
+        bool shown = false;
+        halvex::test::uiFrame(
+            [&] {
+                ImGui::SetNextWindowPos(ImVec2(200, 200), ImGuiCond_FirstUseEver);
+                ImGui::SetNextWindowSize(ImVec2(400, 300), ImGuiCond_FirstUseEver);
+                shown = beginStyledWindow("Test Window", open, 0);
+                pos = ImGui::GetWindowPos();
+                ImGui::End();
+            },
+            mouse, down);
         return shown;
     }
     ImVec2 pos;
@@ -147,18 +132,17 @@ TEST_F(StyledWindowTest, BackdropCallbackWithItsRectangleThenAResetOfTheRenderSt
 
 // One frame of a plain window at (0, 0) holding a 40-pixel round button; returns its click result.
 bool iconFrame(ImVec2 mouse, bool down, bool enabled) {
-    ImGuiIO& io = ImGui::GetIO();
-    io.DeltaTime = 1.0f / 60.0f;
-    io.MousePos = mouse;
-    io.MouseDown[0] = down;
-    ImGui::NewFrame();
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(ImVec2(200, 200));
-    ImGui::Begin("Buttons", nullptr, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove);
-    ImGui::SetCursorScreenPos(ImVec2(50, 50));
-    const bool clicked = roundIconButton("##rec", IconShape::Record, 40.0f, IM_COL32(200, 40, 40, 255), enabled);
-    ImGui::End();
-    ImGui::Render();
+    bool clicked = false;
+    halvex::test::uiFrame(
+        [&] {
+            ImGui::SetNextWindowPos(ImVec2(0, 0));
+            ImGui::SetNextWindowSize(ImVec2(200, 200));
+            ImGui::Begin("Buttons", nullptr, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove);
+            ImGui::SetCursorScreenPos(ImVec2(50, 50));
+            clicked = roundIconButton("##rec", IconShape::Record, 40.0f, IM_COL32(200, 40, 40, 255), enabled);
+            ImGui::End();
+        },
+        mouse, down);
     return clicked;
 }
 
@@ -176,16 +160,14 @@ TEST_F(StyledWindowTest, RoundIconButtonClicksOnlyWhenEnabled) {
 TEST_F(StyledWindowTest, ConfigCardTakesLastFramesMeasuredHeight) {
     float heights[3] = {};
     for (float& height : heights) {
-        ImGuiIO& io = ImGui::GetIO();
-        io.DeltaTime = 1.0f / 60.0f;
-        ImGui::NewFrame();
-        ImGui::Begin("Cards");
-        beginConfigGroup(300.0f, 150.0f, "##card");
-        for (int i = 0; i < 6; ++i) ImGui::Text("Row %d", i);
-        height = ImGui::GetWindowSize().y;
-        endConfigGroup();
-        ImGui::End();
-        ImGui::Render();
+        halvex::test::uiFrame([&] {
+            ImGui::Begin("Cards");
+            beginConfigGroup(300.0f, 150.0f, "##card");
+            for (int i = 0; i < 6; ++i) ImGui::Text("Row %d", i);
+            height = ImGui::GetWindowSize().y;
+            endConfigGroup();
+            ImGui::End();
+        });
     }
     EXPECT_GT(heights[1], heights[0]);   // the first frame guessed three rows
     EXPECT_FLOAT_EQ(heights[2], heights[1]);  // then it holds its content

@@ -3,6 +3,8 @@
 #include "imgui.h"
 #include "backends/imgui_impl_sdl.h"
 #include "render/HelloTriangleApplication.h"
+#include "ui/ui_frame.h"
+#include "ui/replay_keys.h"
 
 namespace {
 
@@ -19,6 +21,12 @@ bool uiWantsMouse() { return uiBackendUp() && ImGui::GetIO().WantCaptureMouse; }
 
 void uiProcessEvent(const SDL_Event& event) {
     if (uiBackendUp()) {
+        // The library sees only the key state at the next frame: a press released before it would
+        // be lost, so the shortcuts take their presses from here.
+        if (event.type == SDL_KEYDOWN && event.key.repeat == 0) {
+            queueUiKeyPress(int(event.key.keysym.scancode), uint16_t(event.key.keysym.mod));
+            queueReplayKeyPress(int(event.key.keysym.scancode), uint16_t(event.key.keysym.mod));
+        }
         ImGui_ImplSDL2_ProcessEvent(&event);
         return;
     }

@@ -1,0 +1,180 @@
+// Helper of the recording end-to-end script.
+//   recording_tool radio <port> <folder> <seconds>   the pilot's radio on 127.0.0.1:<port> (stick mode 2):
+//       throttle hold for 1 s, the rotor spooled up with the collective down, a climb, then about hover
+//       collective until <seconds> have passed, each phase ended by what the newest recording in <folder>
+//       shows; prints each phase as it starts
+//   recording_tool climb <file> <world units>  loads the recording with the replay player and succeeds when
+//       its highest position lies at least <world units> above its first; prints what it found
+//   recording_tool region-diff <png> <png> <x0> <y0> <x1> <y1> <min>  succeeds when the mean absolute
+//       difference of the two pictures' RGB in the rectangle is at least <min> (0..255); prints it
+// Exit 0 on success, 1 on a failed check, 2 on bad use or an unreadable file.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "screenshot_pixels.h"
+#include "replay/RecordingInfo.h"
+#include "replay/recording_file.h"
+#include "replay/replay_player.h"
+#include "sim/HeliState.h"
+#include "sim/InputState.h"
+#include "support/radio_test_client.h"
+
+namespace {
+
+// Collective stick -1..1 as the wire value of channel 2 (the radio link doubles it, stick mode 2 maps
+// the axis to the collective).
+int16_t collectiveChannel(float collective) { return int16_t(std::lround(collective * 16383.0f)); }
+
+// What the newest recording of a folder shows so far: its first height and its last sample.
+struct FlightSoFar {
+    bool known = false;
+    float firstY = 0.0f;      // world units
+    float lastY = 0.0f;       // world units
+    float lastRpm = 0.0f;     // main rotor
+};
+
+FlightSoFar newestRecording(const std::string& folder) {
+    namespace fs = std::filesystem;
+    FlightSoFar flight;
+    std::error_code failed;
+    fs::path newest;
+    fs::file_time_type newestTime{};
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, failed)) {
+        if (entry.path().extension() != ".harec") continue;
+        const fs::file_time_type t = entry.last_write_time(failed);
+        if (failed) continue;
+        if (newest.empty() || t > newestTime) {
+            newest = entry.path();
+            newestTime = t;
+        }
+    }
+    if (newest.empty()) return flight;
+    std::FILE* file = std::fopen(newest.c_str(), "rb");
+    if (!file) return flight;
+    RecordingHeader header;
+    uint32_t count = 0;
+    uint8_t bytes[kRecordingSampleBytes];
+    RecordingSample first, last;
+    // The file grows while it is read: only whole samples count.
+    if (readRecordingHeader(file, header, count) && count >= 2 &&
+        std::fread(bytes, 1, sizeof bytes, file) == sizeof bytes) {
+        decodeRecordingSample(bytes, first);
+        if (std::fseek(file, long(kRecordingHeaderBytes + kRecordingSampleBytes * (count - 1)), SEEK_SET) == 0 &&
+            std::fread(bytes, 1, sizeof bytes, file) == sizeof bytes) {
+            decodeRecordingSample(bytes, last);
+            flight = {true, first.position[1], last.position[1], last.mainRotorRpm};
+        }
+    }
+    std::fclose(file);
+    return flight;
+}
+
+// The pilot flies by what the running recording shows, so the flight does not depend on the frame
+// rate: the rotor spools up with the collective down, the model climbs until it is 2.5 m (10 world
+// units) up, then holds about hover collective.
+int runRadio(uint16_t port, const std::string& folder, double total) {
+    halvex::test::RadioTestClient radio;
+    if (!radio.connect(port, 30000)) {
+        std::fprintf(stderr, "no radio server on port %u\n", unsigned(port));
+        return 1;
+    }
+    enum Phase { Hold, Spool, Climb, Hover };
+    static constexpr const char* kNames[] = {"hold", "spool", "climb", "hover"};
+    static constexpr float kCollective[] = {-0.95f, -0.95f, 0.7f, 0.435f};  // vortex-nitro
+    static constexpr float kHeadspeedRpm = 1600.0f;
+    static constexpr float kClimbUnits = 10.0f;
+    const auto start = std::chrono::steady_clock::now();
+    Phase phase = Hold;
+    std::printf("hold at 0.00\n");
+    std::fflush(stdout);
+    double lastLook = 0.0;
+    for (;;) {
+        const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (t >= total) break;
+        Phase next = phase;
+        if (phase == Hold && t >= 1.0) next = Spool;
+        if ((phase == Spool || phase == Climb) && t - lastLook >= 0.25) {
+            lastLook = t;
+            const FlightSoFar flight = newestRecording(folder);
+            if (phase == Spool && flight.known && flight.lastRpm >= kHeadspeedRpm) next = Climb;
+            if (phase == Climb && flight.known && flight.lastY - flight.firstY >= kClimbUnits) next = Hover;
+        }
+        if (next != phase) {
+            phase = next;
+            std::printf("%s at %.2f\n", kNames[phase], t);
+            std::fflush(stdout);
+        }
+        int16_t channels[19] = {};
+        channels[2] = collectiveChannel(kCollective[phase]);
+        channels[6] = phase == Hold ? 16000 : -16000;  // switch source 0: throttle hold
+        if (!radio.send(halvex::test::encodeRadioChannels(channels))) {
+            std::fprintf(stderr, "radio connection lost at %.3f s\n", t);
+            return 1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return 0;
+}
+
+int checkClimb(const char* path, float minimum) {
+    RecordingInfo info;
+    if (!loadReplay(path, info)) return 2;  // the player says why
+    startReplayPlayback();
+    HeliState heli;
+    InputState input;
+    // Walk the recording at 60 passes per second and track the height.
+    stepReplay(heli, input, 0.0f);
+    const float first = heli.position.y;
+    float highest = first;
+    for (float t = 0.0f; t <= info.duration; t += 1.0f / 60.0f) {
+        stepReplay(heli, input, 1.0f / 60.0f);
+        highest = std::max(highest, heli.position.y);
+    }
+    std::printf("%u samples, %.2f s, %s on %s by %s; first y %.2f, highest y %.2f\n", info.sampleCount,
+                double(info.duration), info.model.c_str(), info.airfield.c_str(), info.pilot.c_str(), double(first),
+                double(highest));
+    return highest - first >= minimum ? 0 : 1;
+}
+
+int regionDiff(const char* a, const char* b, halvex::e2e::PixelBox box, double minimum) {
+    halvex::e2e::Screenshot pa, pb;
+    if (!halvex::e2e::loadScreenshot(a, pa) || !halvex::e2e::loadScreenshot(b, pb) || pa.width != pb.width ||
+        pa.height != pb.height) {
+        std::fprintf(stderr, "cannot compare %s and %s\n", a, b);
+        return 2;
+    }
+    box = halvex::e2e::clampBox(box, pa);
+    double sum = 0.0;
+    long count = 0;
+    for (int y = box.y0; y < box.y1; ++y)
+        for (int x = box.x0; x < box.x1; ++x)
+            for (int c = 0; c < 3; ++c) {
+                sum += std::abs(int(pa.pixel(x, y)[c]) - int(pb.pixel(x, y)[c]));
+                ++count;
+            }
+    const double mean = count ? sum / double(count) : 0.0;
+    std::printf("mean difference %.2f\n", mean);
+    return mean >= minimum ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 5 && std::strcmp(argv[1], "radio") == 0)
+        return runRadio(static_cast<uint16_t>(std::atoi(argv[2])), argv[3], std::atof(argv[4]));
+    if (argc == 4 && std::strcmp(argv[1], "climb") == 0) return checkClimb(argv[2], float(std::atof(argv[3])));
+    if (argc == 9 && std::strcmp(argv[1], "region-diff") == 0)
+        return regionDiff(argv[2], argv[3],
+                          {std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]), std::atoi(argv[7])},
+                          std::atof(argv[8]));
+    std::fprintf(stderr, "usage: recording_tool radio <port> <folder> <seconds> | climb <file> <world units> | "
+                         "region-diff <png> <png> <x0> <y0> <x1> <y1> <min>\n");
+    return 2;
+}

@@ -1,0 +1,146 @@
+#!/usr/bin/env bash
+# Multiplayer on Mesa's CPU Vulkan device under Xvfb, with validation on, against the stand-in
+# servers on 127.0.0.1: the Server Browser lists the test master server's two servers, a wrong
+# password is rejected by the locked one, the open one is joined, its scripted pilot flies into
+# view, chat goes both ways, and the program keeps running when the server vanishes.
+# The pilot drives the user interface with xdotool (keys and clicks at the layout of an 800 x 600
+# screen); the program's folder gets a fresh imgui.ini for the run and its old one back afterwards.
+# Usage: run_multiplayer.sh <halvex-air> <halvex-test-netpeer> <sound_radio_client> <mp_shot_tool>
+# With HALVEX_E2E_KEEP=<folder>, the screenshots are copied there.
+set -u
+program=$1
+netpeer=$2
+radio=$3
+shots_tool=$4
+runtime=$(dirname "$program")
+
+. "$(dirname "$0")/e2e_lib.sh"
+E2E_FAIL_TAIL=40
+e2e_under_xvfb 800x600x24 "$@"
+e2e_workdir multiplayer
+
+e2e_fresh_ui_layout "$runtime"
+
+e2e_fail_details() {
+  e2e_show_outputs
+  for f in "$work"/peer-*.txt; do echo "--- $(basename "$f")"; tail -20 "$f"; done
+}
+
+# Starts a stand-in server (netpeer arguments); its output goes to $work/peer-$1.txt, its port to $port.
+start_peer() {
+  local name=$1
+  shift
+  "$netpeer" "$@" --seconds 120 >"$work/peer-$name.txt" 2>&1 &
+  bg_pids+=($!)
+  local deadline=$((SECONDS + 10))
+  port=
+  while [ -z "$port" ] && [ $SECONDS -lt $deadline ]; do
+    port=$(grep -ao 'port [0-9]*' "$work/peer-$name.txt" 2>/dev/null | head -1 | cut -d' ' -f2)
+    [ -z "$port" ] && sleep 0.1
+  done
+  [ -n "$port" ] || fail "the $name server did not start"
+}
+
+# Waits up to $3 seconds for the pattern $2 in the output of the stand-in server $1.
+wait_for_peer() { wait_for_line_in "$work/peer-$1.txt" "$2" "$3"; }
+
+# A click at (x, y), held across frames.
+click() { e2e_click "$1" "$2" 0.3 0.4 0.4; }
+
+# Return, held across one frame's look at the keys (the library reads key states once per frame)
+# but shorter than its key repeat, which would act on the emptied field again.
+enter() {
+  xdotool keydown Return
+  sleep 0.2
+  xdotool keyup Return
+  sleep 0.3
+}
+
+# The servers: an open one with a scripted pilot that chats, a locked one, and the master server
+# listing both (the locked one first).
+start_peer open game --fly raw-700 --chat "hello from Scripted" --airfield base
+open_port=$port
+start_peer locked game --password secret --airfield base
+locked_port=$port
+start_peer master master --answer "$(printf '2\nLocked Field;127.0.0.1;%s;0;8;base;1\nOpen Field;127.0.0.1;%s;1;8;base;0\n' \
+  "$locked_port" "$open_port")"
+master_port=$port
+
+e2e_settings 'airfield base\nmodel vortex-nitro\nlanguage en\nsim_over_wifi 1\nstick_mode 2\nhold_switch 0\nmaster_server 127.0.0.1\nmaster_port %s\nmp_pilot_name Tester\nmp_show_pilot_names 1\n' "$master_port"
+
+start_program "$program"
+# A network radio holds the model on the ground with the throttle held (no radio popup).
+"$radio" 2600 1000 110 >"$work/radio.txt" 2>&1 &
+bg_pids+=($!)
+wait_for_output '^FPS: [0-9]' 60 || fail "no frames within 60 s"
+focus_window
+sleep 1
+
+# 1. Ctrl+P: the Server Browser asks the master server and lists both servers.
+xdotool key ctrl+p
+sleep 3
+e2e_screenshot browser
+
+# 2. The locked server with a wrong password: the popup, then the rejection.
+click 100 179
+click 133 228
+sleep 0.5
+e2e_screenshot password
+click 400 306
+xdotool type --delay 80 wrong
+sleep 0.3
+click 327 331
+wait_for_peer locked 'game: join from Tester with model vortex-nitro' 10 || fail "the locked server got no join"
+sleep 1
+e2e_screenshot rejected
+
+# 3. The open server: joined, the Chat window opens, the scripted pilot flies.
+click 100 194
+click 133 228
+wait_for_peer open 'game: join from Tester with model vortex-nitro' 10 || fail "the open server got no join"
+wait_for_peer open 'game: pilot states arriving' 10 || fail "no pilot states reach the open server"
+sleep 3
+e2e_screenshot joined
+
+# 4. Chat both ways: the scripted pilot's line is in the log (screenshot), ours reaches the server.
+click 175 240
+xdotool type --delay 60 'hello from Tester'
+enter
+wait_for_peer open 'game: chat hello from Tester' 10 || fail "the chat line did not reach the server"
+# The field keeps the focus: the next line needs no click.
+sleep 0.5
+xdotool type --delay 60 'and again'
+enter
+wait_for_peer open 'game: chat and again' 10 || fail "the second chat line did not reach the server"
+
+# 5. A click on the scripted pilot in the pilot list: the camera follows it as it flies.
+click 40 57
+sleep 2
+e2e_screenshot follow1
+sleep 1
+e2e_screenshot follow2
+
+# 6. The server vanishes: the pilot drops out after 5 s silence, the camera comes back, frames go on.
+{ kill -KILL "${bg_pids[0]}" && wait "${bg_pids[0]}"; } 2>/dev/null
+frames_before=$(grep -ac '^FPS: ' "$work/out.txt")
+sleep 7
+kill -0 $pid 2>/dev/null || fail "the program ended after the server vanished"
+e2e_screenshot vanished
+[ "$(grep -ac '^FPS: ' "$work/out.txt")" -gt $((frames_before + 3)) ] || fail "frames stopped after the server vanished"
+
+stop_program
+[ "$code" = 0 ] || fail "exit code $code after SIGTERM"
+no_validation_messages
+
+# What the screenshots show (sRGB colours of the state lines): the master server's list, the
+# rejection in red, and a view that left the ground to follow the flying pilot.
+measure() { "$shots_tool" "$@" || fail "cannot measure $2"; }
+[ "$(measure colour "$work/browser.png" 60 133 430 150 149 255 149 40)" -ge 50 ] ||
+  fail "no \"Server list updated\" line in the browser screenshot"
+[ "$(measure colour "$work/browser.png" 60 245 430 265 255 149 149 40)" -lt 10 ] ||
+  fail "a red state line before joining"
+[ "$(measure colour "$work/rejected.png" 60 245 430 265 255 149 149 40)" -ge 50 ] ||
+  fail "no red rejection line after the wrong password"
+moved=$(measure diff "$work/joined.png" "$work/follow2.png" 0 300 800 500)
+awk -v m="$moved" 'BEGIN { exit !(m > 0.3) }' || fail "following the scripted pilot did not move the view ($moved)"
+echo "PASS: multiplayer"

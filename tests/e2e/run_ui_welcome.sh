@@ -1,0 +1,163 @@
+#!/usr/bin/env bash
+# The first start, the language choice and the radio card on Mesa's CPU Vulkan device under Xvfb,
+# with validation on, driven with xdotool at the layout of an 800 x 600 screen (UI scale 0.5, base
+# font 15 px), in one run of the program:
+#   1. No settings file: the welcome shows (screenshots: the first greeting, and the Polish one while
+#      the pointer rests on the Polish flag). A click on the Czech flag writes "language cs".
+#   2. No radio is connected, so the radio card follows (screenshot, Czech). A click on its Sim Over
+#      WiFi tile writes "sim_over_wifi 1"; the network radio opens, a radio on 127.0.0.1 connects and
+#      the card goes: the heads-up display remains, with THROTTLE HOLD held on by the radio.
+#   3. Trénink > Vítr (Training > Wind) adds the wind panel (screenshot of the heads-up display in
+#      Czech, with the captions of two stick modes), then Aplikace > Jazyk > English (App >
+#      Language) writes "language en" and the menu bar changes (screenshot, English).
+#   4. The radio goes away: the card comes back, now in English (screenshot).
+# Usage: run_ui_welcome.sh <halvex-air> <sound_radio_client> <mp_shot_tool>
+# With HALVEX_E2E_KEEP=<folder>, the screenshots are copied there.
+set -u
+program=$1
+radio=$2
+shot_tool=$3
+runtime=$(dirname "$program")
+
+. "$(dirname "$0")/e2e_lib.sh"
+E2E_FAIL_TAIL=40
+e2e_under_xvfb 800x600x24 "$@"
+e2e_workdir ui-welcome
+
+e2e_fresh_ui_layout "$runtime"
+
+e2e_fail_details() {
+  e2e_show_outputs
+  echo "--- settings"; cat "$settings_dir/halvex-air.cfg" 2>/dev/null
+}
+
+# Puts the pointer at (x, y) where the user interface sees it. Under Xvfb the library's pointer
+# position follows a plain move only after a button event, so a wheel step (which nothing here
+# scrolls) follows the move; the first small move shows a hidden cursor.
+point() {
+  xdotool mousemove $(($1 + 3)) $(($2 + 3))
+  sleep 0.2
+  xdotool mousemove "$1" "$2"
+  sleep 0.2
+  xdotool click 5
+  sleep 0.3
+}
+
+# Rests the pointer on an empty part of the menu bar: the user interface then wants the mouse, so
+# the cursor (and with it the menu bar) stays shown.
+park() { point 650 11; }
+
+# A click at (x, y): the press and release land in different frames.
+click() {
+  point "$1" "$2"
+  e2e_click "$1" "$2" 0 0.25 0.4
+}
+
+# Share (0..1) of the box x0 y0 x1 y1 that differs between the screenshots $1 and $2.
+differs() {
+  "$shot_tool" diff "$work/$1.png" "$work/$2.png" "$3" "$4" "$5" "$6" | grep -oE '[0-9]+(\.[0-9]+)?' | head -1
+}
+
+# True when the number $1 is above $2.
+above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
+
+# Starts the radio (throttle hold on and the collective down for the whole run); it keeps trying
+# until the network radio opens.
+start_radio() {
+  "$radio" "$HALVEXAIR_RADIO_PORT" 100 100 >"$work/radio.txt" 2>&1 &
+  client_pid=$!
+}
+
+stop_run() {
+  kill -KILL "$client_pid" 2>/dev/null
+  wait "$client_pid" 2>/dev/null
+  stop_program
+  [ "$code" = 0 ] || fail "$1: exit code $code after SIGTERM"
+  no_validation_messages "$1"
+}
+
+# Where things are at 800 x 600: the welcome's flags (centres 69 px apart from x 262, row centre
+# y 325) and the radio card's Sim Over WiFi tile (the right one of three side by side); in the Czech
+# menu bar the Training and App titles, the Wind item (third) and the Language item (second), and
+# the English row of the language list (the submenu opens to the left, there being no room on the
+# right).
+flag_y=330
+cs_x=331
+pl_x=469
+tile_x=518
+tile_y=300
+menu_y=11
+training_x=297
+wind_x=290
+wind_y=79
+app_x=426
+language_x=420
+language_y=59
+english_x=260
+english_y=61
+
+e2e_radio_port
+
+# ---- 1. The first start: no language yet; the photo airfield (the quickest to draw) and a second
+# stick mode shown (the gimbal captions).
+e2e_settings 'airfield base\nmodel vortex-nitro\ngimbal_other_modes 2\n'
+start_program "$program"
+wait_for_output '^FPS: [0-9]' 60 || fail "no frames within 60 s"
+focus_window
+point 20 580
+sleep 0.5
+e2e_screenshot welcome_first
+point "$pl_x" "$flag_y"
+sleep 1
+e2e_screenshot welcome_pl
+if grep -aq '^language' "$settings_dir/halvex-air.cfg"; then fail "a language was written before a choice"; fi
+if grep -aq '^> Halvex Zemra over network' "$work/out.txt"; then fail "the network radio opened before it was enabled"; fi
+click "$cs_x" "$flag_y"
+wait_for_setting 'language cs' || fail "the Czech flag did not write language cs"
+
+# ---- 2. The radio card, until the radio connects over the network.
+park
+sleep 1.5
+e2e_screenshot card_cs
+start_radio
+click "$tile_x" "$tile_y"
+wait_for_setting 'sim_over_wifi 1' || fail "the Sim Over WiFi tile did not switch the network radio on"
+wait_for_output '^> Halvex Zemra over network: connected' 20 || fail "the radio did not connect"
+
+# ---- 3. Wind on (while the cursor still shows after the last move), then the language list.
+click "$training_x" "$menu_y"
+click "$wind_x" "$wind_y"
+park
+sleep 2
+e2e_screenshot hud_cs
+click "$app_x" "$menu_y"
+point "$language_x" "$language_y"
+sleep 0.5
+e2e_screenshot language_list
+click "$english_x" "$english_y"
+wait_for_setting 'language en' || fail "App > Language > English did not write language en"
+park
+sleep 1
+e2e_screenshot hud_en
+
+# ---- 4. Without the radio the card comes back.
+kill -KILL "$client_pid" 2>/dev/null
+wait "$client_pid" 2>/dev/null
+park
+sleep 2
+e2e_screenshot card_en
+stop_run "run"
+
+# The welcome, the card and the flight each look different in the middle of the screen; the menu
+# bar changed with the language; the Polish flag rose under the pointer (and its greeting showed).
+for pair in "welcome_first card_cs" "card_cs hud_cs" "welcome_first hud_cs" "hud_en card_en"; do
+  set -- $pair
+  share=$(differs "$1" "$2" 200 150 600 450)
+  above "$share" 0.2 || fail "$1 and $2 hardly differ in the middle ($share)"
+done
+share=$(differs hud_cs hud_en 0 0 800 20)
+above "$share" 0.01 || fail "the menu bar looks the same in Czech and English ($share)"
+share=$(differs welcome_first welcome_pl 200 200 600 300)
+above "$share" 0.005 || fail "the Polish flag did not answer the pointer ($share)"
+
+echo "PASS: ui_welcome"

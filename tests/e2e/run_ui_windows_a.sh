@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# The model, airfield, tuning, camera, Graphics and Screen Sharing windows on Mesa's CPU Vulkan device
+# under Xvfb (800 x 600, UI scale 0.5), with validation on, a network radio connected (no radio
+# popup) and the frame-rate advice off. Each window is opened by its shortcut or the App menu and
+# photographed with F10; the model and the airfield are changed by clicks in their windows and the
+# reload must finish (the model built again, frames after it); Medium is chosen on the Graphics page,
+# which announces a restart, and "Restart Now" starts the program again with level 1 in force. A
+# tuning value, the camera speed and Adaptive Zoom are changed by clicks and reach the settings file.
+# With HALVEX_E2E_KEEP=<folder>, the screenshots are copied there.
+# Usage: run_ui_windows_a.sh <halvex-air> <sound_radio_client>
+set -u
+program=$1
+client=$2
+runtime=$(dirname "$program")
+
+. "$(dirname "$0")/e2e_lib.sh"
+E2E_FAIL_TAIL=40
+e2e_under_xvfb 800x600x24 "$@"
+e2e_workdir ui-windows-a
+e2e_fresh_ui_layout "$runtime"
+e2e_radio_port
+e2e_settings 'airfield base\nmodel vortex-nitro\nlanguage en\nsim_over_wifi 1\ngraphics 2\nfps_advice 0\n'
+
+# A click at (x, y), held over a few frames so that no frame misses the press.
+click() { e2e_click "$1" "$2" 0.4 0.2 0.5; }
+# Waits until the pattern has been printed $2 times.
+wait_count() {
+  local deadline=$((SECONDS + $3))
+  while [ "$(grep -ac -- "$1" "$work/out.txt")" -lt "$2" ]; do
+    [ $SECONDS -lt $deadline ] || return 1
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.2
+  done
+}
+# Waits for two more frame-rate lines: frames are drawn again.
+frames_go_on() {
+  local now
+  now=$(grep -ac '^FPS: ' "$work/out.txt")
+  wait_count '^FPS: ' $((now + 2)) 30
+}
+
+# Throttle hold on for the whole run: the model stays on the ground.
+start_program_and_radio "$program" "$client" "$HALVEXAIR_RADIO_PORT" 200 200
+wait_for_output '^UI scale 0.50 (800x600)' 90 || fail "no user interface within 90 s"
+wait_for_output '^FPS: [0-9]' 60 || fail "no frames after the user interface started"
+focus_window
+xdotool mousemove 400 500
+# The cursor hides (and the mouse goes relative) after 5 s without motion: a pixel's nudge every
+# second keeps it shown, as a pilot's hand on the mouse would.
+(while :; do xdotool mousemove_relative 1 0; sleep 1; xdotool mousemove_relative -- -1 0; sleep 1; done) &
+wiggle_pid=$!
+bg_pids+=("$wiggle_pid")
+sleep 1
+
+# Model Selection: the third row is the current model; choose the first and select it.
+xdotool key ctrl+m
+sleep 1
+e2e_screenshot model_selection
+click 120 116
+click 333 242
+wait_for_output '^line: model - raw-700' 20 || fail "Select in Model Selection did not save the model"
+wait_count '^OOKKK 0' 2 60 || fail "the model was not built again"
+frames_go_on || fail "no frames after the model change"
+e2e_screenshot model_changed
+grep -aq '^line: model - raw-700' "$work/out.txt" || fail "the model reload did not read the new model"
+
+# Airfield Selection: choose "Snowy Plains" (second row).
+xdotool key ctrl+a
+sleep 1
+e2e_screenshot airfield_selection
+click 120 133
+click 392 260
+wait_for_output '^line: airfield - snow' 20 || fail "Select in Airfield Selection did not save the airfield"
+frames_go_on || fail "no frames after the airfield change"
+sleep 1
+e2e_screenshot airfield_changed
+
+# Model Tuning and Camera, each opened and closed by its shortcut.
+xdotool key ctrl+t
+sleep 1
+e2e_screenshot model_tuning
+click 181 130  # Cyclic Rate +50
+grep -aq '^cyclic_rate 350.000000$' "$settings_dir/halvex-air.cfg" || fail "Cyclic Rate + did not save 350"
+xdotool key ctrl+t
+xdotool key ctrl+c
+sleep 1
+e2e_screenshot camera
+click 263 99   # Speed +50
+click 80 124   # Adaptive Zoom off
+grep -aq '^cam_speed 350.000000$' "$settings_dir/halvex-air.cfg" || fail "camera Speed + did not save 350"
+grep -aq '^cam_adaptive 0$' "$settings_dir/halvex-air.cfg" || fail "Adaptive Zoom did not save 0"
+xdotool key ctrl+c
+
+# Screen Sharing from the App menu.
+click 428 12
+click 470 99
+sleep 0.5
+e2e_screenshot screen_sharing
+click 428 12
+click 470 99
+
+# Graphics from the App menu: Medium announces a restart; "Restart Now" restarts the program.
+click 428 12
+sleep 0.5
+click 470 39
+sleep 0.5
+e2e_screenshot graphics
+# User starts from High, the level in force: the thirteen values show and no restart is announced.
+click 334 99
+sleep 0.5
+e2e_screenshot graphics_user
+grep -aq '^graphics_user 64,2048,0,0,8192,0,0,0,4096,1,1,3000,0$' "$settings_dir/halvex-air.cfg" ||
+  fail "User did not save the High values as graphics_user"
+click 203 99
+sleep 0.5
+e2e_screenshot graphics_restart
+grep -aq '^graphics 1$' "$settings_dir/halvex-air.cfg" || fail "Medium was not saved"
+click 337 171
+# The same process starts again (exec) and reads level 1 at start-up.
+wait_count '^UI scale 0.50 (800x600)' 2 90 || fail "Restart Now did not start the program again"
+grep -aq '^line: graphics - 1$' "$work/out.txt" || fail "the restarted program did not read level 1"
+wait_count '^FPS: [0-9]' "$(($(grep -ac '^FPS: ' "$work/out.txt") + 1))" 60 || fail "no frames after the restart"
+kill "$wiggle_pid" 2>/dev/null
+wiggle_pid=
+
+stop_program
+[ "$code" = 0 ] || fail "exit code $code after SIGTERM"
+no_validation_messages "model, airfield, tuning, camera, graphics and screen-sharing windows"
+echo "PASS: model, airfield, tuning, camera, graphics and screen-sharing windows"

@@ -1,0 +1,376 @@
+// The recording toggle, opening a recording for replay (airfield and model switched through the
+// settings file and the reload handshake), and the recordings window, player bar, pill and screenshot
+// note drawn in a headless library context against real recording files.
+#include <SDL.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/Settings.h"
+#include "capture/screenshot.h"
+#include "headless_ui.h"
+#include "render/HelloTriangleApplication.h"
+#include "replay/recorder.h"
+#include "replay/recording_bytes.h"
+#include "replay/recordings_list.h"
+#include "replay/replay_player.h"
+#include "sim/HeliState.h"
+#include "sim/InputState.h"
+#include "support/temp_home.h"
+#include "ui/replay_keys.h"
+#include "ui/ui_window.h"
+
+namespace fs = std::filesystem;
+using namespace replay_test;
+
+namespace {
+
+class RecordingsUiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetRecorderForTests();
+        resetReplayPlayerForTests();
+        fs::remove_all(recordingsFolder());
+        settings.airfield = "beach";
+        settings.model = "vortex-nitro";
+        settings.mp_pilot_name = "Ann";
+        app.settings = &settings;
+        app.heliState = &heli;
+        app.uiScale = 1.0f;
+        app.recordings.clear();
+        app.selectedRecording = -1;
+        app.recordingsListDirty = true;
+        app.savedAirfield.clear();
+        app.savedModel.clear();
+        app.replayBarHeight = 0.0f;
+        app.screenshotCountdown = 0;
+        app.screenshotNote = ScreenshotNote{};
+        fs::remove(settingsFile());
+
+        takeReplayKeyActions();
+        halvex::test::startHeadlessUi();
+    }
+    void TearDown() override {
+        halvex::test::stopHeadlessUi();
+        resetRecorderForTests();
+        resetReplayPlayerForTests();
+        resetScreenshots();
+        app.settings = nullptr;
+        app.heliState = nullptr;
+        fs::remove_all(recordingsFolder());
+    }
+
+    static fs::path settingsFile() {
+        return fs::path(std::getenv("XDG_CONFIG_HOME")) / "halvex-air" / "halvex-air.cfg";
+    }
+    static std::string settingsText() { return halvex::test::readFileBytes(settingsFile()); }
+
+    // A hand-made recording of n steady samples in the recordings folder; returns its path.
+    static std::string writeRecording(const std::string& name, const HeaderValues& header, int n = 120) {
+        const std::string path = recordingsFolder() + name;
+        halvex::test::writeFileBytes(path, fileBytes(header, steadyRows(n)));
+        return path;
+    }
+    static RecordingInfo entryFor(const std::string& path) {
+        for (const RecordingInfo& info : listRecordings())
+            if (info.path == path) return info;
+        ADD_FAILURE() << "not listed: " << path;
+        return {};
+    }
+
+    // One UI frame: mouse at `mouse` with the left button as given, the keys pressed (and released)
+    // since the last frame as given; `draw` builds.
+    void frame(const halvex::test::UiFrame& draw, ImVec2 mouse = ImVec2(-1, -1), bool down = false,
+               std::vector<int> keys = {}, bool ctrl = false) {
+        for (int k : keys) queueReplayKeyPress(k, ctrl ? KMOD_LCTRL : KMOD_NONE);
+        halvex::test::uiFrame(draw, mouse, down);
+    }
+    // A click at a point: hover, press, release.
+    static void click(const halvex::test::UiFrame& draw, ImVec2 at) { halvex::test::clickAt(draw, at); }
+    static ImGuiWindow* window(const char* name) { return ImGui::FindWindowByName(name); }
+
+    Settings settings;
+    HeliState heli;
+    InputState input;
+};
+
+TEST_F(RecordingsUiTest, ToggleStartsWithTheSettingsNamesAndStopsMarkingTheListDirty) {
+    app.recordingsListDirty = false;
+    app.toggleRecording();
+    ASSERT_TRUE(isRecording());
+    const std::string path = recordingPath();
+    EXPECT_NE(path.find("_vortex-nitro_beach.harec"), std::string::npos) << path;
+    for (int i = 0; i < 3; ++i) recordFrame(heli, input, 1.0f / 60.0f);
+    app.toggleRecording();
+    EXPECT_FALSE(isRecording());
+    EXPECT_TRUE(app.recordingsListDirty);
+    const RecordingInfo info = entryFor(path);
+    EXPECT_EQ(info.pilot, "Ann");
+    EXPECT_EQ(info.airfield, "beach");
+}
+
+TEST_F(RecordingsUiTest, ToggleDoesNotStartDuringAReplayOrAReload) {
+    struct Case {
+        const char* what;
+        int modelReload, airfieldReload;
+        bool replay;
+    } const cases[] = {
+        {"model reload", 1, 0, false}, {"tuning reload", 10, 0, false},
+        {"airfield reload", 0, 3, false}, {"replay loaded", 0, 0, true},
+    };
+    const std::string replayPath = writeRecording("old.harec", HeaderValues{});
+    for (const Case& c : cases) {
+        heli.modelReload = c.modelReload;
+        settings.airfieldReload = c.airfieldReload;
+        RecordingInfo info;
+        if (c.replay) {
+            ASSERT_TRUE(loadReplay(replayPath, info));
+        }
+        app.toggleRecording();
+        EXPECT_FALSE(isRecording()) << c.what;
+        unloadReplay();
+    }
+}
+
+TEST_F(RecordingsUiTest, OpeningSwitchesOnlyToBuiltInAirfieldsAndModels) {
+    struct Case {
+        const char* what;
+        const char *airfield, *model;
+        const char *savedAirfield, *savedModel;
+    } const cases[] = {
+        {"same airfield and model: nothing switches", "beach", "vortex-nitro", "", ""},
+        {"built-in airfield and model", "lake", "raw-700", "beach", "vortex-nitro"},
+        {"unknown airfield, built-in model", "meadow", "il-700", "", "vortex-nitro"},
+        {"ids that are paths", "../../x", "../raw-700", "", ""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        fs::remove(settingsFile());
+        heli.modelReload = 0;
+        settings.airfieldReload = 0;
+        HeaderValues header;
+        header.airfield = c.airfield;
+        header.model = c.model;
+        const std::string path = writeRecording("r" + std::to_string(n++) + ".harec", header);
+        app.openRecordingForReplay(entryFor(path));
+        EXPECT_EQ(replayMode(), ReplayMode::Loaded) << c.what;
+        EXPECT_EQ(app.savedAirfield, c.savedAirfield) << c.what;
+        EXPECT_EQ(app.savedModel, c.savedModel) << c.what;
+        const bool airfieldSwitched = *c.savedAirfield != '\0';
+        const bool modelSwitched = *c.savedModel != '\0';
+        EXPECT_EQ(settings.airfieldReload, airfieldSwitched ? 1 : 0) << c.what;
+        EXPECT_EQ(heli.modelReload, modelSwitched ? 1 : 0) << c.what;
+        const std::string text = settingsText();
+        EXPECT_EQ(text.find(std::string("airfield ") + c.airfield) != std::string::npos, airfieldSwitched) << c.what;
+        EXPECT_EQ(text.find(std::string("model ") + c.model) != std::string::npos, modelSwitched) << c.what;
+        unloadReplay();
+    }
+}
+
+TEST_F(RecordingsUiTest, OpeningWhileRecordingStopsItAndARefusedFileChangesNothing) {
+    app.toggleRecording();
+    ASSERT_TRUE(isRecording());
+    const std::string recorded = recordingPath();
+    for (int i = 0; i < 5; ++i) recordFrame(heli, input, 1.0f / 60.0f);
+    app.recordingsListDirty = false;
+
+    // Times going backwards: the player refuses the file, nothing is switched.
+    std::vector<Row> rows = steadyRows(10);
+    rows[5].time = -1.0f;
+    HeaderValues header;
+    header.airfield = "snow";
+    const std::string damaged = recordingsFolder() + "damaged.harec";
+    halvex::test::writeFileBytes(damaged, fileBytes(header, rows));
+    RecordingInfo entry;
+    entry.path = damaged;
+    app.openRecordingForReplay(entry);
+    EXPECT_FALSE(isRecording());
+    EXPECT_TRUE(app.recordingsListDirty);
+    EXPECT_EQ(replayMode(), ReplayMode::None);
+    EXPECT_EQ(settings.airfieldReload, 0);
+    EXPECT_TRUE(app.savedAirfield.empty());
+    EXPECT_EQ(entryFor(recorded).sampleCount, 5u);  // the stopped recording is listed
+}
+
+TEST_F(RecordingsUiTest, WindowListsNewestFirstAndTheSelectionFollowsItsFile) {
+    HeaderValues older, newer, newest;
+    older.startTime = 1000;
+    newer.startTime = 2000;
+    newest.startTime = 3000;
+    writeRecording("a.harec", older);
+    const std::string middle = writeRecording("b.harec", newer);
+    writeRecording("c.harec", newest);
+    bool open = true;
+    auto draw = [&] { app.drawFlightRecordingsWindow(&open); };
+    frame(draw);
+    ASSERT_EQ(app.recordings.size(), 3u);
+    EXPECT_EQ(app.recordings[0].fileName, "c.harec");
+    EXPECT_EQ(app.recordings[2].fileName, "a.harec");
+    EXPECT_FALSE(app.recordingsListDirty);
+
+    app.selectedRecording = 1;  // b.harec
+    ASSERT_TRUE(deleteRecording(app.recordings[0].path));
+    app.recordingsListDirty = true;
+    frame(draw);
+    ASSERT_EQ(app.recordings.size(), 2u);
+    EXPECT_EQ(app.selectedRecording, 0);
+    EXPECT_EQ(app.recordings[0].path, middle);
+
+    ASSERT_TRUE(deleteRecording(middle));
+    app.recordingsListDirty = true;
+    frame(draw);
+    EXPECT_EQ(app.selectedRecording, -1);
+
+    // A recording that ends while the window is open is listed without anyone marking the list.
+    app.toggleRecording();
+    for (int i = 0; i < 3; ++i) recordFrame(heli, input, 1.0f / 60.0f);
+    frame(draw);
+    EXPECT_EQ(app.recordings.size(), 1u);  // the running file is not listed
+    stopRecording();
+    frame(draw);
+    frame(draw);
+    EXPECT_EQ(app.recordings.size(), 2u);
+}
+
+TEST_F(RecordingsUiTest, PillShowsWhileRecordingAndItsButtonStops) {
+    auto draw = [&] { app.drawRecordingPill(); };
+    frame(draw);
+    EXPECT_TRUE(window("##recpill") == nullptr || !window("##recpill")->Active);
+    app.toggleRecording();
+    for (int i = 0; i < 3; ++i) recordFrame(heli, input, 1.0f / 60.0f);
+    app.recordingsListDirty = false;
+    frame(draw);
+    frame(draw);
+    ImGuiWindow* pill = window("##recpill");
+    ASSERT_NE(pill, nullptr);
+    ASSERT_TRUE(pill->Active);
+    const float fh = ImGui::GetFontSize() + 2.0f * ImGui::GetStyle().FramePadding.y;
+    EXPECT_NEAR(pill->Pos.x + pill->Size.x, 1600.0f - 14.0f, 1.0f);  // top-right corner
+    EXPECT_NEAR(pill->Pos.y, fh + 10.0f, 1.0f);
+    // The stop button sits at the pill's right end, centred in its height.
+    const ImVec2 button(pill->Pos.x + pill->Size.x - 4.0f - 0.4f * 1.15f * fh, pill->Pos.y + pill->Size.y / 2.0f);
+    click(draw, button);
+    EXPECT_FALSE(isRecording());
+    EXPECT_TRUE(app.recordingsListDirty);
+    frame(draw);
+    EXPECT_FALSE(window("##recpill")->Active);
+}
+
+TEST_F(RecordingsUiTest, PlayerBarLoadingLineThenControlsKeysAndTimeline) {
+    HeaderValues header;
+    const std::string path = writeRecording("p.harec", header, 601);  // 10 s
+    auto draw = [&] { app.drawReplayPlayer(); };
+    frame(draw);
+    EXPECT_EQ(app.replayBarHeight, 0.0f);
+
+    app.openRecordingForReplay(entryFor(path));
+    ASSERT_EQ(replayMode(), ReplayMode::Loaded);
+    frame(draw, ImVec2(-1, -1), false, {SDL_SCANCODE_RIGHT}, true);
+    EXPECT_GT(app.replayBarHeight, 18.0f);
+    EXPECT_EQ(replayPosition(), 0.0f);  // no key acts while loading
+
+    startReplayPlayback();
+    stepReplay(heli, input, 0.0f);
+    frame(draw);
+    frame(draw);
+    ImGuiWindow* bar = window("##player");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_NEAR(bar->Pos.y + bar->Size.y, 1000.0f - 18.0f, 1.0f);
+    EXPECT_NEAR(bar->Size.x, 980.0f, 1.0f);
+    EXPECT_NEAR(app.replayBarHeight, 18.0f + bar->Size.y, 1e-3f);
+
+    frame(draw, ImVec2(-1, -1), false, {SDL_SCANCODE_RIGHT}, true);
+    EXPECT_NEAR(replayPosition(), 5.0f, 1e-4f);
+    frame(draw);
+    frame(draw, ImVec2(-1, -1), false, {SDL_SCANCODE_LEFT}, true);
+    frame(draw);
+    frame(draw, ImVec2(-1, -1), false, {SDL_SCANCODE_LEFT}, true);
+    EXPECT_EQ(replayPosition(), 0.0f);  // clamped at the start
+    const bool paused = isReplayPaused();
+    frame(draw);
+    frame(draw, ImVec2(-1, -1), false, {SDL_SCANCODE_SPACE});
+    EXPECT_NE(isReplayPaused(), paused);
+
+    // The timeline spans the content width at the bottom of the bar: dragging past its right end seeks
+    // to the end, to its middle seeks halfway.
+    const float fh = ImGui::GetFontSize() + 2.0f * ImGui::GetStyle().FramePadding.y;
+    const float left = bar->Pos.x + 16.0f;
+    const float width = bar->Size.x - 32.0f;
+    const float y = bar->Pos.y + bar->Size.y - 10.0f - 0.625f * fh;
+    frame(draw, ImVec2(left + width / 2.0f, y), false);
+    frame(draw, ImVec2(left + width / 2.0f, y), true);
+    EXPECT_NEAR(replayPosition(), 5.0f, 0.05f);
+    frame(draw, ImVec2(left + width + 300.0f, y), true);
+    EXPECT_NEAR(replayPosition(), replayDuration(), 1e-4f);
+    frame(draw, ImVec2(left + width + 300.0f, y), false);
+}
+
+TEST_F(RecordingsUiTest, ClosingThePlayerBringsBackTheAirfieldAndModel) {
+    HeaderValues header;
+    header.airfield = "valley";
+    header.model = "raw-700";
+    const std::string path = writeRecording("v.harec", header);
+    app.openRecordingForReplay(entryFor(path));
+    ASSERT_EQ(app.savedAirfield, "beach");
+    // The reloads finish; the settings now name the recording's airfield and model.
+    settings.airfieldReload = 0;
+    heli.modelReload = 0;
+    settings.airfield = "valley";
+    settings.model = "raw-700";
+    startReplayPlayback();
+    auto draw = [&] { app.drawReplayPlayer(); };
+    frame(draw);
+    frame(draw);
+    ImGuiWindow* bar = window("##player");
+    ASSERT_NE(bar, nullptr);
+    const float fh = ImGui::GetFontSize() + 2.0f * ImGui::GetStyle().FramePadding.y;
+    const float b = 1.35f * fh;
+    // The close button is the last item of the first row, at the right end.
+    click(draw, ImVec2(bar->Pos.x + bar->Size.x - 16.0f - b / 2.0f, bar->Pos.y + 10.0f + b / 2.0f));
+    EXPECT_EQ(replayMode(), ReplayMode::None);
+    EXPECT_EQ(settings.airfieldReload, 1);
+    EXPECT_EQ(heli.modelReload, 1);
+    EXPECT_TRUE(app.savedAirfield.empty());
+    EXPECT_TRUE(app.savedModel.empty());
+    const std::string text = settingsText();
+    EXPECT_NE(text.find("airfield beach"), std::string::npos);
+    EXPECT_EQ(text.find("airfield valley"), std::string::npos);
+    EXPECT_NE(text.find("model vortex-nitro"), std::string::npos);
+    frame(draw);
+    EXPECT_EQ(app.replayBarHeight, 0.0f);
+}
+
+TEST_F(RecordingsUiTest, ScreenshotNoteTakesTheWritersOutcomeAndHidesDuringACountdown) {
+    const std::vector<uint8_t> pixels(4 * 4 * 4, 200);
+    captureScreenshot(4, 4, pixels.data(), 16, true);
+    joinScreenshotWriter();
+    auto draw = [&] { app.drawScreenshotNote(); };
+    frame(draw);
+    EXPECT_TRUE(app.screenshotNote.result.saved);
+    EXPECT_NEAR(app.screenshotNote.noteUntil - ImGui::GetTime(), 4.0, 0.05);
+    ASSERT_NE(window("##screenshotNote"), nullptr);
+    EXPECT_TRUE(window("##screenshotNote")->Active);
+    app.screenshotCountdown = 2;
+    frame(draw);
+    EXPECT_FALSE(window("##screenshotNote")->Active);
+    app.screenshotCountdown = 0;
+    frame(draw);
+    EXPECT_TRUE(window("##screenshotNote")->Active);
+    fs::remove(app.screenshotNote.result.path);
+
+    // A frame that could not be read back: a not-saved note without a path for 5 s.
+    app.noteUnreadableScreenshot();
+    frame(draw);
+    EXPECT_FALSE(app.screenshotNote.result.saved);
+    EXPECT_TRUE(app.screenshotNote.result.path.empty());
+    EXPECT_NEAR(app.screenshotNote.noteUntil - ImGui::GetTime(), 5.0, 0.05);
+    EXPECT_TRUE(window("##screenshotNote")->Active);
+}
+
+}  // namespace
