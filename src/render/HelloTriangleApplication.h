@@ -248,7 +248,6 @@ public:
     VkSampler introSampler = VK_NULL_HANDLE;
 
     // ---- user interface ----
-    VkDescriptorPool uiDescriptorPool = VK_NULL_HANDLE;
     float uiScale = 1.0f;
 
     // ---- shadows ----

@@ -380,8 +380,6 @@ void HelloTriangleApplication::cleanup() {
         vkDestroyImage(device, take(introImage), nullptr);
         vkFreeMemory(device, take(introImageMemory), nullptr);
 
-        vkDestroyDescriptorPool(device, take(uiDescriptorPool), nullptr);
-
         for (int i = 0; i < MAX_FRAMES_IN_FLIGHT; ++i) {
             vkDestroySemaphore(device, take(renderFinishedSemaphores[i]), nullptr);
             vkDestroySemaphore(device, take(imageAvailableSemaphores[i]), nullptr);
