@@ -43,7 +43,18 @@ glm::mat4 wreckPoseMatrix(const glm::vec3& position, const float q[4], float sca
 }
 
 glm::mat4 lookAtMatrix(const glm::vec3& eye, const glm::vec3& target) {
-    return glm::lookAtRH(eye, target, glm::vec3(0.0f, 1.0f, 0.0f));
+    // Normalised by its largest component first, so neither a tiny nor a huge offset under- or
+    // overflows; with no usable direction (the target on the eye) the view looks along -z.
+    glm::vec3 offset = target - eye;
+    if (!std::isfinite(offset.x) || !std::isfinite(offset.y) || !std::isfinite(offset.z))
+        offset = target * 0.5f - eye * 0.5f;  // points far apart: the same direction without overflow
+    const float largest = std::max({std::fabs(offset.x), std::fabs(offset.y), std::fabs(offset.z)});
+    glm::vec3 forward(0.0f, 0.0f, -1.0f);
+    if (std::isfinite(largest) && largest > 0.0f) forward = glm::normalize(offset / largest);
+    // Straight above or below the eye, up (0, 1, 0) lies along the view: any other up serves.
+    const bool vertical = std::fabs(forward.x) < 1e-6f && std::fabs(forward.z) < 1e-6f;
+    const glm::vec3 up = vertical ? glm::vec3(0.0f, 0.0f, -1.0f) : glm::vec3(0.0f, 1.0f, 0.0f);
+    return glm::lookAtRH(glm::vec3(0.0f), forward, up) * move(-eye);
 }
 
 glm::mat4 perspectiveMatrix(float fovy, float aspect, float nearPlane, float farPlane) {
@@ -73,10 +84,7 @@ float sunShadowHalfWidth(bool remotePilotsListed, bool wreckActive, bool crashed
 
 glm::mat4 lightViewProjection(const glm::vec3& target, const glm::vec3& sunDirection, float halfWidth) {
     const glm::vec3 eye = target - kSunDistance * sunDirection;
-    // A sun straight overhead (or below) leaves up (0, 1, 0) along the view: any other up serves.
-    const bool vertical = std::fabs(sunDirection.x) < 1e-6f && std::fabs(sunDirection.z) < 1e-6f;
-    const glm::mat4 view = vertical ? glm::lookAtRH(eye, target, glm::vec3(0.0f, 0.0f, -1.0f)) : lookAtMatrix(eye, target);
-    return sunProjection(halfWidth) * view;
+    return sunProjection(halfWidth) * lookAtMatrix(eye, target);
 }
 
 glm::vec3 safeSunDirection(const glm::vec3& sunDir) {

@@ -19,7 +19,8 @@ glm::mat4 eulerRotation(float yaw, float pitch, float roll);
 glm::mat4 placeScaled(const glm::vec3& position, const glm::mat4& rotation, float scale);
 // A wreck part's model matrix: T(position) x R(q) with the rotation columns scaled; q = (x, y, z, w).
 glm::mat4 wreckPoseMatrix(const glm::vec3& position, const float q[4], float scale);
-// Right-handed look-at from eye towards target with up (0, 1, 0).
+// Right-handed look-at from eye towards target with up (0, 1, 0); finite for any finite eye: a
+// target straight above or below uses up (0, 0, -1), a target on the eye looks along -z.
 glm::mat4 lookAtMatrix(const glm::vec3& eye, const glm::vec3& target);
 // Right-handed perspective, depth 0..1, y flipped for Vulkan's clip space; fovy in radians.
 glm::mat4 perspectiveMatrix(float fovy, float aspect, float nearPlane, float farPlane);

@@ -26,6 +26,25 @@ void expectMatrixNear(const glm::mat4& a, const glm::mat4& b, float tolerance, c
         for (int r = 0; r < 4; ++r) EXPECT_NEAR(a[c][r], b[c][r], tolerance) << what << " [" << c << "][" << r << "]";
 }
 
+// Right-hand turns of a point, written out with sines and cosines (independent of glm's rotations).
+glm::vec3 turnX(float a, const glm::vec3& p) {
+    return {p.x, p.y * std::cos(a) - p.z * std::sin(a), p.y * std::sin(a) + p.z * std::cos(a)};
+}
+glm::vec3 turnY(float a, const glm::vec3& p) {
+    return {p.x * std::cos(a) + p.z * std::sin(a), p.y, -p.x * std::sin(a) + p.z * std::cos(a)};
+}
+glm::vec3 turnZ(float a, const glm::vec3& p) {
+    return {p.x * std::cos(a) - p.y * std::sin(a), p.x * std::sin(a) + p.y * std::cos(a), p.z};
+}
+
+// A slot matrix equals `outer` after the local motion when it moves four points that span space alike.
+template <class LocalMotion>
+void expectMovesLike(const glm::mat4& slot, const glm::mat4& outer, LocalMotion local, const glm::vec3& around,
+                     const char* what) {
+    for (const glm::vec3& d : {glm::vec3(0), glm::vec3(400, 0, 0), glm::vec3(0, 400, 0), glm::vec3(0, 0, 400)})
+        expectNear(apply(slot, around + d), apply(outer, local(around + d)), 1e-4f, what);
+}
+
 TEST(CameraMatrices, PerspectiveHasTheVulkanLayout) {
     const float fovy = 45.0f * kPi / 180.0f;
     const glm::mat4 p = perspectiveMatrix(fovy, 1.6f, 0.1f, 1500.0f);
@@ -55,6 +74,33 @@ TEST(CameraMatrices, FollowLooksFromTheEyeAtTheTarget) {
         EXPECT_NEAR(t.x, 0.0f, 1e-4f);
         EXPECT_NEAR(t.y, 0.0f, 1e-4f);
         EXPECT_NEAR(t.z, -glm::length(c.target - c.eye), 1e-3f) << "the target lies straight ahead on -z";
+    }
+}
+
+TEST(CameraMatrices, LookAtStaysFiniteWithoutAUsableDirection) {
+    struct Case {
+        glm::vec3 eye, target;
+        glm::vec3 ahead;  // the unit direction the view looks along
+        const char* what;
+    };
+    const Case cases[] = {{{1, 2, 3}, {1, 2, 3}, {0, 0, -1}, "target on the eye: along -z"},
+                          {{0, 0, 0}, {0, 0, 0}, {0, 0, -1}, "both at the origin"},
+                          {{4, 10, -2}, {4, 0.5f, -2}, {0, -1, 0}, "target straight below"},
+                          {{4, 0.5f, -2}, {4, 10, -2}, {0, 1, 0}, "target straight above"},
+                          {{1e-30f, 0, 0}, {0, 0, 0}, {-1, 0, 0}, "a tiny offset keeps its direction"},
+                          {{-3e38f, 0, 0}, {3e38f, 0, 0}, {1, 0, 0}, "an offset too large for a float"}};
+    for (const Case& c : cases) {
+        const glm::mat4 view = lookAtMatrix(c.eye, c.target);
+        for (int col = 0; col < 4; ++col)
+            for (int row = 0; row < 4; ++row) ASSERT_TRUE(std::isfinite(view[col][row])) << c.what;
+        // The eye is the origin and the direction looked along maps to -z.
+        if (std::fabs(c.eye.x) < 1e6f) expectNear(apply(view, c.eye), {0, 0, 0}, 1e-4f, c.what);
+        const glm::vec3 along = glm::vec3(view * glm::vec4(c.ahead, 0.0f));
+        expectNear(along, {0, 0, -1}, 1e-5f, c.what);
+        // Still a rotation: its columns stay orthonormal.
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                EXPECT_NEAR(glm::dot(glm::vec3(view[i]), glm::vec3(view[j])), i == j ? 1.0f : 0.0f, 1e-5f) << c.what;
     }
 }
 
@@ -136,17 +182,30 @@ TEST(CameraMatrices, SkyAndReflectionMatrices) {
     const glm::mat4 view = lookAtMatrix({3, 5, 7}, {0, 5, 0});
     const glm::mat4 projection = perspectiveMatrix(0.8f, 1.5f, 0.1f, 1500.0f);
     const glm::mat4 sky = skyViewProjection(projection, view);
-    // The eye's position does not move the sky: the same as the view from the origin.
-    const glm::mat4 fromOrigin = projection * lookAtMatrix({0, 0, 0}, glm::vec3(-3, 0, -7));
-    expectMatrixNear(sky, fromOrigin, 1e-5f, "sky view-projection");
+    // The eye's position does not move the sky: the direction looked along lands in the middle of
+    // the screen, and an eye elsewhere looking the same way gives the same sky.
+    const glm::vec3 centre = apply(sky, glm::vec3(-3, 0, -7));
+    EXPECT_NEAR(centre.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(centre.y, 0.0f, 1e-5f);
+    expectMatrixNear(sky, skyViewProjection(projection, lookAtMatrix({100, -20, 4}, {97, -20, -3})), 1e-5f, "sky");
+    const glm::vec4 origin = sky * glm::vec4(0, 0, 0, 1);
+    expectNear(glm::vec3(origin), {0, 0, projection[3][2]}, 1e-6f, "no translation left");
+    EXPECT_NEAR(origin.w, 0.0f, 1e-6f);
     struct Case {
         float h;
         glm::vec3 in, out;
     };
     const Case cases[] = {{0.0f, {1, 2, 3}, {1, -2, 3}}, {-4.0f, {1, 2, 3}, {1, -10, 3}}, {2.5f, {0, 2.5f, 9}, {0, 2.5f, 9}}};
     for (const Case& c : cases) expectNear(apply(waterReflection(c.h), c.in), c.out, 1e-5f, "reflection");
-    const glm::mat4 m = placeScaled({1, 2, 3}, eulerRotation(0.3f, 0.2f, 0.1f), 2.0f);
-    expectMatrixNear(normalMatrixOf(m), glm::transpose(glm::inverse(m)), 1e-5f, "normal matrix");
+    // A quarter yaw (x -> -z, z -> x) scaled by 2 at (1, 2, 3): the normal matrix is the rotation
+    // halved, and its last row is -(R^T t) / 2 = -(-3, 2, 1) / 2.
+    const glm::mat4 m = placeScaled({1, 2, 3}, eulerRotation(kPi / 2, 0.0f, 0.0f), 2.0f);
+    glm::mat4 expected(0.0f);
+    expected[0] = {0, 0, -0.5f, 1.5f};
+    expected[1] = {0, 0.5f, 0, -1.0f};
+    expected[2] = {0.5f, 0, 0, -0.5f};
+    expected[3] = {0, 0, 0, 1};
+    expectMatrixNear(normalMatrixOf(m), expected, 1e-6f, "normal matrix");
 }
 
 TEST(RotorConing, TargetAndSpring) {
@@ -215,29 +274,35 @@ OwnHeliPose flyingPose() {
     return p;
 }
 
-TEST(HeliSlots, OwnFlyingFollowsTheRotorFormulas) {
-    const OwnHeliPose p = flyingPose();
-    const HeliSlotMatrices s = ownHeliSlotMatrices(p);
-    const glm::mat4& m0 = p.body;
+// The flying rotor's slots of flyingPose(), each checked against the motion of its part written out
+// with sines and cosines: the blades pitch about their length (z) at the hub's height and turn with
+// the rotor about y; the tail blades pitch about y and turn about the tail shaft (x) at the pivot.
+void expectFlyingRotor(const HeliSlotMatrices& s, const OwnHeliPose& p, const char* what) {
     const float k = 12.0f * kPi / 180.0f;
     const float a = std::cos(0.7f) * 0.5f * k;
     const float b = std::sin(0.7f) * -0.25f * k;
-    const glm::mat4 up = glm::translate(glm::mat4(1.0f), {0, p.mainPos, 0});
-    const glm::mat4 down = glm::translate(glm::mat4(1.0f), {0, -p.mainPos, 0});
-    auto ry = [](float x) { return glm::rotate(glm::mat4(1.0f), x, glm::vec3(0, 1, 0)); };
-    auto rx = [](float x) { return glm::rotate(glm::mat4(1.0f), x, glm::vec3(1, 0, 0)); };
-    auto rz = [](float x) { return glm::rotate(glm::mat4(1.0f), x, glm::vec3(0, 0, 1)); };
+    const glm::vec3 hub(0.0f, p.mainPos, 0.0f);
     const glm::vec3 pivot(3.0f, 0.0f, -951.079f);
-    const glm::mat4 to = glm::translate(glm::mat4(1.0f), pivot);
-    const glm::mat4 back = glm::translate(glm::mat4(1.0f), -pivot);
-    expectMatrixNear(s[0], m0, 1e-6f, "body");
-    expectMatrixNear(s[1], m0 * ry(0.7f) * up * rz(0.1f - a - b) * down, 1e-5f, "first main blade");
-    expectMatrixNear(s[2], m0 * ry(0.7f + kPi) * up * rz(0.1f + a + b) * down, 1e-5f, "second main blade");
-    expectMatrixNear(s[5], m0 * ry(0.7f), 1e-6f, "main hub");
-    expectMatrixNear(s[6], m0 * to * rx(1.3f) * back, 1e-5f, "tail hub");
-    expectMatrixNear(s[3], m0 * to * rx(1.3f) * ry(-0.05f) * back, 1e-5f, "first tail blade");
-    expectMatrixNear(s[4], m0 * to * rx(1.3f + kPi) * ry(-0.05f) * back, 1e-5f, "second tail blade");
-    for (int slot : {7, 8, 9}) expectMatrixNear(s[size_t(slot)], m0, 1e-6f, "attached parts");
+    auto blade = [&](float turn, float pitch) {
+        return [=](const glm::vec3& q) { return turnY(turn, hub + turnZ(pitch, q - hub)); };
+    };
+    auto tailBlade = [&](float turn, float pitch) {
+        return [=](const glm::vec3& q) { return pivot + turnX(turn, turnY(-pitch, q - pivot)); };
+    };
+    expectMovesLike(s[1], p.body, blade(0.7f, 0.1f - a - b), hub, what);
+    expectMovesLike(s[2], p.body, blade(0.7f + kPi, 0.1f + a + b), hub, what);
+    expectMovesLike(s[5], p.body, blade(0.7f, 0.0f), hub, what);
+    expectMovesLike(s[6], p.body, tailBlade(1.3f, 0.0f), pivot, what);
+    expectMovesLike(s[3], p.body, tailBlade(1.3f, 0.05f), pivot, what);
+    expectMovesLike(s[4], p.body, tailBlade(1.3f + kPi, 0.05f), pivot, what);
+}
+
+TEST(HeliSlots, OwnFlyingFollowsTheRotorFormulas) {
+    const OwnHeliPose p = flyingPose();
+    const HeliSlotMatrices s = ownHeliSlotMatrices(p);
+    expectMatrixNear(s[0], p.body, 1e-6f, "body");
+    expectFlyingRotor(s, p, "flying");
+    for (int slot : {7, 8, 9}) expectMatrixNear(s[size_t(slot)], p.body, 1e-6f, "attached parts");
 }
 
 TEST(HeliSlots, OwnWreckAndLostPartsUseTheirPoses) {
@@ -269,9 +334,13 @@ TEST(HeliSlots, OwnWreckAndLostPartsUseTheirPoses) {
         const HeliSlotMatrices s = ownHeliSlotMatrices(p);
         const glm::mat4& m0 = p.body;
         const bool wreckPoses = c.wreck && c.present;
-        expectMatrixNear(s[1], wreckPoses ? bladeA : (c.wreck ? m0 : s[1]), 1e-6f, c.what);
-        expectMatrixNear(s[2], wreckPoses ? bladeB : (c.wreck ? m0 : s[2]), 1e-6f, c.what);
-        if (c.wreck) expectMatrixNear(s[5], m0, 1e-6f, c.what);
+        if (c.wreck) {
+            expectMatrixNear(s[1], c.present ? bladeA : m0, 1e-6f, c.what);
+            expectMatrixNear(s[2], c.present ? bladeB : m0, 1e-6f, c.what);
+            expectMatrixNear(s[5], m0, 1e-6f, c.what);
+        } else {
+            expectFlyingRotor(s, p, c.what);  // lost canopy or gear leave the rotor flying
+        }
         expectMatrixNear(s[9], wreckPoses ? boom : m0, 1e-6f, c.what);
         expectMatrixNear(s[7], (c.wreck || c.canopyLost) && c.present ? canopy : m0, 1e-6f, c.what);
         expectMatrixNear(s[8], (c.wreck || c.gearLost) && c.present ? gear : m0, 1e-6f, c.what);
@@ -285,18 +354,16 @@ TEST(HeliSlots, OwnWreckAndLostPartsUseTheirPoses) {
 TEST(HeliSlots, RemoteBladesHaveNoPitch) {
     const glm::mat4 body = placeScaled({10, 4, -30}, eulerRotation(1.0f, 0.1f, -0.2f), 0.004f);
     const HeliSlotMatrices s = remoteHeliSlotMatrices(body, 0.3f, 2.0f, -951.079f, 0.0f);
-    auto ry = [](float x) { return glm::rotate(glm::mat4(1.0f), x, glm::vec3(0, 1, 0)); };
-    auto rx = [](float x) { return glm::rotate(glm::mat4(1.0f), x, glm::vec3(1, 0, 0)); };
     const glm::vec3 pivot(0.0f, 0.0f, -951.079f);
-    const glm::mat4 to = glm::translate(glm::mat4(1.0f), pivot);
-    const glm::mat4 back = glm::translate(glm::mat4(1.0f), -pivot);
+    auto rotor = [](float turn) { return [=](const glm::vec3& q) { return turnY(turn, q); }; };
+    auto tail = [&](float turn) { return [=](const glm::vec3& q) { return pivot + turnX(turn, q - pivot); }; };
     expectMatrixNear(s[0], body, 1e-6f, "body");
-    expectMatrixNear(s[1], body * ry(0.3f), 1e-6f, "first blade");
-    expectMatrixNear(s[5], body * ry(0.3f), 1e-6f, "hub turns with the first blade");
-    expectMatrixNear(s[2], body * ry(0.3f + kPi), 1e-6f, "second blade");
-    expectMatrixNear(s[3], body * to * rx(2.0f) * back, 1e-5f, "first tail blade");
-    expectMatrixNear(s[6], s[3], 1e-6f, "tail hub");
-    expectMatrixNear(s[4], body * to * rx(2.0f + kPi) * back, 1e-5f, "second tail blade");
+    expectMovesLike(s[1], body, rotor(0.3f), glm::vec3(0), "first blade");
+    expectMovesLike(s[5], body, rotor(0.3f), glm::vec3(0), "hub turns with the first blade");
+    expectMovesLike(s[2], body, rotor(0.3f + kPi), glm::vec3(0), "second blade");
+    expectMovesLike(s[3], body, tail(2.0f), pivot, "first tail blade");
+    expectMovesLike(s[6], body, tail(2.0f), pivot, "tail hub");
+    expectMovesLike(s[4], body, tail(2.0f + kPi), pivot, "second tail blade");
     for (int slot : {7, 8, 9}) expectMatrixNear(s[size_t(slot)], body, 1e-6f, "parts stay on the body");
 }
 
