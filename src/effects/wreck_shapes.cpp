@@ -175,12 +175,12 @@ PartShapeRef buildShape(const std::vector<glm::vec3>& points, float scale) {
     glm::vec3 lo(1e30f), hi(-1e30f);
     for (size_t i = 0; i < n; ++i) {
         const glm::vec3 p = points[i] * scale;
+        // Every point bounds the fallback box, so every point is checked, not only the hull's sample.
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return nullptr;
         lo = glm::min(lo, p);
         hi = glm::max(hi, p);
         if (i % step == 0) taken.push_back(p);
     }
-    for (const glm::vec3& p : taken)
-        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return nullptr;
     if (auto hull = hullShape(taken, lo, hi)) return hull;
     return boxShape(lo, hi);
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include <glm/geometric.hpp>
@@ -490,6 +491,26 @@ TEST(WreckShapes, DegenerateHullBecomesABoxAndTinyListsNothing) {
     // The boom's centre of mass is the middle of its box.
     EXPECT_NEAR(hull->centreOfMass.z, -620.0f * 0.004f, 0.01f);
     EXPECT_NEAR(hull->centreOfMass.y, 180.0f * 0.004f, 0.01f);
+}
+
+TEST(WreckShapes, APointThatIsNotFiniteGivesNoShapeWhereverItLies) {
+    // 9000 points: the hull takes every third one, so indices 1 and 8999 are never in its sample.
+    std::vector<glm::vec3> cube;
+    for (int i = 0; i < 9000; ++i) cube.emplace_back(float(i % 2) * 100.0f, float((i / 2) % 2) * 100.0f, float((i / 4) % 2) * 100.0f);
+    ASSERT_TRUE(createPartShape("finite", cube, 0.004f)) << "the cube itself has a shape";
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        size_t index;
+        glm::vec3 point;
+    };
+    const Case cases[] = {{0, {inf, 0, 0}}, {1, {inf, 0, 0}}, {1, {0, -inf, 0}}, {2, {0, 0, nan}}, {8999, {nan, 0, 0}}};
+    for (const Case& c : cases) {
+        std::vector<glm::vec3> points = cube;
+        points[c.index] = c.point;
+        const PartShapeRef s = createPartShape("bad", points, 0.004f);
+        EXPECT_FALSE(s) << "index " << c.index;
+    }
 }
 
 TEST(WreckBuild, StartMotionComesFromTheLastFlyingFrames) {
