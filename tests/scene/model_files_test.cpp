@@ -95,12 +95,37 @@ TEST_F(ModelFilesTest, MissingFilesAndIdsThatAreNoPlainNames) {
 }
 
 TEST_F(ModelFilesTest, AnyBytesInModelCfgAreSurvived) {
-    std::string bytes;
-    for (int i = 0; i < 4096; ++i) bytes.push_back(static_cast<char>((i * 131 + 7) & 0xFF));
-    writeCfg("noise", "type heli\n" + bytes);
-    ModelPartConfig c;
-    readModelPartConfig("noise", c);
-    SUCCEED();
+    // Every byte value, in no order that spells a key: the noise adds nothing, reading stops in it or
+    // at its end, and what came before it stands.
+    std::string noise;
+    for (int i = 0; i < 4096; ++i) noise.push_back(static_cast<char>((i * 131 + 7) & 0xFF));
+    for (const char* key : {"partname", "obj_file", "modelScale", "mainPos", "tailPos"})
+        ASSERT_EQ(noise.find(key), std::string::npos) << key;
+    struct Case {
+        std::string text;
+        bool ok;
+        const char* objFile;
+        const char* what;
+    };
+    const Case cases[] = {{"type heli\n" + noise, false, "", "noise only"},
+                          {"type heli\nobj_file kept\npartname_boom fin\n" + noise, true, "kept", "keys before the noise"},
+                          {noise + "\ntype heli\nobj_file late\n", false, "", "noise before the type"}};
+    for (const Case& c : cases) {
+        writeCfg("noise", c.text);
+        bool ok = !c.ok;
+        const ModelPartConfig cfg = read("noise", &ok);
+        EXPECT_EQ(ok, c.ok) << c.what;
+        EXPECT_EQ(cfg.objFile, c.objFile) << c.what;
+        EXPECT_EQ(cfg.boomNames, c.ok ? std::vector<std::string>{"fin"} : std::vector<std::string>{}) << c.what;
+        for (const auto* names : {&cfg.mainRotorNames, &cfg.mainClipNames, &cfg.mainBladeNames, &cfg.tailRotorNames,
+                                  &cfg.tailClipNames, &cfg.tailBladeNames, &cfg.canopyNames, &cfg.skidNames})
+            EXPECT_TRUE(names->empty()) << c.what;
+        // The geometry keeps the defaults of the model record.
+        EXPECT_FLOAT_EQ(cfg.modelScale, 0.004f) << c.what;
+        EXPECT_FLOAT_EQ(cfg.mainPos, 182.675f) << c.what;
+        EXPECT_FLOAT_EQ(cfg.tailPos, -951.079f) << c.what;
+        EXPECT_FLOAT_EQ(cfg.tailPos2, 0.0f) << c.what;
+    }
 }
 
 TEST_F(ModelFilesTest, ObjFromTheContentWithItsMaterials) {
