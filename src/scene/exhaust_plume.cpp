@@ -28,8 +28,8 @@ bool exhaustPlumeSegment(const HeliState& heli, const Settings& settings, const 
     const float f = heli.rotorLoad;
     if (f >= 0.0f) d.y -= 1.3f * std::min(f, 1.0f);
     if (heli.wind.running) {
-        const float theta = heli.wind.direction;
-        const float s = heli.wind.speed;
+        const float theta = heli.wind.outDirection;  // faded, gusts included
+        const float s = heli.wind.outSpeed;
         d.x -= 0.12f * s * std::sin(theta);
         d.z -= 0.12f * s * std::cos(theta);
     }

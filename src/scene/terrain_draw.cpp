@@ -32,19 +32,7 @@ void HelloTriangleApplication::updateTerrainUniforms(uint32_t slot, const glm::m
     in.grassRadius = t.grassRadius;
     in.modelScale = settings->modelScale;
     if (heliState) {
-        const HeliState& heli = *heliState;
-        in.rotorHub = glm::vec3(heli.pose * glm::vec4(0.0f, settings->mainPos, 0.0f, 1.0f));
-        in.crashed = heli.crashed;
-        in.rotorThrust = heli.thrustLagged;
-        in.spoolUp = heli.rotorLoad;
-        in.windActive = heli.wind.running;
-        in.windDirection = heli.wind.direction;
-        in.windSpeed = heli.wind.speed;
-        in.windPreset = heli.wind.preset;
-        for (size_t i = 0; i < 4; ++i) {
-            const SplashRing& r = heli.splashRings[i];
-            in.splashRings[i] = glm::vec4(r.x, r.z, r.age, r.strength);
-        }
+        takeHeliInputs(in, *heliState, settings->mainPos);
     }
     if (flightParams) in.massTimesGravity = flightParams->mass * flightParams->gravity;
     in.waterPresent = t.waterPresent;

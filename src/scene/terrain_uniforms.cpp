@@ -45,6 +45,22 @@ float gustFactorOfPreset(int preset) {
     return 0.75f;
 }
 
+void takeHeliInputs(TerrainViewInputs& in, const HeliState& heli, float mainPos) {
+    in.rotorHub = glm::vec3(heli.pose * glm::vec4(0.0f, mainPos, 0.0f, 1.0f));
+    in.crashed = heli.crashed;
+    in.rotorThrust = heli.thrustPumped;  // a replay writes it too; a reset zeroes thrustLagged
+    in.spoolUp = heli.rotorLoad;
+    // The wind's faded output, gusts included, as the pilot feels and hears it.
+    in.windActive = heli.wind.running;
+    in.windDirection = heli.wind.outDirection;
+    in.windSpeed = heli.wind.outSpeed;
+    in.windPreset = heli.wind.preset;
+    for (size_t i = 0; i < 4; ++i) {
+        const SplashRing& r = heli.splashRings[i];
+        in.splashRings[i] = glm::vec4(r.x, r.z, r.age, r.strength);
+    }
+}
+
 TerrainUniforms terrainUniformBlock(const TerrainViewInputs& in, WindDrift& drift, double nowSeconds) {
     TerrainUniforms u{};  // every member starts at zero
     u.viewProj = in.projection * in.view;
@@ -87,6 +103,8 @@ TerrainUniforms terrainUniformBlock(const TerrainViewInputs& in, WindDrift& drif
         u.windSpeed = std::max(0.05f, in.windSpeed);
         u.gustFactor = gustFactorOfPreset(in.windPreset);
     } else {
+        // The clock runs on while the wind is still, so turning it on moves the pattern by one frame.
+        if (in.live) advanceWindDrift(drift, glm::vec2(0.0f), 0.0f, nowSeconds);
         u.windDirection[0] = 0.943858f;
         u.windDirection[1] = 0.330350f;
         u.windStrength = in.terrainWind;

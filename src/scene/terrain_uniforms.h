@@ -11,6 +11,7 @@
 #include "scene/TerrainUniforms.h"
 #include "scene/TerrainViewInputs.h"
 #include "scene/WindDrift.h"
+#include "sim/HeliState.h"
 #include "world/TreeDrawBatch.h"
 
 // Advances the drift to nowSeconds (step at most 0.1 s; the first call only starts the clock) by the
@@ -20,7 +21,11 @@ void advanceWindDrift(WindDrift& drift, glm::vec2 direction, float speed, double
 // The wind's gust factor of a wind preset: <= 0 gives 0.45, 1 gives 0.55, 2 gives 1.0, >= 3 gives 0.75.
 float gustFactorOfPreset(int preset);
 
-// The main view's block; drift is advanced when the wind blows in a live view.
+// The helicopter's part of the inputs: rotor hub (mainPos in model units), crash, the pumped main
+// rotor thrust, spool-up, the wind's faded output (outSpeed, outDirection) and the splash rings.
+void takeHeliInputs(TerrainViewInputs& in, const HeliState& heli, float mainPos);
+
+// The main view's block; a live view keeps the drift's clock and moves it while the wind blows.
 TerrainUniforms terrainUniformBlock(const TerrainViewInputs& in, WindDrift& drift, double nowSeconds);
 
 // The mirrored view's block from the finished main block: the camera reflected about y = waterLevel.

@@ -69,17 +69,23 @@ TEST_F(PlumeFixture, RotorWashAndWindBendThePlume) {
         const char* name;
         float spool;
         bool wind;
+        float outSpeed;       // the wind's faded output, metres per second
         glm::vec3 direction;  // before normalising
     } cases[] = {
-        {"half spool", 0.5f, false, {0, -0.65f, -1}},
-        {"spool above 1 bends by exactly 1.3", 2.5f, false, {0, -1.3f, -1}},
-        {"negative spool does not bend", -1.0f, false, {0, 0, -1}},
-        {"wind from +x", 0.0f, true, {-1.2f, 0, -1}},
+        {"half spool", 0.5f, false, 10.0f, {0, -0.65f, -1}},
+        {"spool above 1 bends by exactly 1.3", 2.5f, false, 10.0f, {0, -1.3f, -1}},
+        {"negative spool does not bend", -1.0f, false, 10.0f, {0, 0, -1}},
+        {"wind from +x", 0.0f, true, 10.0f, {-1.2f, 0, -1}},
+        {"wind fading in from +x", 0.0f, true, 2.5f, {-0.3f, 0, -1}},
+        {"wind just switched on: nothing yet", 0.0f, true, 0.0f, {0, 0, -1}},
     };
     for (const Case& c : cases) {
         heli.rotorLoad = c.spool;
         heli.wind.running = c.wind;
-        heli.wind.direction = 3.14159265f / 2.0f;
+        heli.wind.outDirection = 3.14159265f / 2.0f;
+        heli.wind.outSpeed = c.outSpeed;
+        // The mean wind, which the plume does not read, blows elsewhere at full strength.
+        heli.wind.direction = 0.0f;
         heli.wind.speed = 10.0f;
         ASSERT_TRUE(segment()) << c.name;
         SCOPED_TRACE(c.name);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -137,6 +138,67 @@ TEST(TerrainUniformBlock, ActiveWindGivesDirectionStrengthAndGusts) {
     EXPECT_FLOAT_EQ(u.gustFactor, 1.0f);
     in.windSpeed = 0.0f;
     EXPECT_FLOAT_EQ(terrainUniformBlock(in, drift, 1.0).windSpeed, 0.05f);
+}
+
+TEST(TerrainUniformBlock, HelicopterInputsAreTheFadedWindAndThePumpedThrust) {
+    // The mean wind blows from +z at 12 m/s; the faded output (gusts included) is what the pilot
+    // feels: fading in, blowing, or fading out after the option went off.
+    struct Case {
+        bool running;
+        float outSpeed, outDirection;  // metres per second, radians
+        float thrustPumped, thrustLagged;
+        const char* what;
+    };
+    const Case cases[] = {{true, 0.0f, 0.0f, 40.0f, 0.0f, "switched on: faded to nothing, a replay's thrust"},
+                          {true, 3.0f, 1.2f, 40.0f, 40.0f, "fading in, turned by a gust"},
+                          {true, 15.0f, -0.4f, 0.0f, 40.0f, "gusting above the mean"},
+                          {false, 0.0f, 0.0f, 40.0f, 40.0f, "stopped"}};
+    for (const Case& c : cases) {
+        HeliState heli;
+        heli.pose = glm::translate(glm::mat4(1.0f), glm::vec3(5, 1, -2));
+        heli.wind.running = c.running;
+        heli.wind.speed = 12.0f;
+        heli.wind.direction = 0.0f;
+        heli.wind.outSpeed = c.outSpeed;
+        heli.wind.outDirection = c.outDirection;
+        heli.thrustPumped = c.thrustPumped;
+        heli.thrustLagged = c.thrustLagged;
+        heli.rotorLoad = 1.0f;
+        TerrainViewInputs in = liveInputs();
+        in.massTimesGravity = 40.0f;
+        takeHeliInputs(in, heli, 250.0f);
+        EXPECT_EQ(in.windActive, c.running) << c.what;
+        WindDrift drift;
+        const TerrainUniforms u = terrainUniformBlock(in, drift, 1.0);
+        EXPECT_NEAR(u.downwash, c.thrustPumped > 0.0f ? 0.45f : 0.0f, 1e-6f) << c.what;
+        EXPECT_NEAR(in.rotorHub.y, 1.0f + 250.0f, 1e-4f) << c.what;
+        if (!c.running) continue;
+        EXPECT_NEAR(u.windStrength, std::min(1.4f, c.outSpeed / 9.0f), 1e-6f) << c.what;
+        EXPECT_NEAR(u.windSpeed, std::max(0.05f, c.outSpeed), 1e-6f) << c.what;
+        EXPECT_NEAR(u.windDirection[0], -std::sin(c.outDirection), 1e-6f) << c.what;
+        EXPECT_NEAR(u.windDirection[1], -std::cos(c.outDirection), 1e-6f) << c.what;
+    }
+}
+
+TEST(TerrainUniformBlock, DriftClockRunsWhileTheWindIsStill) {
+    // Frames 1/60 s apart: one windy frame starts the clock, then a second of calm, then the wind
+    // blows again at 6 m/s along -z. That frame moves the pattern by one frame's drift, not by the
+    // 0.1 s cap.
+    WindDrift drift;
+    TerrainViewInputs in = liveInputs();
+    in.windActive = true;
+    in.windDirection = 0.0f;
+    in.windSpeed = 6.0f;
+    double now = 10.0;
+    terrainUniformBlock(in, drift, now);
+    in.windActive = false;
+    for (int frame = 0; frame < 60; ++frame) terrainUniformBlock(in, drift, now += 1.0 / 60.0);
+    EXPECT_FLOAT_EQ(drift.offset.x, 0.0f);
+    EXPECT_FLOAT_EQ(drift.offset.y, 0.0f);
+    in.windActive = true;
+    const TerrainUniforms u = terrainUniformBlock(in, drift, now += 1.0 / 60.0);
+    EXPECT_NEAR(u.windOffset[1], 4096.0f - 6.0f / 60.0f, 1e-3f);
+    EXPECT_NEAR(u.windOffset[0], 0.0f, 1e-4f);
 }
 
 TEST(TerrainUniformBlock, GustFactorByPreset) {
