@@ -26,6 +26,15 @@ const std::vector<VkVertexInputAttributeDescription> kTreeAttributes = {
     {2, 0, VK_FORMAT_R32G32_SFLOAT, 24},       {3, 0, VK_FORMAT_R32G32B32A32_SFLOAT, 32},
     {4, 1, VK_FORMAT_R32G32B32A32_SFLOAT, 0},  {5, 1, VK_FORMAT_R32G32B32A32_SFLOAT, 16}};
 
+// Frees a staging buffer when an upload ends early by an exception (destroyBuffer after a normal
+// end leaves null handles, which make this a no-op).
+struct StagingRelease {
+    HelloTriangleApplication& app;
+    VkBuffer& buffer;
+    VkDeviceMemory& memory;
+    ~StagingRelease() { app.destroyBuffer(buffer, memory); }
+};
+
 }  // namespace
 
 void HelloTriangleApplication::createTerrainBuffer(const void* data, VkDeviceSize size, VkBufferUsageFlags usage,
@@ -55,6 +64,7 @@ void HelloTriangleApplication::createTerrainTexture(const MipTexture& source, Gp
     VkDeviceMemory stagingMemory = VK_NULL_HANDLE;
     createBuffer(total, VK_BUFFER_USAGE_TRANSFER_SRC_BIT,
                  VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT, staging, stagingMemory);
+    const StagingRelease release{*this, staging, stagingMemory};
     uint8_t* mapped = static_cast<uint8_t*>(mapMemory(stagingMemory, total));
     for (uint32_t level = 0; level < levels; ++level)
         std::memcpy(mapped + regions[level].bufferOffset, source.levels[level].data(), source.levels[level].size());
