@@ -274,6 +274,8 @@ void HelloTriangleApplication::cleanup() {
             std::lock_guard<std::mutex> lock(graphicsQueueMutex);
             vkCheckResult(vkDeviceWaitIdle(device), "vkDeviceWaitIdle");
         }
+        // A frame copied back for a screenshot in the last frames is still written.
+        for (uint32_t slot = 0; slot < uint32_t(MAX_FRAMES_IN_FLIGHT); ++slot) handOffReadback(slot);
         cleanupSwapChain();
         shutdownUi();  // pictures, fonts and the UI's own pool, while the device still exists
 

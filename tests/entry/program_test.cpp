@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include "app/graphics_settings.h"
 #include "app/settings_store.h"
 #include "capture/screen_share.h"
+#include "capture/screenshot.h"
 #include "sim/heli_reset.h"
 #include "support/loose_content.h"
 #include "support/temp_home.h"
@@ -198,6 +200,37 @@ TEST(ScreenShareAtStartup, StartsOnlyForAValidTarget) {
         EXPECT_EQ(screenShareStatus(), c.started ? "Not available in the Windows build" : "Off") << c.url;
     }
     resetScreenShare();
+}
+
+// What the stand-in restart found when it was called: the screenshot's result, if one was there.
+bool g_restartSawScreenshot = false;
+std::string g_restartScreenshotPath;
+
+bool standInRestart() {
+    ScreenshotResult r;
+    g_restartSawScreenshot = pollScreenshotResult(r) && r.saved;
+    g_restartScreenshotPath = r.path;
+    return false;  // as a failed exec: the caller goes on
+}
+
+TEST(RestartAfterRun, WaitsForTheScreenshotBeingWritten) {
+    resetScreenshots();
+    halvex::test::ScratchDir folder;
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path());  // the last folder the writer falls back to
+    // A large, busy picture takes the writer a while to encode.
+    const int w = 2400, h = 1600;
+    std::vector<uint8_t> frame(size_t(w) * h * 4);
+    for (size_t i = 0; i < frame.size(); ++i) frame[i] = uint8_t((i * 2654435761u) >> 13);
+    captureScreenshot(w, h, frame.data(), w * 4, true);
+    EXPECT_FALSE(restartWhenScreenshotWritten(standInRestart));
+    EXPECT_TRUE(g_restartSawScreenshot) << "the restart came before the screenshot was written";
+    if (!g_restartScreenshotPath.empty()) {
+        EXPECT_GT(std::filesystem::file_size(g_restartScreenshotPath), 1000u);
+        std::filesystem::remove(g_restartScreenshotPath);
+    }
+    std::filesystem::current_path(previous);
+    resetScreenshots();
 }
 
 }  // namespace

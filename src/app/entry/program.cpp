@@ -15,6 +15,7 @@
 #include "arch/platform.h"
 #include "audio/audio.h"
 #include "capture/screen_share.h"
+#include "capture/screenshot.h"
 #include "net/game_client.h"
 #include "net/server_browser.h"
 #include "render/renderer.h"
@@ -46,6 +47,11 @@ void settleRecordsAfterRenderer(ProgramRecords& r) {
     r.heli.swashRollCutoff = 15.0f;
     r.heli.swashPitchCutoff = 15.0f;
     applyStickModeEnvironment(r.input, SDL_getenv("ZEMRA_MODE"));
+}
+
+bool restartWhenScreenshotWritten(bool (*restart)()) {
+    joinScreenshotWriter();  // the new process image would end the writer mid-file
+    return restart();
 }
 
 void startScreenShareFromSettings(const Settings& settings) {
@@ -122,6 +128,6 @@ int runProgram(int argc, char** argv) {
     SDL_DestroyWindow(window);
     shutdownAudio();
     SDL_Quit();
-    if (isRestartRequested()) restartProgram();  // returns only when the restart failed
+    if (isRestartRequested()) restartWhenScreenshotWritten(restartProgram);  // returns only when it failed
     return 0;
 }

@@ -21,3 +21,7 @@ void settleRecordsAfterRenderer(ProgramRecords& records);
 
 // Starts screen sharing when `stream_type` is on and `stream_url` is a valid host:port.
 void startScreenShareFromSettings(const Settings& settings);
+
+// The self-restart: waits for a screenshot still being written, then calls restart (the process is
+// replaced); returns restart's result, so only when the restart failed.
+bool restartWhenScreenshotWritten(bool (*restart)());
