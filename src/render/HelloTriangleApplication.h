@@ -869,6 +869,10 @@ public:
     // lists; the caller uploads the buffers). Throws when the OBJ cannot be loaded at start-up; during
     // a model change the previous model is loaded again instead and the reason printed.
     void loadModel();
+    // The start-up model: loadModel and the rotor disc picture; when either fails on a model other
+    // than the default, says why, forgets the model setting and builds the default model instead
+    // (records re-read, helicopter reset). Throws when the default model fails too.
+    void loadStartModel();
     // One picture into modelTextures (white texel when unreadable); returns its slot.
     int32_t loadModelTexture(const std::string& path);
     // The palette's 16 x 2 texture appended to a set (nearest, clamped sampler).

@@ -41,7 +41,7 @@ void HelloTriangleApplication::initScene() {
     if (settings && settings->airfieldSettings.proceduralTerrain) createTerrainResources();
 
     loadProgress = 10;
-    loadModel();
+    loadStartModel();
     uploadPartBuffers(modelParts, commandPool);
 
     createRotorPipeline(false);
@@ -54,7 +54,6 @@ void HelloTriangleApplication::initScene() {
     createRotorDiscMesh();
     createGimbalPipeline();
     createGimbalMeshBuffers();
-    loadRotorDiscTexture();
 
     const VkDescriptorPoolSize sizes[3] = {{VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC, MAX_FRAMES_IN_FLIGHT},
                                            {VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, MAX_FRAMES_IN_FLIGHT},

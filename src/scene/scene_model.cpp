@@ -11,12 +11,24 @@
 #include "scene/model_materials.h"
 #include "scene/model_parts.h"
 #include "scene/texture_slots.h"
+#include "sim/heli_reset.h"
 #include "sim/model_cfg.h"
 
 namespace {
 
 // The shared placeholder of unused slots.
 const char* const kBlankTexture = "./model/blank.png";
+
+// Makes `id` the own model of the records: its model.cfg, then the settings file over it again (the
+// pilot's values win over the model's defaults), as a model change reads them.
+void adoptModelRecords(const std::string& id, FlightParams* params, HeliState* heli, Settings* settings,
+                       CameraState* camera, InputState* input) {
+    settings->model = id;
+    loadSettings(params, heli, settings, camera, input);
+    loadModelCfg(params, heli, settings);
+    loadSettings(params, heli, settings, camera, input);
+    settings->model = id;
+}
 
 struct ObjModel {
     tinyobj::attrib_t attrib;
@@ -124,12 +136,8 @@ void HelloTriangleApplication::loadModel() {
         std::fprintf(stderr, "loadModel: model '%s' could not be loaded: %s", id.c_str(), error.c_str());
         if (error.empty() || error.back() != '\n') std::fputc('\n', stderr);
         std::printf("> Model %s failed to load, keeping %s\n", id.c_str(), loadedModelId.c_str());
-        settings->model = loadedModelId;
         saveSetting("model", loadedModelId);
-        loadSettings(flightParams, heliState, settings, cameraState, inputState);
-        loadModelCfg(flightParams, heliState, settings);
-        loadSettings(flightParams, heliState, settings, cameraState, inputState);
-        settings->model = loadedModelId;
+        adoptModelRecords(loadedModelId, flightParams, heliState, settings, cameraState, inputState);
         loadedModelId.clear();  // a second failure ends in the exception above, not in a loop
         loadModel();
         return;
@@ -190,6 +198,29 @@ void HelloTriangleApplication::loadModel() {
     }
     fillModelExtents(modelParts, settings->modelScale, modelBounds, *heliState);
     loadedModelId = id;
+}
+
+void HelloTriangleApplication::loadStartModel() {
+    const std::string fallback = Settings{}.model;
+    try {
+        loadModel();
+        loadRotorDiscTexture();
+        return;
+    } catch (const std::exception& e) {
+        if (settings->model == fallback) throw;
+        // A damaged model must not end every start: the next start (and this one) fly the default.
+        std::string reason = e.what();
+        while (!reason.empty() && reason.back() == '\n') reason.pop_back();
+        std::fprintf(stderr, "Model %s could not be loaded (%s): flying %s instead\n", settings->model.c_str(),
+                     reason.c_str(), fallback.c_str());
+        std::printf("> Model %s failed to load, flying %s\n", settings->model.c_str(), fallback.c_str());
+    }
+    destroyTextureSet(modelTextures);
+    removeSetting("model");
+    adoptModelRecords(fallback, flightParams, heliState, settings, cameraState, inputState);
+    resetHeli(heliState, settings);
+    loadModel();
+    loadRotorDiscTexture();
 }
 
 void HelloTriangleApplication::createModelTextureDescriptors(const std::vector<VkImageView>& views,

@@ -79,4 +79,36 @@ TEST_F(LoadModelTest, FailedModelChangeGoesBackToTheModelThatFlew) {
     EXPECT_TRUE(app.loadedModelId.empty());
 }
 
+TEST_F(LoadModelTest, StartUpFallsBackToTheDefaultModelOnce) {
+    // Neither model has an OBJ here, so every attempt throws before any Vulkan object is touched; the
+    // default's model.cfg names its own OBJ, which shows its records were read before the retry.
+    halvex::test::writeFileBytes(dir / "model/vortex-nitro/model.cfg", "type heli\nobj_file nitro\n");
+    struct Case {
+        const char* model;
+        bool fallback;  // a line saying which model flies instead
+    };
+    const Case cases[] = {{"ghost", true}, {"vortex-nitro", false}};
+    for (const Case& c : cases) {
+        saveSetting("model", c.model);
+        settings.model = c.model;
+        heli.objFile = "ghost_heli";
+        heli.modelReload = 0;
+        testing::internal::CaptureStderr();
+        std::string message;
+        try {
+            app.loadStartModel();
+        } catch (const std::runtime_error& e) {
+            message = e.what();
+        }
+        const std::string err = testing::internal::GetCapturedStderr();
+        const std::string objPath = c.fallback ? "./model/vortex-nitro/nitro.obj" : "./model/vortex-nitro/ghost_heli.obj";
+        EXPECT_EQ(message, "Cannot open file [" + objPath + "]\n") << c.model << ": only the default model ends it";
+        EXPECT_EQ(settings.model, "vortex-nitro") << c.model;
+        EXPECT_EQ(settingsText().find("model "), std::string::npos) << settingsText();
+        const std::string line = "Model ghost could not be loaded (Cannot open file [./model/ghost/ghost_heli.obj]): "
+                                 "flying vortex-nitro instead\n";
+        EXPECT_EQ(err.find(line) != std::string::npos, c.fallback) << err;
+    }
+}
+
 }  // namespace
