@@ -8,6 +8,7 @@
 #include <glm/geometric.hpp>
 #include <glm/matrix.hpp>
 
+#include "effects/heli_fields.h"
 #include "render/camera_math.h"
 
 namespace {
@@ -48,7 +49,7 @@ float gustFactorOfPreset(int preset) {
 void takeHeliInputs(TerrainViewInputs& in, const HeliState& heli, float mainPos) {
     in.rotorHub = glm::vec3(heli.pose * glm::vec4(0.0f, mainPos, 0.0f, 1.0f));
     in.crashed = heli.crashed;
-    in.rotorThrust = heli.thrustPumped;  // a replay writes it too; a reset zeroes thrustLagged
+    in.rotorThrust = mainRotorThrust(heli);  // the field a replay writes too
     in.spoolUp = heli.rotorLoad;
     // The wind's faded output, gusts included, as the pilot feels and hears it.
     in.windActive = heli.wind.running;
