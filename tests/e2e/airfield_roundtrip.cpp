@@ -2,7 +2,7 @@
 // land with the sky above, the water where the world has some, the pre-rendered landscape, and
 // airfield changes between generated and photo airfields through the reload handshake. Run from the
 // program's folder under an X server, with HOME holding a settings file naming the first airfield.
-// Usage: airfield_roundtrip views | baked | switch <photo airfield> <generated airfield>
+// Usage: airfield_roundtrip views | baked | wind | switch <photo airfield> <generated airfield>
 // Prints "shot: <label> <png>" per screenshot, one line per failed check and "airfields: PASS".
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -21,6 +21,7 @@
 #include <set>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include <SDL.h>
 
@@ -87,14 +88,8 @@ bool plausible(const Mean& m, Expect e) {
     return false;
 }
 
-// Looks from eye at target (the helicopter parked far behind the pilot), takes a screenshot and
-// checks its top band and its bottom band.
-void look(ProgramRecords& r, const std::string& label, const glm::vec3& eye, const glm::vec3& target, Expect top,
-          Expect bottom) {
-    r.camera.eye = eye;
-    r.heli.lookAt = target;
-    r.heli.position = eye - (target - eye) * 4.0f + glm::vec3(0.0f, -2.0f, 0.0f);
-    frames(4);
+// Takes a screenshot of the next frames and decodes it (RGBA); empty when none was written.
+std::vector<unsigned char> screenshot(const std::string& label, int& w, int& h) {
     // The screenshot is found as the new picture on the Desktop (the user interface takes the
     // writer's result for its note).
     const std::string desktop = std::string(std::getenv("HOME") ? std::getenv("HOME") : ".") + "/Desktop";
@@ -110,17 +105,32 @@ void look(ProgramRecords& r, const std::string& label, const glm::vec3& eye, con
             if (!before.count(e.path().string()) && e.path().extension() == ".png") result.path = e.path().string();
         if (result.path.empty()) SDL_Delay(10);
     }
-    SDL_Delay(300);  // the writer finishes the file it has named
+    joinScreenshotWriter();  // the writer finishes the file it has named
     check(!result.path.empty(), label + ": a screenshot is written");
-    if (result.path.empty()) return;
+    if (result.path.empty()) return {};
     std::printf("shot: %s %s\n", label.c_str(), result.path.c_str());
-    int w = 0, h = 0, channels = 0;
+    int channels = 0;
     unsigned char* px = stbi_load(result.path.c_str(), &w, &h, &channels, 4);
     check(px != nullptr && w > 0 && h > 0, label + ": the screenshot decodes");
-    if (!px) return;
-    const Mean upper = regionMean(px, w, h, 0.10, 0.22);
-    const Mean lower = regionMean(px, w, h, 0.80, 0.95);
+    if (!px) return {};
+    std::vector<unsigned char> pixels(px, px + size_t(w) * size_t(h) * 4);
     stbi_image_free(px);
+    return pixels;
+}
+
+// Looks from eye at target (the helicopter parked far behind the pilot), takes a screenshot and
+// checks its top band and its bottom band.
+void look(ProgramRecords& r, const std::string& label, const glm::vec3& eye, const glm::vec3& target, Expect top,
+          Expect bottom) {
+    r.camera.eye = eye;
+    r.heli.lookAt = target;
+    r.heli.position = eye - (target - eye) * 4.0f + glm::vec3(0.0f, -2.0f, 0.0f);
+    frames(4);
+    int w = 0, h = 0;
+    const std::vector<unsigned char> px = screenshot(label, w, h);
+    if (px.empty()) return;
+    const Mean upper = regionMean(px.data(), w, h, 0.10, 0.22);
+    const Mean lower = regionMean(px.data(), w, h, 0.80, 0.95);
     std::printf("%s: top %s, bottom %s\n", label.c_str(), describe(upper).c_str(), describe(lower).c_str());
     check(plausible(upper, top), label + ": the top band " + describe(upper) + " looks like " +
                                      (top == Expect::Sky ? "sky" : top == Expect::Ground ? "ground" : "landscape"));
@@ -174,6 +184,47 @@ glm::vec3 landDirection(const glm::vec3& eye) {
     return best;
 }
 
+// Mean difference per colour byte of two equal-sized pictures over their lower half (the ground).
+double groundDifference(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b, int w, int h) {
+    if (a.size() != b.size() || a.empty()) return -1.0;
+    double sum = 0.0;
+    size_t n = 0;
+    for (size_t i = size_t(w) * size_t(h / 2) * 4; i < a.size(); ++i) {
+        if (i % 4 == 3) continue;
+        sum += std::abs(int(a[i]) - int(b[i]));
+        ++n;
+    }
+    return n ? sum / double(n) : -1.0;
+}
+
+// The grass in front of the pilot with a strong mean wind just switched on (its faded output still
+// nothing), twice, then with the wind faded in: the grass sways only once the wind has faded in.
+void windFade(ProgramRecords& r, const std::string& label) {
+    const glm::vec3 eye(0.0f, getTerrainHeight(0.0f, 0.0f) + 1.7f, 0.0f);
+    const glm::vec3 d = landDirection(eye);
+    r.camera.eye = eye;
+    r.heli.lookAt = eye + d * 6.0f + glm::vec3(0.0f, -3.0f, 0.0f);
+    r.heli.position = eye - d * 30.0f;
+    WindState& wind = r.heli.wind;
+    wind.running = true;
+    wind.speed = 14.0f;  // the mean, the same in every shot
+    wind.direction = 0.3f;
+    wind.outDirection = 0.3f;
+    wind.outSpeed = 0.0f;
+    frames(4);
+    int w = 0, h = 0;
+    const std::vector<unsigned char> calmA = screenshot(label + " wind switched on", w, h);
+    const std::vector<unsigned char> calmB = screenshot(label + " wind switched on, later", w, h);
+    wind.outSpeed = 14.0f;
+    frames(4);
+    const std::vector<unsigned char> windy = screenshot(label + " wind faded in", w, h);
+    const double still = groundDifference(calmA, calmB, w, h);
+    const double swayed = groundDifference(calmA, windy, w, h);
+    std::printf("%s: ground changes by %.2f while faded out, by %.2f once faded in\n", label.c_str(), still, swayed);
+    check(still >= 0.0 && swayed > 1.0 && swayed > 4.0 * still,
+          label + ": the grass sways only once the wind has faded in");
+}
+
 void landAndSky(ProgramRecords& r, const std::string& label) {
     const glm::vec3 eye(0.0f, getTerrainHeight(0.0f, 0.0f) + 1.7f, 0.0f);
     const glm::vec3 d = landDirection(eye);
@@ -207,8 +258,8 @@ void checkLive(bool water, const std::string& label) {
 
 int main(int argc, char** argv) {
     const std::string mode = argc >= 2 ? argv[1] : "";
-    if (mode != "views" && mode != "baked" && !(mode == "switch" && argc == 4)) {
-        std::printf("usage: airfield_roundtrip views | baked | switch <photo airfield> <generated airfield>\n");
+    if (mode != "views" && mode != "baked" && mode != "wind" && !(mode == "switch" && argc == 4)) {
+        std::printf("usage: airfield_roundtrip views | baked | wind | switch <photo airfield> <generated airfield>\n");
         return 2;
     }
     SDL_Window* window = openTestWindow("airfield round trip", kWidth, kHeight);
@@ -244,6 +295,9 @@ int main(int argc, char** argv) {
             const glm::vec3 eye = wet + glm::vec3(-25.0f, 12.0f, -25.0f);
             look(r, airfield + " water", eye, wet + glm::vec3(0.0f, -4.0f, 0.0f), Expect::Landscape, Expect::Water);
         }
+    } else if (mode == "wind") {
+        checkLive(r.settings.airfieldSettings.terrainParams.water, airfield);
+        windFade(r, airfield);
     } else if (mode == "baked") {
         check(!app.terrainResourcesLive && !app.terrain.ready, airfield + ": no live landscape after the bake");
         check(app.skyboxCubemap.width == 1536 && app.skyboxCubemap.mipLevels == 11,

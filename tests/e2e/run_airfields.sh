@@ -3,11 +3,13 @@
 # validation messenger fails a run. The airfield driver looks around beach and lake (land, sky and
 # water by screen region), bakes the beach into its sky box with pre-rendered terrain, and switches
 # beach -> photo airfield -> valley through the reload handshake; the program itself reaches the
-# scene on valley and ends cleanly.
-# Usage: run_airfields.sh <halvex-air> <airfield_roundtrip>
+# scene on valley and ends cleanly. With "wind" after the programs, only the wind's fade in the grass
+# of valley is shown instead.
+# Usage: run_airfields.sh <halvex-air> <airfield_roundtrip> [wind]
 set -u
 program=$1
 driver=$2
+only=${3:-}
 runtime=$(dirname "$program")
 
 . "$(dirname "$0")/e2e_lib.sh"
@@ -29,6 +31,12 @@ drive() {
   no_validation_messages "$label"
   echo "$label: passed"
 }
+
+if [ "$only" = wind ]; then
+  drive "wind fade" valley 'graphics 2\n' wind  # High: the grass is drawn
+  echo "PASS: airfields wind"
+  exit 0
+fi
 
 # The High preset with pre-rendered terrain (graphics_user field order).
 baked='graphics 3\ngraphics_user 64,2048,0,0,8192,0,0,1,4096,1,1,3000,0\n'

@@ -10,6 +10,8 @@
 #   bad_input       missing or damaged picture or shader, or no validation layer: the message,
 #                   "Renderer init failed", exit -1
 #   no_gpu          a Vulkan driver without its GPU: "failed to find GPUs with Vulkan support!", exit -1
+#   damaged_model   the chosen model's rotor disc picture damaged: the program says why and starts on
+#                   the default model, forgetting the choice; the default's picture damaged: no start
 set -u
 scenario=$1
 program=$2
@@ -126,6 +128,23 @@ bad_input)
   # The variable's presence counts, whatever its value.
   HALVEXAIR_VALIDATE= VK_LAYER_PATH=$work/no-layers expect_init_failure "no validation layer, empty variable" \
     "validation layers requested, but not available!"
+  ;;
+damaged_model)
+  e2e_settings 'model raw-700\n'
+  head -c 4096 /dev/urandom >"$work/prog/model/raw-700/rotor_disk.png"
+  (cd / && exec "$work/prog/halvex-air" >"$work/out.txt" 2>"$work/err.txt") &
+  pid=$!
+  wait_for_output '^FPS: [0-9]' 60 || { kill -KILL $pid 2>/dev/null; fail "no frame-rate line: the start failed"; }
+  stop_program
+  [ "$code" = 0 ] || fail "exit code $code after SIGTERM"
+  grep -aqxF 'Model raw-700 could not be loaded (failed to load texture image: ./model/raw-700/rotor_disk.png): flying vortex-nitro instead' \
+    "$work/err.txt" || fail "no line saying why the default model flies"
+  if grep -aq '^model ' "$settings_dir/halvex-air.cfg"; then fail "the damaged model is still the setting"; fi
+  no_validation_messages "fallback"
+  printf '\211PNG\r\n\032\n' >"$work/prog/model/vortex-nitro/rotor_disk.png"
+  e2e_settings 'model raw-700\n'
+  expect_init_failure "damaged default model" "failed to load texture image: ./model/vortex-nitro/rotor_disk.png"
+  no_validation_messages "damaged default model"
   ;;
 no_gpu)
   # Mesa's Intel driver on a machine without an Intel GPU: a driver that lists no device.
