@@ -52,6 +52,7 @@ std::vector<UiKeyEvent> takeUiKeyEventsForFrame() {
     bool pressed = false;
     bool typed = false;
     bool lastWasPress = false;
+    uint16_t pressModifiers = 0;
     std::vector<int> changed;  // keys that went down or up in this frame
     while (!events.empty()) {
         const UiKeyEvent& e = events.front();
@@ -64,9 +65,13 @@ std::vector<UiKeyEvent> takeUiKeyEventsForFrame() {
             bool seen = false;
             for (int key : changed) seen = seen || key == e.scancode;
             if (seen) break;
+            // The library reads the modifiers once a frame: they must stay those of the frame's press
+            // (a chord's Ctrl released before its letter waits for the next frame).
+            if (pressed && e.modifiers != pressModifiers) break;
             if (e.kind == UiKeyEventKind::Down) {
                 if (pressed) break;
                 pressed = true;
+                pressModifiers = e.modifiers;
             }
             changed.push_back(e.scancode);
             lastWasPress = e.kind == UiKeyEventKind::Down;
@@ -79,14 +84,17 @@ std::vector<UiKeyEvent> takeUiKeyEventsForFrame() {
 
 void feedUiKeyEvents(ImGuiIO& io, const std::vector<UiKeyEvent>& events) {
     // The letters the library's text fields use with Ctrl, on the keys that type them.
+    // A layout without the letter keeps the key of the US layout.
     const struct {
         ImGuiKey key;
         SDL_Keycode letter;
-    } letters[] = {{ImGuiKey_A, SDLK_a}, {ImGuiKey_C, SDLK_c}, {ImGuiKey_V, SDLK_v},
-                   {ImGuiKey_X, SDLK_x}, {ImGuiKey_Y, SDLK_y}, {ImGuiKey_Z, SDLK_z}};
+        SDL_Scancode usKey;
+    } letters[] = {{ImGuiKey_A, SDLK_a, SDL_SCANCODE_A}, {ImGuiKey_C, SDLK_c, SDL_SCANCODE_C},
+                   {ImGuiKey_V, SDLK_v, SDL_SCANCODE_V}, {ImGuiKey_X, SDLK_x, SDL_SCANCODE_X},
+                   {ImGuiKey_Y, SDLK_y, SDL_SCANCODE_Y}, {ImGuiKey_Z, SDLK_z, SDL_SCANCODE_Z}};
     for (const auto& l : letters) {
         const int scancode = int(SDL_GetScancodeFromKey(l.letter));
-        io.KeyMap[l.key] = scancode != SDL_SCANCODE_UNKNOWN && validKey(scancode) ? scancode : -1;
+        io.KeyMap[l.key] = scancode != SDL_SCANCODE_UNKNOWN && validKey(scancode) ? scancode : int(l.usKey);
     }
     for (const UiKeyEvent& e : events) {
         if (e.kind == UiKeyEventKind::Text) {

@@ -16,8 +16,8 @@ UiKeyEvent uiKeyEventFromSdl(const SDL_Event& event);
 // key's release is kept up to 512, so no key stays down).
 void queueUiKeyEvent(const UiKeyEvent& event);
 // Takes the events of the next frame from the front of the queue: in order, up to (not including) a
-// second key press, a second text, text that does not follow the frame's press directly, or a second
-// change of one key.
+// second key press, a second text, text that does not follow the frame's press directly, a second
+// change of one key, or a change of the modifiers after the frame's press.
 std::vector<UiKeyEvent> takeUiKeyEventsForFrame();
 // Hands the events to the library before its frame starts: key states, the modifiers of the last key
 // event, the typed characters. The library's letter keys (Ctrl+A, C, V, X, Y, Z in text fields)

@@ -24,7 +24,7 @@ e2e_settings 'airfield base\nmodel vortex-nitro\nlanguage en\nsim_over_wifi 1\nf
 setxkbmap fr || fail "setxkbmap fr failed"
 
 # True when the window titled $1 has a place in imgui.ini.
-opened() { grep -aqF "[Window][$1###$1]" "$settings_dir/imgui.ini" 2>/dev/null; }
+opened() { grep -aqF "[Window][###$1]" "$settings_dir/imgui.ini" 2>/dev/null; }
 
 # Throttle hold on for the whole run: the model stays on the ground.
 start_program_and_radio "$program" "$client" "$HALVEXAIR_RADIO_PORT" 200 200

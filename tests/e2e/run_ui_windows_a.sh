@@ -128,6 +128,6 @@ stop_program
 no_validation_messages "model, airfield, tuning, camera, graphics and screen-sharing windows"
 # The window places are kept beside the settings file, not in the program's (maybe read-only) folder.
 [ -s "$settings_dir/imgui.ini" ] || fail "no imgui.ini beside the settings file"
-grep -aq '^\[Window\]\[Model Selection###Model Selection\]' "$settings_dir/imgui.ini" ||
+grep -aqF '[Window][###Model Selection]' "$settings_dir/imgui.ini" ||
   fail "imgui.ini beside the settings file does not hold the Model Selection window"
 echo "PASS: model, airfield, tuning, camera, graphics and screen-sharing windows"

@@ -43,7 +43,8 @@ std::string framesOf(const std::vector<UiKeyEvent>& events) {
 }
 
 TEST(UiKeyQueue, OnePressPerFrameInTypedOrder) {
-    const int a = SDL_SCANCODE_A, b = SDL_SCANCODE_B, bs = SDL_SCANCODE_BACKSPACE, shift = SDL_SCANCODE_LSHIFT;
+    const int a = SDL_SCANCODE_A, b = SDL_SCANCODE_B, bs = SDL_SCANCODE_BACKSPACE, shift = SDL_SCANCODE_LSHIFT,
+              ctrl = SDL_SCANCODE_LCTRL;
     struct Case {
         const char* what;
         std::vector<UiKeyEvent> events;
@@ -62,6 +63,8 @@ TEST(UiKeyQueue, OnePressPerFrameInTypedOrder) {
          "T:é | T:ü D4 | T:a"},
         {"text after a press that is not its own waits", {down(bs), up(a), text("x")}, "D42 U4 | T:x"},
         {"releases alone share a frame", {up(a), up(b), up(bs)}, "U4 U5 U42"},
+        {"Ctrl released before the letter of its chord",
+         {down(ctrl, KMOD_LCTRL), down(a, KMOD_LCTRL), up(ctrl), up(a)}, "D224 | D4 | U224 U4"},
     };
     for (const Case& c : cases) EXPECT_EQ(framesOf(c.events), c.frames) << c.what;
     resetUiKeyQueue();
@@ -175,6 +178,14 @@ TEST_F(UiKeyFeed, QuickTapsBetweenFramesReachTheTextField) {
     type("x");
     framesUntilTheQueueIsEmpty();
     EXPECT_STREQ(buffer, "ax");
+    // Ctrl+A selects the whole text even with Ctrl let go first (as a quick hand, or xdotool, does).
+    queueUiKeyEvent(down(SDL_SCANCODE_LCTRL, KMOD_LCTRL));
+    queueUiKeyEvent(down(SDL_SCANCODE_A, KMOD_LCTRL));
+    queueUiKeyEvent(up(SDL_SCANCODE_LCTRL));
+    queueUiKeyEvent(up(SDL_SCANCODE_A));
+    type("z");
+    framesUntilTheQueueIsEmpty();
+    EXPECT_STREQ(buffer, "z");
 }
 
 TEST_F(UiKeyFeed, AQuickEnterTapIsSeenOnce) {
