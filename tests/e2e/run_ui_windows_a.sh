@@ -69,7 +69,7 @@ xdotool key ctrl+a
 sleep 1
 e2e_screenshot airfield_selection
 click 120 133
-click 392 260
+click 417 274
 wait_for_output '^line: airfield - snow' 20 || fail "Select in Airfield Selection did not save the airfield"
 frames_go_on || fail "no frames after the airfield change"
 sleep 1
