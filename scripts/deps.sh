@@ -7,7 +7,7 @@ packages=(
   libopenal-dev libimgui-dev libbullet-dev libstb-dev libtinyobjloader-dev libglm-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   liblz4-dev libsodium-dev libfftw3-dev libpng-dev fonts-dejavu-core
-  xvfb xauth locales xdotool
+  xvfb xauth locales xdotool x11-xkb-utils
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -6,6 +6,9 @@
 #include <SDL_stdinc.h>
 
 #include <atomic>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <memory>
@@ -56,18 +59,25 @@ int languageIndex(const std::string& code) {
     return -1;
 }
 
-void fillTexts(LanguageTexts& table, std::istream& in) {
-    for (auto& [key, value] : parseLanguageFile(in)) {
+void fillTexts(LanguageTexts& table, std::istream& in, const std::string& path) {
+    std::vector<std::string> dropped;
+    for (auto& [key, value] : parseLanguageFile(in, &dropped)) {
         const std::string& k = table.store(std::move(key));
         const std::string& v = table.store(std::move(value));
         table.texts[std::string_view(k)] = v.c_str();
     }
+    for (const std::string& key : dropped) {
+        std::printf("%s: the translation of \"%s\" is not used: its %%-conversions differ from the English text's\n",
+                    path.c_str(), key.c_str());
+    }
+    if (!dropped.empty()) std::fflush(stdout);
 }
 
 void loadLanguageFile(LanguageTexts& table, const std::string& code) {
-    DataIfstream in("./misc/lang/" + code + ".txt");
+    const std::string path = "misc/lang/" + code + ".txt";
+    DataIfstream in("./" + path);
     if (!in.opened) return;  // a missing file leaves the language without texts, silently
-    fillTexts(table, in);
+    fillTexts(table, in, path);
 }
 
 }  // namespace
@@ -95,7 +105,54 @@ std::string unescapeLangText(const std::string& text) {
     return out;
 }
 
-std::vector<std::pair<std::string, std::string>> parseLanguageFile(std::istream& in) {
+std::string formatConversions(std::string_view text) {
+    std::string kinds;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') continue;
+        std::size_t j = i + 1;
+        if (j < text.size() && text[j] == '%') {
+            i = j;
+            continue;
+        }
+        std::string kind;
+        // An argument number ("%1$d") reorders the arguments: its own kind, never equal to a plain one.
+        std::size_t digits = j;
+        while (digits < text.size() && std::isdigit(static_cast<unsigned char>(text[digits]))) ++digits;
+        if (digits > j && digits < text.size() && text[digits] == '$') {
+            kind += '$';
+            j = digits + 1;
+        }
+        while (j < text.size() && std::strchr("-+ #0'I", text[j])) ++j;
+        auto widthOrPrecision = [&] {
+            if (j < text.size() && text[j] == '*') {
+                kinds += "d,";  // a '*' takes an int argument of its own
+                ++j;
+            }
+            while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]))) ++j;
+        };
+        widthOrPrecision();
+        if (j < text.size() && text[j] == '.') {
+            ++j;
+            widthOrPrecision();
+        }
+        while (j < text.size() && std::strchr("hlLqjzt", text[j])) kind += text[j++];
+        if (j >= text.size()) {
+            kinds += "?,";  // a '%' the text ends in
+            break;
+        }
+        const char c = text[j];
+        if (std::strchr("diouxX", c)) kind += 'd';
+        else if (std::strchr("fFeEgGaA", c)) kind += 'f';
+        else if (std::strchr("cspnm", c)) kind += c;
+        else kind += std::string("?") + c;
+        kinds += kind + ',';
+        i = j;
+    }
+    return kinds;
+}
+
+std::vector<std::pair<std::string, std::string>> parseLanguageFile(std::istream& in,
+                                                                   std::vector<std::string>* droppedKeys) {
     std::vector<std::pair<std::string, std::string>> entries;
     std::string line;
     while (std::getline(in, line)) {
@@ -107,6 +164,11 @@ std::vector<std::pair<std::string, std::string>> parseLanguageFile(std::istream&
         std::string key = unescapeLangText(trimLangText(line.substr(0, eq)));
         std::string value = unescapeLangText(trimLangText(line.substr(eq + 3)));
         if (key.empty() || value.empty()) continue;
+        // The translation is used as a printf format with the key's arguments.
+        if (formatConversions(key) != formatConversions(value)) {
+            if (droppedKeys) droppedKeys->push_back(std::move(key));
+            continue;
+        }
         entries.emplace_back(std::move(key), std::move(value));
     }
     return entries;
@@ -192,7 +254,7 @@ const std::vector<LanguageInfo>& languageTable() {
     static const std::vector<LanguageInfo> table = {
         {"en", "English", "English", "Welcome to Halvex Air", "Choose your language",
          "You can change it any time in App > Language"},
-        {"cs", "Čeština", "Czech", "Vítejte ve Halvex Air", "Vyberte si jazyk",
+        {"cs", "Čeština", "Czech", "Vítejte v Halvex Air", "Vyberte si jazyk",
          "Změnit ho můžete kdykoli v Aplikace > Jazyk"},
         {"de", "Deutsch", "German", "Willkommen bei Halvex Air", "Wählen Sie Ihre Sprache",
          "Sie können sie jederzeit unter App > Sprache ändern"},

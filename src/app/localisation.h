@@ -6,6 +6,7 @@
 
 #include <istream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -29,7 +30,13 @@ const std::vector<LanguageInfo>& languageTable();
 std::string unescapeLangText(const std::string& text);
 // Trims spaces, tabs, CR and LF at both ends.
 std::string trimLangText(const std::string& text);
-// Reads language-file lines into (english, translation) pairs in file order (later pairs win).
-std::vector<std::pair<std::string, std::string>> parseLanguageFile(std::istream& in);
+// The printf conversions of a text in order, one token each ("d," int, "ld," long, "f," double,
+// "s," string, ...; '*' adds an int token of its own); "%%" is none. Equal strings take the same
+// arguments.
+std::string formatConversions(std::string_view text);
+// Reads language-file lines into (english, translation) pairs in file order (later pairs win). A
+// translation whose conversions differ from its key's is left out, and its key goes to droppedKeys.
+std::vector<std::pair<std::string, std::string>> parseLanguageFile(std::istream& in,
+                                                                   std::vector<std::string>* droppedKeys = nullptr);
 // Back to English with no tables loaded; pointers handed out before become invalid. For tests.
 void resetLocalisationForTests();

@@ -31,6 +31,7 @@ struct RadioLinkModule {
     RadioFrame frame;
     std::string peerAddress;
     std::atomic<bool> socketsStarted{false};
+    std::atomic<uint16_t> port{kRadioLinkDefaultPort};  // the port the worker listens on
 };
 
 RadioLinkModule g;
@@ -61,12 +62,12 @@ uint16_t radioLinkPort() {
     return static_cast<uint16_t>(v);
 }
 
-const char* radioLinkStatusText(int32_t status) {
+std::string radioLinkStatusText(int32_t status, uint16_t port) {
     switch (status) {
     case RadioLinkOff: return "off";
-    case RadioLinkListening: return "listening on port 2600";
+    case RadioLinkListening: return "listening on port " + std::to_string(port);
     case RadioLinkConnected: return "connected";
-    case RadioLinkPortBusy: return "port 2600 busy (Zemra Studio running?)";
+    case RadioLinkPortBusy: return "port " + std::to_string(port) + " busy (Zemra Studio running?)";
     default: return "";
     }
 }
@@ -81,7 +82,7 @@ bool initWinsock() {
 void setRadioLinkStatus(int32_t status) {
     int32_t old = g.status.exchange(status);
     if (old != status) {
-        std::printf("> Halvex Zemra over network: %s\n", radioLinkStatusText(status));
+        std::printf("> Halvex Zemra over network: %s\n", radioLinkStatusText(status, g.port.load()).c_str());
         std::fflush(stdout);
     }
 }
@@ -163,6 +164,7 @@ void stopRadioLink() {
 
 void radioLinkThreadMain() {
     const uint16_t port = radioLinkPort();
+    g.port.store(port);
     NetSocket listener = kNoSocket;
     NetSocket radio = kNoSocket;
     uint8_t buffer[kBufferBytes];
@@ -254,6 +256,7 @@ void resetRadioLinkForTests() {
     g.enabled.store(false);
     stopRadioLink();
     g.status.store(RadioLinkOff);
+    g.port.store(kRadioLinkDefaultPort);
     std::lock_guard<std::mutex> lock(g.mutex);
     g.frame = RadioFrame{};
     g.peerAddress.clear();

@@ -22,8 +22,9 @@ constexpr uint16_t kRadioLinkDefaultPort = 2600;
 void setRadioLinkEnabled(bool enabled);
 // Current RadioLinkStatus (0..3).
 int32_t radioLinkStatus();
-// Text of a status value ("off", "listening on port 2600", ...); "" for an unknown value.
-const char* radioLinkStatusText(int32_t status);
+// Text of a status value for a server on `port` ("off", "listening on port 2600", ...); "" for an
+// unknown value.
+std::string radioLinkStatusText(int32_t status, uint16_t port);
 // Dotted-decimal address of the connected radio; empty when none.
 std::string radioLinkPeerAddress();
 // Six joystick-like axes and the 16 switch bits from the last frame; false (outputs untouched)

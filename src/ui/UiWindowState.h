@@ -16,6 +16,6 @@ struct UiWindowState {
     std::deque<BackdropRect> backdropRects;  // this frame's; a deque so callbacks' pointers stay valid
     ImDrawCallback backdropCallback = nullptr;  // the renderer's backdrop drawer; null = no backdrop
     HelloTriangleApplication* app = nullptr;    // handed to the backdrop drawer
-    std::unordered_map<ImGuiID, float> configGroupHeights;  // last frame's measured card heights
-    ImGuiID openConfigGroup = 0;           // the card between beginConfigGroup and endConfigGroup
+    std::unordered_map<ImGuiID, float> cardHeights;  // last frame's measured card heights
+    ImGuiID openCard = 0;                            // the card between beginCard and endCard
 };

@@ -33,7 +33,8 @@ inline constexpr float kCameraSpeedMax = 600.0f;
 // The row whose id equals id byte for byte; currentRow when none does.
 int selectionRowOfId(std::span<const SelectionEntry> entries, const std::string& id, int currentRow);
 // Height of a selection list box of `rows` rows: max(200 s, (font + item spacing y) x rows +
-// 2 x frame padding y + 4), pixels.
+// 2 x frame padding y + 4), pixels; `fontSize` is the base font size (30 s), not the window's
+// scaled one.
 float selectionListHeight(float scale, float fontSize, float itemSpacingY, float framePaddingY, int rows);
 // True when the Model Configuration cards go in two columns (display lower than 1000 pixels).
 bool modelConfigTwoColumns(float displayHeight);

@@ -44,7 +44,7 @@ void HelloTriangleApplication::drawControllerSettings() {
                             barWidth + percentWidth + 4.0f;
 
     // STICKS
-    beginConfigGroup(cardWidth, modeItemWidth, "##SticksCard");
+    beginCard("##SticksCard", cardWidth, 10.0f * s, 0);
     ImGui::TextDisabled("%s", tr("STICKS"));
     ImGui::Spacing();
     ImGui::BeginGroup();
@@ -68,12 +68,12 @@ void HelloTriangleApplication::drawControllerSettings() {
     drawChannelBar("Rudder", input ? input->rudder : 0.0f, labelWidth, barWidth);
     drawChannelBar("Pitch", input ? input->collective : 0.0f, labelWidth, barWidth);
     ImGui::EndGroup();
-    endConfigGroup();
+    endCard();
 
     // FUNCTION SWITCHES
     SDL_Joystick* joystick = firstOpenJoystick();
     const int linkStatus = radioLinkStatus();
-    beginConfigGroup(cardWidth, modeItemWidth, "##SwitchCard");
+    beginCard("##SwitchCard", cardWidth, 10.0f * s, 0);
     ImGui::TextDisabled("%s", tr("FUNCTION SWITCHES"));
     ImGui::Spacing();
     const float rowWidth = cardWidth - 2.0f * style.WindowPadding.x - 2.0f;
@@ -82,7 +82,7 @@ void HelloTriangleApplication::drawControllerSettings() {
     drawSwitchAssignmentRow(2, "Rescue", input ? input->rescueChannel : -1, input && input->rescue,
                             IM_COL32(220, 40, 35, 255), rowWidth);
     if (!joystick && linkStatus != RadioLinkConnected) ImGui::TextWrapped("%s", tr("Radio not connected - use Set, then Manual."));
-    endConfigGroup();
+    endCard();
 
     // Connection status.
     if (joystick) {

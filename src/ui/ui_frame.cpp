@@ -14,12 +14,14 @@
 
 #include "app/data_pack.h"
 #include "app/localisation.h"
+#include "app/settings_store.h"
 #include "net/GameConnectionState.h"
 #include "net/game_client.h"
 #include "render/HelloTriangleApplication.h"
 #include "render/renderer.h"
 #include "replay/replay_player.h"
 #include "ui/ui_images.h"
+#include "ui/ui_key_queue.h"
 #include "ui/ui_menu_rules.h"
 #include "ui/ui_overlay_geometry.h"
 #include "ui/ui_renderer.h"
@@ -37,6 +39,7 @@ struct UiRuntime {
     UiFonts fonts;
     bool contextMade = false;
     bool platformUp = false;
+    std::string layoutFile;  // the library keeps a pointer to it: lives as long as the context
     std::vector<UiKeyPress> keyPresses;  // since the last UI frame
 };
 
@@ -69,9 +72,13 @@ void resetUiFrameState() { g_frame = UiFrameState{}; }
 
 const UiFonts& uiFonts() { return runtime().fonts; }
 
-void queueUiKeyPress(int scancode, uint16_t modifiers) {
+std::string uiLayoutFilePath(const std::string& settingsFolder) {
+    return settingsFolder.empty() ? std::string() : settingsFolder + "/imgui.ini";
+}
+
+void queueUiKeyPress(const UiKeyPress& press) {
     std::vector<UiKeyPress>& presses = runtime().keyPresses;
-    if (presses.size() < kMaxQueuedKeyPresses) presses.push_back({scancode, modifiers});
+    if (presses.size() < kMaxQueuedKeyPresses) presses.push_back(press);
 }
 
 void HelloTriangleApplication::initUi() {
@@ -81,6 +88,9 @@ void HelloTriangleApplication::initUi() {
         ui.contextMade = true;
     }
     ImGuiIO& io = ImGui::GetIO();
+    // Window places live beside the settings file: the program's folder may be read-only.
+    ui.layoutFile = uiLayoutFilePath(settingsFolder());
+    io.IniFilename = ui.layoutFile.empty() ? nullptr : ui.layoutFile.c_str();
 
     int windowWidth = 0;
     int windowHeight = 0;
@@ -148,17 +158,21 @@ void HelloTriangleApplication::shutdownUi() {
     }
     ui.fonts = UiFonts{};
     ui.keyPresses.clear();
+    resetUiKeyQueue();
 }
 
 void HelloTriangleApplication::buildUiFrame(VkCommandBuffer, uint32_t imageIndex) {
     UiRuntime& ui = runtime();
     if (!uiBackendReady || !ImGui::GetCurrentContext()) {
         ui.keyPresses.clear();
+        resetUiKeyQueue();
         return;
     }
     UiFrameState& f = g_frame;
 
-    // 1-2. The library's frame; last frame's backdrop records are gone.
+    // 1-2. The library's frame with this frame's share of the typed keys; last frame's backdrop
+    // records are gone.
+    feedUiKeyEvents(ImGui::GetIO(), takeUiKeyEventsForFrame());
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
     clearBackdropRects();

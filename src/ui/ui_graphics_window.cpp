@@ -181,11 +181,11 @@ void HelloTriangleApplication::drawGraphicsSettings() {
             if (table) {
                 ImGui::TableSetupColumn("##general");
                 ImGui::TableSetupColumn("##terrain");
-                ImGui::TableNextRow();
+                ImGui::TableNextRow(ImGuiTableRowFlags_Headers);
                 ImGui::TableNextColumn();
-                ImGui::TextUnformatted(tr("General"));
+                ImGui::TableHeader(tr("General"));
                 ImGui::TableNextColumn();
-                ImGui::TextUnformatted(tr("3D airfields"));
+                ImGui::TableHeader(tr("3D airfields"));
                 ImGui::TableNextRow();
                 ImGui::TableNextColumn();
             }

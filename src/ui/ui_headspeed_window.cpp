@@ -54,7 +54,7 @@ void HelloTriangleApplication::drawHeadspeedWindow() {
         const float lineHeight = ImGui::GetTextLineHeight();
 
         // The switch card.
-        beginConfigGroup(cardWidth, cardWidth, "##hsSwitchCard");
+        beginCard("##hsSwitchCard", cardWidth, 10.0f * s, 0);
         ImGui::TextDisabled("%s", tr("HEADSPEED SWITCH"));
         {
             ImDrawList* draw = ImGui::GetWindowDrawList();
@@ -98,7 +98,7 @@ void HelloTriangleApplication::drawHeadspeedWindow() {
             ImGui::SetCursorScreenPos(ImVec2(o.x, o.y + h + style.ItemSpacing.y));
             ImGui::Dummy(ImVec2(w, 0.0f));
         }
-        endConfigGroup();
+        endCard();
 
         if (!(input->headspeedChannelA >= 0 || input->headspeedChannelB >= 0)) {
             char text[320];
@@ -115,7 +115,7 @@ void HelloTriangleApplication::drawHeadspeedWindow() {
             const int lo = minHeadspeed(flightParams);
             const int hi = maxHeadspeed(flightParams);
             const bool radioPresent = captureSwitchStates().hasSource();
-            beginConfigGroup(cardWidth, 210.0f * s, "##hsIdleCard");
+            beginCard("##hsIdleCard", cardWidth, 10.0f * s, 0);
             ImGui::TextDisabled("%s", tr("IDLE HEADSPEEDS"));
             char widestLabel[48];
             std::snprintf(widestLabel, sizeof widestLabel, tr("IDLE %d"), 3);
@@ -163,7 +163,7 @@ void HelloTriangleApplication::drawHeadspeedWindow() {
                 ImGui::PopID();
             }
             if (ImGui::Button(tr("Reset to model headspeed"))) saveIdleHeadspeeds(rated, rated, rated);
-            endConfigGroup();
+            endCard();
         }
     }
     ImGui::End();

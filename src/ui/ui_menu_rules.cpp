@@ -4,8 +4,6 @@
 #include <locale>
 #include <sstream>
 
-#include <SDL_keyboard.h>
-
 #include "net/GameConnectionState.h"
 #include "sim/HeliState.h"
 #include "sim/HoverTrainerMode.h"
@@ -24,15 +22,14 @@ std::vector<UiShortcut> shortcutsForPresses(const std::vector<UiKeyPress>& press
     std::vector<UiShortcut> actions;
     bool about = false;
     for (const UiKeyPress& press : presses) {
-        const bool ctrl = (press.modifiers & KMOD_CTRL) != 0;
-        const bool shift = (press.modifiers & KMOD_SHIFT) != 0;
-        for (UiShortcut action : shortcutsForFrame({press.scancode}, ctrl, shift, chordsAllowed)) {
-            if (action == UiShortcut::ToggleAboutWindow) {
-                if (about) continue;
-                about = true;
-            }
-            actions.push_back(action);
+        const UiShortcut action = shortcutForKey(press);
+        if (action == UiShortcut::None) continue;
+        if (action != UiShortcut::Screenshot && !chordsAllowed) continue;
+        if (action == UiShortcut::ToggleAboutWindow) {
+            if (about) continue;
+            about = true;
         }
+        actions.push_back(action);
     }
     return actions;
 }

@@ -15,6 +15,7 @@
 #include "ui/model_windows_logic.h"
 #include "ui/ui_frame.h"
 #include "ui/ui_images.h"
+#include "ui/ui_style.h"
 #include "ui/ui_window.h"
 
 namespace {
@@ -102,7 +103,7 @@ void HelloTriangleApplication::drawSelectionWindows() {
         state.modelSelectionWasOpen = true;
         if (beginStyledWindow("Model Selection", &frame.showModelSelectionWindow, ImGuiWindowFlags_AlwaysAutoResize)) {
             ImGui::TextUnformatted(tr("Model List:"));
-            const float h = selectionListHeight(s, ImGui::GetFontSize(), style.ItemSpacing.y, style.FramePadding.y,
+            const float h = selectionListHeight(s, kUiBaseFontSize * s, style.ItemSpacing.y, style.FramePadding.y,
                                                 int(kBuiltInModels.size()));
             drawSelectionList("##Model List", kBuiltInModels, false, state.selectedModelRow, ImVec2(260.0f * s, h));
             ImGui::SameLine();
@@ -134,7 +135,7 @@ void HelloTriangleApplication::drawSelectionWindows() {
         if (beginStyledWindow("Airfield Selection", &frame.showAirfieldSelectionWindow,
                               ImGuiWindowFlags_AlwaysAutoResize)) {
             ImGui::TextUnformatted(tr("Airfield List:"));
-            const float h = selectionListHeight(s, ImGui::GetFontSize(), style.ItemSpacing.y, style.FramePadding.y,
+            const float h = selectionListHeight(s, kUiBaseFontSize * s, style.ItemSpacing.y, style.FramePadding.y,
                                                 int(kBuiltInAirfields.size()));
             drawSelectionList("##Airfield List", kBuiltInAirfields, true, state.selectedAirfieldRow,
                               ImVec2(260.0f * s, h));

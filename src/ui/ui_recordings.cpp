@@ -31,8 +31,6 @@ constexpr int kConnected = 2;  // gameConnectionState: in a game-server session
 // Module state of the window (main thread only).
 struct RecordingsWindowState {
     bool wasRecording = false;                          // a recording ran when the window was last drawn
-    std::unordered_map<ImGuiID, float> cardHeights;    // last frame's measured card heights
-    ImGuiID openCard = 0;                               // the card between beginCard and endCard
 };
 
 RecordingsWindowState& windowState() {
@@ -40,31 +38,10 @@ RecordingsWindowState& windowState() {
     return state;
 }
 
-// A card 620 s of content wide; the library cannot fit a child to its content, so it takes the height
-// measured in the previous frame.
-void beginCard(const char* id, float s) {
-    RecordingsWindowState& state = windowState();
-    const ImGuiStyle& style = ImGui::GetStyle();
-    ImGui::PushStyleColor(ImGuiCol_ChildBg, ImVec4(1.0f, 1.0f, 1.0f, 0.04f));
-    ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 10.0f * s);
-    const ImGuiID key = ImGui::GetID(id);
-    const auto known = state.cardHeights.find(key);
-    const float height =
-        known != state.cardHeights.end() ? known->second : ImGui::GetFrameHeightWithSpacing() * 3.0f;
-    ImGui::BeginChild(id, ImVec2(620.0f * s + 2.0f * style.WindowPadding.x, height), true,
-                      ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
-    state.openCard = key;
-}
-
-void endCard() {
-    RecordingsWindowState& state = windowState();
-    const ImGuiStyle& style = ImGui::GetStyle();
-    const float bottom = ImGui::GetCursorPosY() - style.ItemSpacing.y + style.WindowPadding.y;
-    if (state.openCard) state.cardHeights[state.openCard] = std::max(1.0f, bottom);
-    state.openCard = 0;
-    ImGui::EndChild();
-    ImGui::PopStyleVar();
-    ImGui::PopStyleColor();
+// A card 620 s of content wide.
+void beginRecordingsCard(const char* id, float s) {
+    beginCard(id, 620.0f * s + 2.0f * ImGui::GetStyle().WindowPadding.x, 10.0f * s,
+              ImGuiWindowFlags_NoScrollWithMouse);
 }
 
 void disabledTooltip(const char* text) {
@@ -135,7 +112,7 @@ void HelloTriangleApplication::drawFlightRecordingsWindow(bool* open) {
     const float fh = ImGui::GetFrameHeight();
 
     // Record card.
-    beginCard("##reccard", s);
+    beginRecordingsCard("##reccard", s);
     ImGui::TextDisabled("%s", tr("Record"));
     {
         const float d = 1.5f * fh;
@@ -176,7 +153,7 @@ void HelloTriangleApplication::drawFlightRecordingsWindow(bool* open) {
     endCard();
 
     // List card.
-    beginCard("##listcard", s);
+    beginRecordingsCard("##listcard", s);
     ImGui::TextDisabled("%s", tr("Recordings"));
     const float rowHeight = ImGui::GetTextLineHeightWithSpacing() + 2.0f * style.CellPadding.y + 6.0f * s;
     if (recordings.empty()) {

@@ -1,13 +1,9 @@
 #pragma once
-// The keyboard shortcuts of the menu bar on SDL scancodes (the library's key indices) with the Ctrl
-// and Shift state: a chord fires only with exactly its modifiers.
-#include <vector>
-
+// The keyboard shortcuts of the menu bar: letters by the layout's letter (SDL key code), so Ctrl+A is
+// the key that types "a" on a French keyboard too; F10 and the slash key by their key code or their
+// physical key, so they work on every layout. A chord fires only with exactly its modifiers.
+#include "ui/UiKeyPress.h"
 #include "ui/UiShortcut.h"
 
 // The action of one key press, or None.
-UiShortcut shortcutForKey(int scancode, bool ctrl, bool shift);
-// The actions of the keys pressed in one frame (without repeats), in press order: the chords only
-// when `chordsAllowed` (no text input, not the first start), the About box at most once, F10 always.
-std::vector<UiShortcut> shortcutsForFrame(const std::vector<int>& pressedScancodes, bool ctrl, bool shift,
-                                          bool chordsAllowed);
+UiShortcut shortcutForKey(const UiKeyPress& press);

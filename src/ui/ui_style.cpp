@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/localisation.h"
+#include "ui/font_check.h"
 
 float uiScaleFor(int windowWidth, int windowHeight, int storedWidth, int storedHeight) {
     int width = windowWidth;
@@ -29,6 +30,17 @@ UiFonts addUiFonts(ImFontAtlas& atlas, const std::vector<char>& ttf, float baseS
     fonts.baseSize = baseSize;
     std::array<ImFont*, kUiFontFactors.size()> made{};
     bool fromFile = !ttf.empty() && ttf.size() <= size_t(INT32_MAX);
+    if (fromFile) {
+        // The atlas's rasteriser trusts the file: a damaged one would crash it or stop it on an
+        // assertion, so it is read first with every read checked.
+        std::vector<std::pair<uint32_t, uint32_t>> ranges;
+        for (const ImWchar* r = uiGlyphRanges(); r[0] && r[1]; r += 2) ranges.emplace_back(r[0], r[1]);
+        if (!trueTypeFontUsable(ttf, ranges)) {
+            std::printf("misc/font.ttf is damaged: the built-in font is used\n");
+            std::fflush(stdout);
+            fromFile = false;
+        }
+    }
     if (fromFile) {
         for (size_t i = 0; i < kUiFontFactors.size(); ++i) {
             void* copy = IM_ALLOC(ttf.size());

@@ -19,8 +19,8 @@ float uiScaleFor(int windowWidth, int windowHeight, int storedWidth, int storedH
 // Glyph ranges baked for every font: Basic Latin, Latin-1 Supplement and Latin Extended-A (Czech, Polish).
 const ImWchar* uiGlyphRanges();
 // Adds the five fonts at baseSize x kUiFontFactors from a TrueType file's bytes (each font gets its own
-// copy for the atlas to own); with no bytes, or bytes the atlas refuses, the built-in font at the same
-// sizes. The first font added becomes the atlas's default.
+// copy for the atlas to own); with no bytes, a damaged file (one line says so) or bytes the atlas
+// refuses, the built-in font at the same sizes. The first font added becomes the atlas's default.
 UiFonts addUiFonts(ImFontAtlas& atlas, const std::vector<char>& ttf, float baseSize);
 // The baked font closest to `pixels`; null when none was baked.
 ImFont* uiFontForSize(const UiFonts& fonts, float pixels);

@@ -192,30 +192,38 @@ void centerNextItem(float availableWidth, float itemWidth) {
     ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, (availableWidth - itemWidth) / 2.0f));
 }
 
-void beginConfigGroup(float cardWidth, float itemWidth, const char* id) {
+void beginCard(const char* id, float width, float rounding, ImGuiWindowFlags flags) {
     UiWindowState& state = uiWindowState();
-    ImGui::PushStyleColor(ImGuiCol_ChildBg, ImVec4(1, 1, 1, 0.04f));
-    ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 10.0f);
+    ImGui::PushStyleColor(ImGuiCol_ChildBg, ImVec4(1.0f, 1.0f, 1.0f, 0.04f));
+    ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, rounding);
     // No auto-height children in this library version: last frame's measured height, a guess at first.
     const ImGuiID key = ImGui::GetID(id);
-    const auto known = state.configGroupHeights.find(key);
-    const float height = known != state.configGroupHeights.end() ? known->second
-                                                                   : ImGui::GetFrameHeightWithSpacing() * 3.0f;
-    ImGui::BeginChild(id, ImVec2(cardWidth, height), true, ImGuiWindowFlags_NoScrollbar);
-    state.openConfigGroup = key;
+    const auto known = state.cardHeights.find(key);
+    const float height =
+        known != state.cardHeights.end() ? known->second : ImGui::GetFrameHeightWithSpacing() * 3.0f;
+    ImGui::BeginChild(id, ImVec2(width, height), true, ImGuiWindowFlags_NoScrollbar | flags);
+    state.openCard = key;
+}
+
+void endCard() {
+    UiWindowState& state = uiWindowState();
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float contentBottom = ImGui::GetCursorPosY() - style.ItemSpacing.y + style.WindowPadding.y;
+    if (state.openCard) state.cardHeights[state.openCard] = std::max(1.0f, contentBottom);
+    state.openCard = 0;
+    ImGui::EndChild();
+    ImGui::PopStyleVar();
+    ImGui::PopStyleColor();
+}
+
+void beginConfigGroup(float cardWidth, float itemWidth, const char* id) {
+    beginCard(id, cardWidth, 10.0f, 0);
     ImGui::SetWindowFontScale(0.85f);
     ImGui::PushItemWidth(itemWidth);
 }
 
 void endConfigGroup() {
-    UiWindowState& state = uiWindowState();
-    const ImGuiStyle& style = ImGui::GetStyle();
-    const float contentBottom = ImGui::GetCursorPosY() - style.ItemSpacing.y + style.WindowPadding.y;
-    if (state.openConfigGroup) state.configGroupHeights[state.openConfigGroup] = std::max(1.0f, contentBottom);
-    state.openConfigGroup = 0;
     ImGui::PopItemWidth();
-    ImGui::EndChild();
-    ImGui::PopStyleVar();
-    ImGui::PopStyleColor();
-    ImGui::Dummy(ImVec2(0.0f, 10.0f * state.scale));
+    endCard();
+    ImGui::Dummy(ImVec2(0.0f, 10.0f * uiWindowState().scale));
 }

@@ -29,7 +29,14 @@ ImVec4 iconButtonFill(ImU32 colour, bool enabled, bool hovered, bool active);
 bool roundIconButton(const char* id, IconShape shape, float diameter, ImU32 colour, bool enabled);
 // Moves the layout cursor right so an item of itemWidth is centred in availableWidth.
 void centerNextItem(float availableWidth, float itemWidth);
-// Opens a settings card `cardWidth` wide whose items are `itemWidth` wide; close it with endConfigGroup.
+// Opens a card: a bordered child `width` wide (pixels) with the cards' faint background, corners
+// rounded by `rounding` pixels, no scroll bar, plus `flags`. The library cannot fit a child to its
+// content, so it is as tall as its content was in the last frame. Close it with endCard.
+void beginCard(const char* id, float width, float rounding, ImGuiWindowFlags flags);
+// Closes the card of beginCard, measuring its content height for the next frame.
+void endCard();
+// Opens a tuning card `cardWidth` wide whose items are `itemWidth` wide: a card with a 10-pixel
+// rounding whose text is scaled by another 0.85; close it with endConfigGroup.
 void beginConfigGroup(float cardWidth, float itemWidth, const char* id);
 // Closes the card of beginConfigGroup (measuring its height for the next frame) and adds 10 s below.
 void endConfigGroup();

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -44,6 +45,7 @@ TEST(LanguageTable, FiveLanguagesInListOrder) {
     EXPECT_EQ(table[2].englishName, "German");
     EXPECT_EQ(table[3].chooseText, "Wybierz swój język");
     EXPECT_EQ(table[4].welcomeText, "Bienvenue dans Halvex Air");
+    EXPECT_EQ(table[1].welcomeText, "Vítejte v Halvex Air");
 }
 
 TEST(LanguageText, TrimAndUnescape) {
@@ -100,6 +102,43 @@ TEST(LanguageFile, AnyBytesParseWithoutHarm) {
             EXPECT_FALSE(v.empty());
         }
     }
+}
+
+TEST(LanguageFile, TranslationsWhoseConversionsDifferAreDropped) {
+    struct Case {
+        const char* line;
+        bool kept;
+    } cases[] = {
+        {"%d FPS = %d FPS", true},
+        {"%d FPS = %i BpS", true},                      // same argument kinds
+        {"%d FPS = %d FPS %n%n%n", false},              // extra conversions writing through pointers
+        {"%d FPS = %s FPS", false},                     // another kind
+        {"%d FPS = FPS", false},                        // one missing
+        {"%s - %s. Stop = %s - %s. Halt", true},
+        {"%s - %d. Stop = %d - %s. Halt", false},       // order swapped
+        {"%s - %d. Stop = %2$d - %1$s. Halt", false},   // argument numbers
+        {"gusts %.1f = Böen %.1f", true},
+        {"gusts %.1f = Böen %5.2f", true},
+        {"gusts %.1f = Böen %.1Lf", false},             // long double
+        {"gusts %.1f = Böen %.*f", false},              // a '*' takes an int of its own
+        {"100%% sure = 100%% sicher", true},
+        {"100%% sure = 100% sicher", false},            // "% s" is a string conversion
+        {"Mode %d = Modus %d %", false},                // a '%' at the very end
+        {"Mode %d = Modus %ld", false},
+        {"Plain = Ganz %s", false},
+        {"Plain = Ganz", true},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> dropped;
+        std::istringstream in(c.line);
+        const Entries e = parseLanguageFile(in, &dropped);
+        EXPECT_EQ(e.size(), c.kept ? 1u : 0u) << c.line;
+        EXPECT_EQ(dropped.size(), c.kept ? 0u : 1u) << c.line;
+        if (!dropped.empty()) {
+            EXPECT_EQ(dropped[0], std::string(c.line).substr(0, std::string(c.line).find(" = ")));
+        }
+    }
+    EXPECT_EQ(formatConversions("%d x %s %% %.*f %lu %c %p"), "d,s,d,f,ld,c,p,");
 }
 
 TEST(SystemLanguage, FirstKnownLanguageOfTheLocaleList) {
@@ -209,6 +248,19 @@ TEST_F(LanguageFiles, PlainLookupsFromAnotherThreadWhileSwitching) {
     for (int i = 0; i < 2000; ++i) setLanguage(i % 3 == 0 ? "de" : i % 3 == 1 ? "cs" : "en");
     stop.store(true);
     reader.join();
+}
+
+TEST_F(LanguageFiles, ATranslationWithOtherConversionsShowsTheEnglishFormat) {
+    writeLanguage("de", "%d FPS = %d FPS %n%n%n\nVersion %s = Version %s\n");
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(setLanguage("de"));
+    const std::string out = testing::internal::GetCapturedStdout();
+    const char* fps = "%d FPS";
+    EXPECT_EQ(tr(fps), fps);
+    EXPECT_STREQ(tr("Version %s"), "Version %s");
+    EXPECT_NE(out.find("misc/lang/de.txt"), std::string::npos) << out;
+    EXPECT_NE(out.find("\"%d FPS\""), std::string::npos) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
 }
 
 TEST_F(LanguageFiles, FileOfAnyBytesLoads) {

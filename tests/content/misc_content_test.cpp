@@ -57,6 +57,20 @@ TEST(MiscContent, PicturesDecodeWithTheirShapes) {
     }
 }
 
+TEST(MiscContent, LogoAndBrandAreNotCutAtTheirEdges) {
+    ASSERT_TRUE(usePack());
+    for (const char* path : {"misc/logo.png", "misc/halvex-air-b.png"}) {
+        SCOPED_TRACE(path);
+        const Picture p = decodePicture(packBytes(path));
+        ASSERT_TRUE(p.ok());
+        // A letter or the emblem cut by the picture's border leaves coverage on the outermost pixels.
+        int edgePixels = 0;
+        for (int x = 0; x < p.width; ++x) edgePixels += (p.at(x, 0)[3] > 0) + (p.at(x, p.height - 1)[3] > 0);
+        for (int y = 0; y < p.height; ++y) edgePixels += (p.at(0, y)[3] > 0) + (p.at(p.width - 1, y)[3] > 0);
+        EXPECT_EQ(edgePixels, 0);
+    }
+}
+
 TEST(MiscContent, FlagsAreRoundBadgesCentredWhereTheListDrawsThem) {
     ASSERT_TRUE(usePack());
     for (const char* code : {"en", "cs", "de", "pl", "fr"}) {

@@ -99,22 +99,17 @@ no_validation_messages() {
 # Processes started in the background that e2e_cleanup kills at exit besides $pid and $client_pid.
 bg_pids=()
 
-# Gives the run a fresh imgui.ini in the program's folder $1 (window places of an earlier run must not
-# move anything) and puts the old one back at exit. Call after e2e_workdir: it takes over its trap.
+# Installs the exit trap of a run that drives the user interface (call after e2e_workdir: it takes
+# over its trap). The window places (imgui.ini) live beside the settings file in the run's own empty
+# home, so every run starts with a fresh layout; the argument (the program's folder) is not used.
 e2e_fresh_ui_layout() {
-  e2e_ini="$1/imgui.ini"
   trap e2e_cleanup EXIT
-  if [ -f "$e2e_ini" ]; then mv "$e2e_ini" "$work/imgui.ini.saved"; fi
 }
 
-# The exit trap of e2e_fresh_ui_layout: kills what the run started, restores imgui.ini, removes $work.
+# The exit trap of e2e_fresh_ui_layout: kills what the run started and removes $work.
 e2e_cleanup() {
   kill -KILL ${pid:-} ${client_pid:-} "${bg_pids[@]}" 2>/dev/null
   wait 2>/dev/null
-  if [ -n "${e2e_ini:-}" ]; then
-    rm -f "$e2e_ini"
-    if [ -f "$work/imgui.ini.saved" ]; then mv "$work/imgui.ini.saved" "$e2e_ini"; fi
-  fi
   rm -rf "$work"
 }
 

@@ -4,7 +4,7 @@
 # password is rejected by the locked one, the open one is joined, its scripted pilot flies into
 # view, chat goes both ways, and the program keeps running when the server vanishes.
 # The pilot drives the user interface with xdotool (keys and clicks at the layout of an 800 x 600
-# screen); the program's folder gets a fresh imgui.ini for the run and its old one back afterwards.
+# screen).
 # Usage: run_multiplayer.sh <halvex-air> <halvex-test-netpeer> <sound_radio_client> <mp_shot_tool>
 # With HALVEX_E2E_KEEP=<folder>, the screenshots are copied there.
 set -u

@@ -5,6 +5,8 @@
 #   bad_input       garbage settings file and model.cfg next to a copy of the program: defaults, runs, exit 0
 #   radio_link      network radio enabled: its worker starts and is joined at shutdown, exit 0
 #   no_display      no X server at all: a clear message and a non-zero exit, promptly
+#   damaged_content a loose content tree with a cut font and a German line with extra conversions:
+#                   the built-in font and the English line stand in, each said once; runs, exit 0
 set -u
 scenario=$1
 program=$2
@@ -50,6 +52,30 @@ bad_input)
   mv "$work/cfg.tmp" "$cfg"
   { head -c 4096 /dev/urandom; printf '\nfps_cap banana\nstick_mode\ngraphics_user 1,2,3\nhold_switch 99999999999999\n'; } >"$settings_dir/halvex-air.cfg"
   cd / && start_program "$work/prog/halvex-air" && cd "$OLDPWD"
+  check_common_run
+  ;;
+damaged_content)
+  mkdir -p "$work/prog" "$settings_dir" "$HOME/Desktop"
+  cp "$program" "$work/prog/halvex-air"
+  for d in shaders misc model skybox; do
+    if [ -d "$(dirname "$program")/$d" ]; then cp -r "$(dirname "$program")/$d" "$work/prog/"; fi
+  done
+  [ -f "$work/prog/misc/font.ttf" ] && [ -f "$work/prog/misc/lang/de.txt" ] || fail "no loose font or German file"
+  head -c 5000 "$(dirname "$program")/misc/font.ttf" >"$work/prog/misc/font.ttf"
+  sed -i 's/^%d FPS = %d FPS$/%d FPS = %d FPS %n%n%n/' "$work/prog/misc/lang/de.txt"
+  grep -q '^%d FPS = %d FPS %n%n%n$' "$work/prog/misc/lang/de.txt" || fail "no frame-rate line to damage"
+  # The frame-rate box draws the line every frame; the advice would use it after 20 s.
+  e2e_settings 'language de\nshow_fps 1\n'
+  cd / && start_program "$work/prog/halvex-air" && cd "$OLDPWD"
+  wait_for_output '^misc/font.ttf is damaged: the built-in font is used$' 60 || fail "no word of the damaged font"
+  wait_for_output '^misc/lang/de.txt: the translation of "%d FPS" is not used' 60 ||
+    fail "no word of the dropped translation"
+  [ "$(grep -ac 'the translation of ' "$work/out.txt")" = 1 ] || fail "other translations were dropped"
+  wait_for_output '^FPS: [0-9]' 30 || fail "no frames"
+  sleep 3
+  kill -0 "$pid" 2>/dev/null || fail "the program ended"
+  xdotool search --sync --name 'Halvex Air' windowfocus --sync >/dev/null 2>&1
+  e2e_screenshot damaged_content 3 10
   check_common_run
   ;;
 radio_link)

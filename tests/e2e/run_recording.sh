@@ -5,8 +5,7 @@
 # player); Ctrl+L lists the recording in the Flight Recordings window, a click selects it and the play
 # button replays it (the player bar appears); F10 during the replay shows the screenshot note.
 # The X screen is read from Xvfb's frame buffer file; with HALVEX_E2E_KEEP=<folder> the pictures of the
-# pill, the window, the player bar and the note are copied there. The program's folder gets a fresh
-# imgui.ini for the run and its old one back afterwards.
+# pill, the window, the player bar and the note are copied there.
 # Usage: run_recording.sh <halvex-air> <recording_tool> <render_tool>
 set -u
 program=$1

@@ -8,7 +8,6 @@
 #   3. Model Tuning's "Headspeed..." opens the Headspeed window (screenshot); its "Set" opens the
 #      Headspeed Switch window, the radio's switch runs through its two end positions (RL, RL
 #      reversed), and "Apply" writes headspeed_switch 4,12; the window then shows the idle card.
-# The program's folder gets a fresh imgui.ini for the run and its old one back afterwards.
 # Usage: run_ui_controller.sh <halvex-air> <ui_radio_client> <mp_shot_tool>
 # With HALVEX_E2E_KEEP=<folder>, the screenshots are copied there.
 set -u

@@ -69,7 +69,7 @@ xdotool key ctrl+a
 sleep 1
 e2e_screenshot airfield_selection
 click 120 133
-click 392 260
+click 417 274
 wait_for_output '^line: airfield - snow' 20 || fail "Select in Airfield Selection did not save the airfield"
 frames_go_on || fail "no frames after the airfield change"
 sleep 1
@@ -126,4 +126,8 @@ wiggle_pid=
 stop_program
 [ "$code" = 0 ] || fail "exit code $code after SIGTERM"
 no_validation_messages "model, airfield, tuning, camera, graphics and screen-sharing windows"
+# The window places are kept beside the settings file, not in the program's (maybe read-only) folder.
+[ -s "$settings_dir/imgui.ini" ] || fail "no imgui.ini beside the settings file"
+grep -aqF '[Window][###Model Selection]' "$settings_dir/imgui.ini" ||
+  fail "imgui.ini beside the settings file does not hold the Model Selection window"
 echo "PASS: model, airfield, tuning, camera, graphics and screen-sharing windows"

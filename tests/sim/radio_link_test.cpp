@@ -139,12 +139,21 @@ TEST(RadioChannels, SwitchBitsAtStrictThresholds) {
     }
 }
 
-TEST(RadioLinkStatusText, TextsOfTheFourStates) {
-    EXPECT_STREQ(radioLinkStatusText(0), "off");
-    EXPECT_STREQ(radioLinkStatusText(1), "listening on port 2600");
-    EXPECT_STREQ(radioLinkStatusText(2), "connected");
-    EXPECT_STREQ(radioLinkStatusText(3), "port 2600 busy (Zemra Studio running?)");
-    EXPECT_STREQ(radioLinkStatusText(4), "");
+TEST(RadioLinkStatusText, TextsOfTheFourStatesNameThePort) {
+    struct Case {
+        int32_t status;
+        uint16_t port;
+        const char* text;
+    } cases[] = {
+        {0, 2600, "off"},
+        {1, 2600, "listening on port 2600"},
+        {1, 41234, "listening on port 41234"},
+        {2, 41234, "connected"},
+        {3, 2600, "port 2600 busy (Zemra Studio running?)"},
+        {3, 1, "port 1 busy (Zemra Studio running?)"},
+        {4, 2600, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(radioLinkStatusText(c.status, c.port), c.text) << c.status << " " << c.port;
 }
 
 TEST(RadioLinkPort, DefaultAndOverride) {
@@ -235,8 +244,8 @@ TEST_F(RadioLinkServer, StreamsFramesFromARadio) {
     EXPECT_TRUE(waitStatus(RadioLinkListening));
     EXPECT_EQ(radioLinkPeerAddress(), "");
     std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out, kLine + "listening on port 2600\n" + kLine + "radio 127.0.0.1\n" + kLine + "connected\n" +
-                       kLine + "listening on port 2600\n");
+    EXPECT_EQ(out, kLine + "listening on port " + std::to_string(port) + "\n" + kLine + "radio 127.0.0.1\n" + kLine + "connected\n" +
+                       kLine + "listening on port " + std::to_string(port) + "\n");
 }
 
 TEST_F(RadioLinkServer, KeepsTheLastCompleteFrameAndTheHalfAfterIt) {
@@ -304,7 +313,7 @@ TEST_F(RadioLinkServer, StreamingRadioStopsAndIsDropped) {
     uint16_t switches = 0;
     EXPECT_FALSE(readRadioLinkChannels(axes, &switches));
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              kLine + "no data from the radio - dropped\n" + kLine + "listening on port 2600\n");
+              kLine + "no data from the radio - dropped\n" + kLine + "listening on port " + std::to_string(port) + "\n");
 }
 
 TEST_F(RadioLinkServer, SecondRadioWaitsUntilTheFirstLeaves) {
@@ -330,7 +339,7 @@ TEST_F(RadioLinkServer, BusyPortIsReportedAndRetried) {
     // Retried 3 s after the failed open.
     EXPECT_TRUE(waitStatus(RadioLinkListening, 4000));
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              kLine + "port 2600 busy (Zemra Studio running?)\n" + kLine + "listening on port 2600\n");
+              kLine + "port " + std::to_string(port) + " busy (Zemra Studio running?)\n" + kLine + "listening on port " + std::to_string(port) + "\n");
 }
 
 TEST_F(RadioLinkServer, DisablingDropsTheRadioAndClosesTheServer) {
@@ -348,7 +357,7 @@ TEST_F(RadioLinkServer, DisablingDropsTheRadioAndClosesTheServer) {
 
     setRadioLinkEnabled(true);
     ASSERT_TRUE(waitStatus(RadioLinkListening, 1000));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), kLine + "off\n" + kLine + "listening on port 2600\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), kLine + "off\n" + kLine + "listening on port " + std::to_string(port) + "\n");
     EXPECT_TRUE(client.connect(port, 1000));
 }
 

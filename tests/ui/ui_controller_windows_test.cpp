@@ -236,4 +236,35 @@ TEST_F(ControllerWindowsTest, HeadspeedSwitchFromTheListAndItsIdleHeadspeeds) {
     EXPECT_NE(settingsFile().find("headspeed_vortex-nitro 1500,2100,2400\n"), std::string::npos);
 }
 
+TEST_F(ControllerWindowsTest, CardsDrawAtTheWindowsTextScaleWithScaledRounding) {
+    // At scale 0.5, a rounding of 10 pixels and one of 10 s differ.
+    const float s = 0.5f;
+    app.uiScale = s;
+    setUiWindowScale(s);
+    uiFrameState().showControllerSettingsWindow = true;
+    app.showHeadspeedWindow = true;
+    input.headspeedChannelA = 3;  // the idle card shows too
+    frame();
+    frame();
+    struct Case {
+        const char* window;
+        const char* card;
+    } const cases[] = {
+        {"Controller Settings", "SticksCard"},
+        {"Controller Settings", "SwitchCard"},
+        {"Headspeed", "hsSwitchCard"},
+        {"Headspeed", "hsIdleCard"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.card);
+        ImGuiWindow* page = window(c.window);
+        ASSERT_NE(page, nullptr);
+        const std::vector<ImGuiWindow*> cards = cardsOf(page, c.card);
+        ASSERT_EQ(cards.size(), 1u);
+        // The card's text is the window's (0.85 of the base size), with no second 0.85 on top.
+        EXPECT_NEAR(cards[0]->CalcFontSize(), page->CalcFontSize(), 1e-4f);
+        EXPECT_NEAR(cards[0]->WindowRounding, 10.0f * s, 1e-4f);
+    }
+}
+
 }  // namespace

@@ -80,17 +80,17 @@ TEST(ShortcutsForPresses, EachPressWithItsOwnModifiersAboutOnceF10Always) {
     const uint16_t ctrl = KMOD_LCTRL;
     const uint16_t ctrlShift = KMOD_RCTRL | KMOD_LSHIFT;
     // Ctrl released between two presses of one frame: only the first is a chord.
-    EXPECT_EQ(shortcutsForPresses({{SDL_SCANCODE_T, ctrl}, {SDL_SCANCODE_M, 0}}, true),
+    EXPECT_EQ(shortcutsForPresses({{SDL_SCANCODE_T, SDLK_t, ctrl}, {SDL_SCANCODE_M, SDLK_m, 0}}, true),
               (std::vector<S>{S::ToggleModelConfigurationWindow}));
     // Two About chords in one frame toggle it once; F10 keeps its place among the presses.
-    EXPECT_EQ(shortcutsForPresses({{SDL_SCANCODE_SLASH, ctrl},
-                                   {SDL_SCANCODE_F10, 0},
-                                   {SDL_SCANCODE_COMMA, ctrlShift},
-                                   {SDL_SCANCODE_R, ctrl}},
+    EXPECT_EQ(shortcutsForPresses({{SDL_SCANCODE_SLASH, SDLK_SLASH, ctrl},
+                                   {SDL_SCANCODE_F10, SDLK_F10, 0},
+                                   {SDL_SCANCODE_COMMA, SDLK_COMMA, ctrlShift},
+                                   {SDL_SCANCODE_R, SDLK_r, ctrl}},
                                   true),
               (std::vector<S>{S::ToggleAboutWindow, S::Screenshot, S::ToggleRecording}));
     // With a text field active (or at a first start) only F10 acts, with or without modifiers.
-    EXPECT_EQ(shortcutsForPresses({{SDL_SCANCODE_H, ctrl}, {SDL_SCANCODE_F10, ctrl}}, false),
+    EXPECT_EQ(shortcutsForPresses({{SDL_SCANCODE_H, SDLK_h, ctrl}, {SDL_SCANCODE_F10, SDLK_F10, ctrl}}, false),
               (std::vector<S>{S::Screenshot}));
     EXPECT_TRUE(shortcutsForPresses({}, true).empty());
 }

@@ -22,6 +22,7 @@
 #include "ui/model_windows_logic.h"
 #include "ui/screen_share_logic.h"
 #include "ui/ui_frame.h"
+#include "ui/ui_style.h"
 #include "ui/ui_window.h"
 
 namespace {
@@ -162,6 +163,45 @@ TEST_F(UiWindowsTest, EveryWindowDrawsInBothLayoutsAndEveryLevel) {
     // The window's rectangle is kept for the Headspeed window.
     EXPECT_GT(app.modelConfigWindowRect[1].x, 0.0f);
     EXPECT_GT(app.modelConfigWindowRect[1].y, 0.0f);
+}
+
+TEST_F(UiWindowsTest, SelectionListsAreMeasuredWithTheBaseFontSize) {
+    applyUiStyle(ImGui::GetStyle(), 1.0f);  // the system's sizes at scale 1: frame padding 9, item spacing 10
+    uiFrameState().showModelSelectionWindow = true;
+    uiFrameState().showAirfieldSelectionWindow = true;
+    frame();
+    frame();
+    struct Case {
+        const char* window;
+        const char* list;
+        float height;  // pixels: max(200, 2 x 9 + (30 + 10) x rows + 4)
+    } const cases[] = {
+        {"Airfield Selection", "##Airfield List", 262.0f},  // six airfields
+        {"Model Selection", "##Model List", 200.0f},        // four models: 182, at least 200
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        ImGuiWindow* page = halvex::test::styledWindow(c.window);
+        ASSERT_NE(page, nullptr);
+        const ImGuiID id = page->GetID(c.list);
+        ImGuiWindow* list = nullptr;
+        for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+            if (w->ParentWindow == page && w->ChildId == id) list = w;
+        ASSERT_NE(list, nullptr);
+        EXPECT_NEAR(list->Size.y, c.height, 0.01f);
+    }
+}
+
+TEST_F(UiWindowsTest, GraphicsColumnsHeadingIsTheTablesHeaderRow) {
+    settings.graphics = GraphicsUser;
+    uiFrameState().showGraphicsWindow = true;
+    frame();
+    frame();
+    ImGuiWindow* page = halvex::test::styledWindow("Graphics");
+    ASSERT_NE(page, nullptr);
+    ImGuiTable* table = ImGui::TableFindByID(page->GetID("##gfxcols"));
+    ASSERT_NE(table, nullptr);
+    EXPECT_TRUE(table->IsUsingHeaders);
 }
 
 TEST_F(UiWindowsTest, GraphicsLevelsActiveClickWritesNothingFirstUserCopiesThePreviousLevel) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "app/localisation.h"
+#include "ui/ui_frame.h"
 #include "ui/ui_style.h"
 
 namespace {
@@ -122,6 +123,18 @@ TEST(AirfieldDisplayName, BuiltInNamesElseTheIdItself) {
     const std::string canyon = "canyon";
     EXPECT_EQ(airfieldDisplayName(canyon), canyon.c_str());
     EXPECT_STREQ(airfieldDisplayName("Base"), "Base");  // byte-exact
+}
+
+TEST(UiLayoutFile, BesideTheSettingsFileOrNone) {
+    struct Case {
+        const char* settingsFolder;
+        const char* layoutFile;
+    } const cases[] = {
+        {"/home/pilot/.config/halvex-air", "/home/pilot/.config/halvex-air/imgui.ini"},
+        {"/c", "/c/imgui.ini"},
+        {"", ""},  // no configuration folder: no file, never the working folder
+    };
+    for (const Case& c : cases) EXPECT_EQ(uiLayoutFilePath(c.settingsFolder), c.layoutFile) << c.settingsFolder;
 }
 
 }  // namespace

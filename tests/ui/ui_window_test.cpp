@@ -171,7 +171,7 @@ TEST_F(StyledWindowTest, ConfigCardTakesLastFramesMeasuredHeight) {
     }
     EXPECT_GT(heights[1], heights[0]);   // the first frame guessed three rows
     EXPECT_FLOAT_EQ(heights[2], heights[1]);  // then it holds its content
-    EXPECT_EQ(uiWindowState().configGroupHeights.size(), 1u);
+    EXPECT_EQ(uiWindowState().cardHeights.size(), 1u);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // The program's own pictures, the stick-gimbal mesh and the two misc sounds.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -63,19 +64,24 @@ Image intro(const Font& bold, const Font& regular, const Image& heli) {
 }
 
 Image logo(const Font& bold, const Font& regular) {
-    Image img(800, 240);
-    drawEmblem(img, 120, 120, 96, rgb(1, 1, 1), kAccent);
     const Image title = tinted(bold.render("HALVEX AIR", 110), rgb(1, 1, 1));
-    composite(img, title, 240, 118 - title.height + 36);
     const Image sub = tinted(regular.render("R/C HELICOPTER SIMULATOR", 34), kAccent);
+    // As wide as the longer line needs, with the emblem's margin on the right too: a fixed width
+    // cut the last letter off.
+    const int margin = 24;
+    Image img(std::max(240 + title.width, 246 + sub.width) + margin, 240);
+    drawEmblem(img, 120, 120, 96, rgb(1, 1, 1), kAccent);
+    composite(img, title, 240, 118 - title.height + 36);
     composite(img, sub, 246, 170);
     return img;
 }
 
 Image brand(const Font& bold) {
-    Image big(704, 176);
-    drawEmblem(big, 88, 88, 76, rgb(1, 1, 1), kAccent);
     const Image t = tinted(bold.render("HALVEX AIR", 92), rgb(1, 1, 1));
+    // Wide enough for the whole name and a margin, a multiple of the downsampling factor.
+    const int width = (186 + t.width + 24 + 3) / 4 * 4;
+    Image big(std::max(704, width), 176);
+    drawEmblem(big, 88, 88, 76, rgb(1, 1, 1), kAccent);
     composite(big, t, 186, 88 - t.height / 2);
     return downsample(big, 4);
 }

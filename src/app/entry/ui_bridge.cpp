@@ -4,6 +4,7 @@
 #include "backends/imgui_impl_sdl.h"
 #include "render/HelloTriangleApplication.h"
 #include "ui/ui_frame.h"
+#include "ui/ui_key_queue.h"
 #include "ui/replay_keys.h"
 
 namespace {
@@ -22,10 +23,18 @@ bool uiWantsMouse() { return uiBackendUp() && ImGui::GetIO().WantCaptureMouse; }
 void uiProcessEvent(const SDL_Event& event) {
     if (uiBackendUp()) {
         // The library sees only the key state at the next frame: a press released before it would
-        // be lost, so the shortcuts take their presses from here.
+        // be lost, so the shortcuts take their presses from here, and the library its keys and text
+        // from a queue, one press a frame.
+        const bool keyboard = event.type == SDL_KEYDOWN || event.type == SDL_KEYUP || event.type == SDL_TEXTINPUT;
         if (event.type == SDL_KEYDOWN && event.key.repeat == 0) {
-            queueUiKeyPress(int(event.key.keysym.scancode), uint16_t(event.key.keysym.mod));
-            queueReplayKeyPress(int(event.key.keysym.scancode), uint16_t(event.key.keysym.mod));
+            const SDL_Keysym& key = event.key.keysym;
+            queueUiKeyPress({int(key.scancode), int(key.sym), uint16_t(key.mod)});
+            queueReplayKeyPress(int(key.scancode), uint16_t(key.mod));
+        }
+        // A held key's repeats change no key state; the library repeats held keys itself.
+        if (keyboard) {
+            if (!(event.type == SDL_KEYDOWN && event.key.repeat != 0)) queueUiKeyEvent(uiKeyEventFromSdl(event));
+            return;
         }
         ImGui_ImplSDL2_ProcessEvent(&event);
         return;
