@@ -114,6 +114,7 @@ int runProgram(int argc, char** argv) {
 
     stopScreenShare();
     stopRecording();
+    closeReplayBeforeExit();  // the pilot's own airfield and model for the next start (or the restart)
     joinServerListThread();
     shutdownGameClient();
     cleanupRenderer();
