@@ -2,6 +2,7 @@
 // The sound module's state: device, the own sound set, the remote voices and sound-set cache, and
 // what the update keeps between ticks. One instance, main thread only.
 #include <array>
+#include <cstddef>
 #include <string>
 #include <unordered_map>
 
@@ -14,6 +15,9 @@
 #include "audio/SoundConfig.h"
 
 inline constexpr int kRemoteVoiceCount = 7;
+// Model names whose sound sets the cache holds (as many as the model loader takes); peers choose the
+// names, so memory and file opens stay bounded.
+inline constexpr size_t kMaxRemoteSoundSets = 64;
 
 struct AudioState {
     ALCdevice* device = nullptr;
@@ -31,7 +35,9 @@ struct AudioState {
     SoundConfig config;
 
     std::array<RemoteVoice, kRemoteVoiceCount> voices{};
-    std::unordered_map<std::string, RemoteSoundSet> remoteSets;  // by model name
+    std::unordered_map<std::string, RemoteSoundSet> remoteSets;  // by model name, kMaxRemoteSoundSets at most
+    bool remoteSetFailureReported = false;  // a set without sounds was reported since the cache emptied
+    bool remoteSetsFullReported = false;    // the full cache was reported since it emptied
 
     // Kept between ticks for the whole run (sound units, rpm).
     bool havePrevious = false;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/Settings.h"
+#include "app/data_pack.h"
 #include "audio/audio_module.h"
 #include "audio/sound_config.h"
 #include "audio/wav_file.h"
@@ -118,7 +119,10 @@ RemoteSoundSet loadRemoteSoundSet(const std::string& modelName) {
     RemoteSoundSet set;
     if (!isPlainModelId(modelName)) return set;
     const std::string folder = kModelRoot + modelName + "/";
+    // Without its engine loop a set stays silent: its other files are not worth opening.
+    if (!packFileExists(folder + "heli_loop.wav")) return set;
     set.engineBuffer = loadSoundBuffer(folder + "heli_loop.wav");
+    if (set.engineBuffer == 0) return set;
     set.flipBuffer = loadSoundBuffer(folder + "flip_loop.wav");
     set.crashBuffer = loadSoundBuffer(folder + "heli_crash.wav");
     set.config = readSoundConfig(folder);
@@ -189,6 +193,8 @@ void shutdownAudio() {
         deleteBuffer(set.idleBuffer);
     }
     a.remoteSets.clear();
+    a.remoteSetFailureReported = false;
+    a.remoteSetsFullReported = false;
 
     closeAudioDevice(a.device, a.context);
     a.device = nullptr;

@@ -1,5 +1,7 @@
 // The per-tick mixing: the own helicopter, the wind and the remote pilots.
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "app/random.h"
 #include "audio/audio.h"
@@ -24,6 +26,30 @@ float distance(const float a[3], const float b[3]) {
 void placeSource(ALuint source, const float p[3], const float v[3]) {
     alSource3f(source, AL_POSITION, p[0], p[1], p[2]);
     alSource3f(source, AL_VELOCITY, v[0], v[1], v[2]);
+}
+
+// The cached sound set of another pilot's model, loaded on its first use. Peers choose the names, so
+// the cache takes kMaxRemoteSoundSets of them; later names stay silent and cost no file opens. Each of
+// the two failures (no sounds, a full cache) is reported once per cache.
+const RemoteSoundSet& remoteSoundSetFor(AudioState& a, const std::string& model) {
+    static const RemoteSoundSet kSilent;
+    const auto found = a.remoteSets.find(model);
+    if (found != a.remoteSets.end()) return found->second;
+    if (a.remoteSets.size() >= kMaxRemoteSoundSets) {
+        if (!a.remoteSetsFullReported)
+            std::fprintf(stderr, "Other pilots' sounds: %zu models known, %s and later new models stay silent\n",
+                         a.remoteSets.size(), model.c_str());
+        a.remoteSetsFullReported = true;
+        return kSilent;
+    }
+    const RemoteSoundSet& set = a.remoteSets.emplace(model, loadRemoteSoundSet(model)).first->second;
+    if (!set.usable) {
+        if (!a.remoteSetFailureReported)
+            std::fprintf(stderr, "Other pilots' sounds: no engine sound for model %s (later ones are not reported)\n",
+                         model.c_str());
+        a.remoteSetFailureReported = true;
+    }
+    return set;
 }
 
 void updateWind(AudioState& a, const HeliState& heli, const float listener[3]) {
@@ -180,12 +206,7 @@ void updateRemotePilotSounds(const std::vector<RemotePilot>& pilots, const float
         // A model name that is not a plain id is an unknown model: no sounds, never a path.
         static const RemoteSoundSet kUnknownModel;
         const RemoteSoundSet* set = &kUnknownModel;
-        if (pilot.modelIsPlainId) {
-            auto found = a.remoteSets.find(pilot.model);
-            if (found == a.remoteSets.end())
-                found = a.remoteSets.emplace(pilot.model, loadRemoteSoundSet(pilot.model)).first;
-            set = &found->second;
-        }
+        if (pilot.modelIsPlainId) set = &remoteSoundSetFor(a, pilot.model);
         if (!set->usable) {
             alSourcef(voice.engineSource, AL_GAIN, 0.0f);
             alSourcef(voice.flipSource, AL_GAIN, 0.0f);

@@ -118,9 +118,14 @@ std::vector<int16_t> synthesizeWindSamples(int variant) {
 ALuint synthesizeWindLoop(int variant) {
     const std::vector<int16_t> samples = synthesizeWindSamples(variant);
     ALuint buffer = 0;
+    alGetError();  // an error left by an earlier call must not count against this buffer
     alGenBuffers(1, &buffer);
     if (alGetError() != AL_NO_ERROR) return 0;
     alBufferData(buffer, AL_FORMAT_MONO16, samples.data(), static_cast<ALsizei>(samples.size() * sizeof(int16_t)),
                  kWindSampleRate);
+    if (alGetError() != AL_NO_ERROR) {  // an empty buffer would play nothing: give it back
+        alDeleteBuffers(1, &buffer);
+        return 0;
+    }
     return buffer;
 }

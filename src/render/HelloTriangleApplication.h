@@ -781,8 +781,13 @@ public:
     std::string savedModel;                 // model before a replay switched it; empty = none
     // Starts or stops recording (starting only without a replay or a pending reload).
     void toggleRecording();
-    // Stops a recording, loads the entry for replay and switches to its built-in airfield and model.
+    // Stops a recording, loads the entry for replay and switches to its built-in airfield and model;
+    // a refused entry's reason shows in the window.
     void openRecordingForReplay(const RecordingInfo& entry);
+    // Ends a replay and writes the pilot's own airfield and model (those before the replay switched
+    // them) back to the settings, asking for their reloads. Every way out of a replay goes through
+    // here, quitting included, so the next start has the pilot's choice.
+    void closeReplay();
     // The Flight Recordings window; clears *open on its close dot.
     void drawFlightRecordingsWindow(bool* open);
     // The replay bar while a replay is loaded; writes replayBarHeight.

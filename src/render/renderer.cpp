@@ -86,6 +86,8 @@ void onWindowResized(uint32_t width, uint32_t height) {
     app.framebufferResized = true;
 }
 
+void closeReplayBeforeExit() { app.closeReplay(); }
+
 void cleanupRenderer() { app.cleanup(); }
 
 bool isRenderLoopStopped() { return app.renderLoopStopped; }

@@ -20,6 +20,9 @@ bool initRenderer(SDL_Window* window, uint32_t width, uint32_t height, HeliState
 void renderFrame();
 // Takes a new window size (pixels); a zero edge or the current size changes nothing.
 void onWindowResized(uint32_t width, uint32_t height);
+// Ends a replay that is open and puts the pilot's own airfield and model back into the settings
+// file; called on the way out of the program, before cleanupRenderer.
+void closeReplayBeforeExit();
 // Stops the model loader thread, then destroys every graphics object.
 void cleanupRenderer();
 // True once image acquisition has failed for good; the frame loop then ends after its pass.

@@ -35,6 +35,7 @@ struct Recorder {
     RecordingSample lastSample;
     std::string errorText;
     int64_t (*now)() = nullptr;      // test clock; the system clock when null
+    uint32_t maxSamples = kMaxRecordingSamples;  // the recording stops when it holds this many
 };
 
 Recorder g_recorder;
@@ -168,9 +169,10 @@ std::string recordingsFolder() {
 bool startRecording(const std::string& airfield, const std::string& model, const std::string& pilot) {
     Recorder& r = g_recorder;
     if (r.file) return true;
-    int64_t (*now)() = r.now;
+    const Recorder kept = r;
     r = Recorder{};
-    r.now = now;
+    r.now = kept.now;
+    r.maxSamples = kept.maxSamples;
 
     const int64_t startTime = currentTime();
     std::tm local{};
@@ -224,13 +226,18 @@ void recordFrame(const HeliState& heli, const InputState& input, float dt) {
 
     uint8_t bytes[kRecordingSampleBytes];
     encodeRecordingSample(s, bytes);
-    if (r.sampleCount == UINT32_MAX || std::fwrite(bytes, 1, sizeof bytes, r.file) != sizeof bytes) {
+    if (std::fwrite(bytes, 1, sizeof bytes, r.file) != sizeof bytes) {
         failWrite();
         return;
     }
     ++r.sampleCount;
     r.lastSample = s;
     r.hasLastSample = true;
+    if (r.sampleCount >= r.maxSamples) {  // longer would not replay
+        r.errorText = tr("Recording stopped: it reached the longest length a replay takes");
+        stopRecording();
+        return;
+    }
     if (r.sampleCount % kHeaderRefreshSamples == 0) {
         r.header.sampleCount = r.sampleCount;
         r.header.duration = s.time;
@@ -260,8 +267,9 @@ std::string recorderError() { return g_recorder.errorText; }
 
 std::string recordingPath() { return g_recorder.path; }
 
-void resetRecorderForTests(int64_t (*now)()) {
+void resetRecorderForTests(int64_t (*now)(), uint32_t maxSamples) {
     if (g_recorder.file) std::fclose(g_recorder.file);
     g_recorder = Recorder{};
     g_recorder.now = now;
+    g_recorder.maxSamples = maxSamples;
 }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "replay/recording_file.h"
+
 struct HeliState;
 struct InputState;
 
@@ -16,7 +18,8 @@ std::string recordingsFolder();
 // says "Can't write <path>".
 bool startRecording(const std::string& airfield, const std::string& model, const std::string& pilot);
 // Advances the recording clock by dt (seconds) and writes a sample when one is due; nothing when not
-// recording. A failed write stops the recording with "Recording stopped: can't write <path>".
+// recording. A failed write stops the recording with "Recording stopped: can't write <path>"; the
+// recording stops by itself when it holds kMaxRecordingSamples, the longest the player takes.
 void recordFrame(const HeliState& heli, const InputState& input, float dt);
 // Completes the header, closes the file and prints the stop line; a file with fewer than 2 samples is
 // deleted. Nothing when not recording.
@@ -35,5 +38,6 @@ std::string recordingPath();
 std::string recordingFileId(const std::string& name);
 
 // Closes a running recording without finishing it and returns the recorder to its start-up state;
-// `now` (seconds since 1970), when given, replaces the system clock for the start time. For tests.
-void resetRecorderForTests(int64_t (*now)() = nullptr);
+// `now` (seconds since 1970), when given, replaces the system clock for the start time, and
+// `maxSamples` the longest recording (kMaxRecordingSamples). For tests.
+void resetRecorderForTests(int64_t (*now)() = nullptr, uint32_t maxSamples = kMaxRecordingSamples);

@@ -8,6 +8,10 @@
 #include "replay/RecordingHeader.h"
 #include "replay/RecordingSample.h"
 
+// The longest recording, in samples: 40 hours at 60 samples per second. The player refuses longer
+// files as damaged or hostile, and the recorder stops there, so every recording it writes replays.
+inline constexpr uint32_t kMaxRecordingSamples = 60u * 3600u * 40u;
+
 // Writes the header's 224 file bytes.
 void encodeRecordingHeader(const RecordingHeader& header, uint8_t out[kRecordingHeaderBytes]);
 // Reads a header from its 224 file bytes (no checks).

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <new>
 
 #include "app/localisation.h"
 #include "replay/recording_file.h"
@@ -15,8 +14,6 @@ namespace {
 constexpr float kMinSpeed = 0.1f;
 constexpr float kMaxSpeed = 8.0f;
 constexpr float kLinearBlendDot = 1.0f - 1.1920929e-7f;  // 1 - 2^-23: nearly equal attitudes blend linearly
-// More samples than 40 hours at 60 per second are taken as a damaged or hostile file, not a flight.
-constexpr uint32_t kMaxLoadSamples = 60u * 3600u * 40u;
 constexpr size_t kReadChunkSamples = 4096;
 
 struct ReplayPlayer {
@@ -30,7 +27,8 @@ struct ReplayPlayer {
     bool seekPending = false;    // the next step reports a jump and fires no splash
     bool inWaterLatch = false;   // InWater of the previous step's earlier sample
     uint64_t lastSegment = 0;    // index of the previous step's earlier sample
-    std::string errorText;
+    std::string errorText;       // why the last load failed
+    std::string noteText;        // what the last load left out of the recording
 };
 
 ReplayPlayer g_player;
@@ -76,28 +74,35 @@ bool refuse(const std::string& path, const std::string& reason) {
 
 std::string numbered(const char* text, uint64_t index) { return std::string(tr(text)) + " " + std::to_string(index); }
 
-// Reads and checks n samples from the file's current position.
-bool readSamples(std::FILE* file, const std::string& path, uint32_t n, std::vector<RecordingSample>& out) {
-    try {
-        out.resize(n);
-    } catch (const std::bad_alloc&) {
-        return refuse(path, tr("the recording is too long to load"));
-    }
+// Reads up to n samples from the file's current position in pieces of kReadChunkSamples, keeping
+// those before the first one that is damaged (a number out of range, a time going back) or cannot be
+// read; `why` then names it, else it is left empty. Memory grows with what was read, never with what
+// the header or the file's size claims.
+void readSamples(std::FILE* file, uint32_t n, std::vector<RecordingSample>& out, std::string& why) {
+    out.clear();
     std::vector<uint8_t> chunk(std::min<size_t>(n, kReadChunkSamples) * kRecordingSampleBytes);
     for (size_t first = 0; first < n; first += kReadChunkSamples) {
         const size_t count = std::min<size_t>(n - first, kReadChunkSamples);
-        if (std::fread(chunk.data(), kRecordingSampleBytes, count, file) != count)
-            return refuse(path, tr("the file cannot be read"));
-        for (size_t i = 0; i < count; ++i) {
-            RecordingSample& s = out[first + i];
+        const size_t got = std::fread(chunk.data(), kRecordingSampleBytes, count, file);
+        for (size_t i = 0; i < got; ++i) {
+            RecordingSample s;
             decodeRecordingSample(chunk.data() + i * kRecordingSampleBytes, s);
             const size_t index = first + i;
-            if (!isPlausibleSample(s)) return refuse(path, numbered("a number out of range in sample", index));
-            if (index > 0 && s.time < out[index - 1].time)
-                return refuse(path, numbered("the times go backwards at sample", index));
+            if (!isPlausibleSample(s)) {
+                why = numbered("a number out of range in sample", index);
+                return;
+            }
+            if (index > 0 && s.time < out.back().time) {
+                why = numbered("the times go backwards at sample", index);
+                return;
+            }
+            out.push_back(s);
+        }
+        if (got != count) {
+            why = tr("the file cannot be read");
+            return;
         }
     }
-    return true;
 }
 
 }  // namespace
@@ -105,6 +110,7 @@ bool readSamples(std::FILE* file, const std::string& path, uint32_t n, std::vect
 bool loadReplay(const std::string& path, RecordingInfo& out) {
     unloadReplay();
     g_player.errorText.clear();
+    g_player.noteText.clear();
     std::FILE* file = std::fopen(path.c_str(), "rbe");
     if (!file) return refuse(path, tr("the file cannot be opened"));
     RecordingHeader header;
@@ -122,14 +128,21 @@ bool loadReplay(const std::string& path, RecordingInfo& out) {
         std::fclose(file);
         return refuse(path, tr("it holds fewer than 2 samples"));
     }
-    if (n > kMaxLoadSamples) {
+    if (n > kMaxRecordingSamples) {
         std::fclose(file);
         return refuse(path, tr("the recording is too long to load"));
     }
     std::vector<RecordingSample> samples;
-    const bool read = readSamples(file, path, n, samples);
+    std::string damage;
+    readSamples(file, n, samples, damage);
     std::fclose(file);
-    if (!read) return false;
+    // A damaged sample ends the recording there: what comes before it still replays.
+    if (samples.size() < 2) return refuse(path, damage.empty() ? tr("it holds fewer than 2 samples") : damage);
+    if (!damage.empty()) {
+        samples.shrink_to_fit();
+        g_player.noteText = std::string(tr("Replaying the part before the damage:")) + " " + damage;
+        std::fprintf(stderr, "%s: %s\n", path.c_str(), g_player.noteText.c_str());
+    }
 
     ReplayPlayer& p = g_player;
     p.samples = std::move(samples);
@@ -141,7 +154,7 @@ bool loadReplay(const std::string& path, RecordingInfo& out) {
     p.info.pilot = fixedFieldText(header.pilot, sizeof header.pilot);
     p.info.startTime = header.startTime;
     p.info.duration = p.samples.back().time;
-    p.info.sampleCount = n;
+    p.info.sampleCount = static_cast<uint32_t>(p.samples.size());
     p.crashTimes.clear();
     for (size_t i = 1; i < p.samples.size(); ++i)
         if ((p.samples[i].flags & SampleFlags::Crashed) && !(p.samples[i - 1].flags & SampleFlags::Crashed))
@@ -288,6 +301,8 @@ float replaySpeed() { return g_player.speed; }
 const std::vector<float>& replayCrashTimes() { return g_player.crashTimes; }
 
 std::string replayError() { return g_player.errorText; }
+
+std::string replayNote() { return g_player.noteText; }
 
 void seekReplay(float seconds) {
     ReplayPlayer& p = g_player;

@@ -19,8 +19,9 @@ enum class ReplayMode : int32_t {
 };
 
 // Loads a recording (at least 2 samples, every number finite and in range, times not going back);
-// on success the mode is Loaded and `out` describes it. Unloads first, so a failure leaves nothing
-// loaded and `out` untouched; replayError() then says why.
+// on success the mode is Loaded and `out` describes it. A damaged sample ends the recording there:
+// the samples before it load, and replayNote() says what was left out. Unloads first, so a failure
+// leaves nothing loaded and `out` untouched; replayError() then says why.
 bool loadReplay(const std::string& path, RecordingInfo& out);
 // Loaded becomes Playing with a jump pending; any other mode is left as it is.
 void startReplayPlayback();
@@ -47,6 +48,9 @@ float replaySpeed();
 const std::vector<float>& replayCrashTimes();
 // Why the last loadReplay failed; empty after a successful one.
 std::string replayError();
+// What the last loadReplay left out ("Replaying the part before the damage: ..."); empty when it
+// loaded the whole recording or failed.
+std::string replayNote();
 
 // Moves the position to `seconds`, limited to the recording; the next step reports a jump.
 void seekReplay(float seconds);

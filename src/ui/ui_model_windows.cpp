@@ -113,6 +113,7 @@ void HelloTriangleApplication::drawSelectionWindows() {
             if (selectButton() && heliState) {
                 saveSetting("model", model.id);
                 heliState->modelReload = ReloadRequested;
+                savedModel.clear();  // chosen during a replay: the model to keep when the replay ends
             }
             ImGui::Dummy(ImVec2(0.0f, 12.0f * s));
         }
@@ -152,6 +153,7 @@ void HelloTriangleApplication::drawSelectionWindows() {
             if (selectButton() && settings) {
                 saveSetting("airfield", airfield.id);
                 settings->airfieldReload = ReloadRequested;
+                savedAirfield.clear();  // chosen during a replay: the airfield to keep when the replay ends
             }
             ImGui::Dummy(ImVec2(0.0f, 12.0f * s));
             if (locked) ImGui::EndDisabled();

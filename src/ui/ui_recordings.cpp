@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "app/entry/ReloadState.h"
@@ -31,6 +30,9 @@ constexpr int kConnected = 2;  // gameConnectionState: in a game-server session
 // Module state of the window (main thread only).
 struct RecordingsWindowState {
     bool wasRecording = false;                          // a recording ran when the window was last drawn
+    int drawnFrame = -1;                                // library frame in which the window was last drawn
+    std::string savedIn;                                // the recordings folder, found when the window opened
+    std::string refusal;                                // why the last recording asked for could not replay
 };
 
 RecordingsWindowState& windowState() {
@@ -42,6 +44,15 @@ RecordingsWindowState& windowState() {
 void beginRecordingsCard(const char* id, float s) {
     beginCard(id, 620.0f * s + 2.0f * ImGui::GetStyle().WindowPadding.x, 10.0f * s,
               ImGuiWindowFlags_NoScrollWithMouse);
+}
+
+// What the player left out of a damaged recording, in the colour of an error.
+void showReplayNote() {
+    const std::string note = replayNote();
+    if (note.empty()) return;
+    ImGui::PushTextWrapPos(0.0f);
+    ImGui::TextColored(ImVec4(1.0f, 0.45f, 0.35f, 1.0f), "%s", note.c_str());
+    ImGui::PopTextWrapPos();
 }
 
 void disabledTooltip(const char* text) {
@@ -68,7 +79,11 @@ void HelloTriangleApplication::openRecordingForReplay(const RecordingInfo& entry
     // A copy: the entry may live in the list that the caller re-reads.
     const RecordingInfo chosen = entry;
     RecordingInfo loaded;
-    if (!loadReplay(chosen.path, loaded)) return;  // the player reports why
+    if (!loadReplay(chosen.path, loaded)) {
+        windowState().refusal = replayError();
+        return;
+    }
+    windowState().refusal.clear();
     savedAirfield.clear();
     savedModel.clear();
     // The ids come from the file: only a built-in plain id that differs from the current one switches.
@@ -84,8 +99,25 @@ void HelloTriangleApplication::openRecordingForReplay(const RecordingInfo& entry
     }
 }
 
+void HelloTriangleApplication::closeReplay() {
+    unloadReplay();
+    if (!savedAirfield.empty() && saveSetting("airfield", savedAirfield) == 0 && settings)
+        settings->airfieldReload = ReloadRequested;
+    if (!savedModel.empty() && saveSetting("model", savedModel) == 0 && heliState)
+        heliState->modelReload = ReloadRequested;
+    savedAirfield.clear();
+    savedModel.clear();
+}
+
 void HelloTriangleApplication::drawFlightRecordingsWindow(bool* open) {
     RecordingsWindowState& state = windowState();
+    // The folder is looked up (and made) when the window opens, not in every frame it shows.
+    const int frame = ImGui::GetFrameCount();
+    if (state.drawnFrame < 0 || frame - state.drawnFrame != 1) {
+        state.savedIn = recordingsFolder();
+        state.refusal.clear();
+    }
+    state.drawnFrame = frame;
     const bool visible = beginStyledWindow("Flight Recordings", open, ImGuiWindowFlags_AlwaysAutoResize);
     if (!visible) {
         ImGui::End();
@@ -248,6 +280,11 @@ void HelloTriangleApplication::drawFlightRecordingsWindow(bool* open) {
         }
         disabledTooltip(tr("Open the recordings folder"));
     }
+    if (!state.refusal.empty()) {
+        ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 620.0f * s);
+        ImGui::TextColored(ImVec4(1.0f, 0.45f, 0.35f, 1.0f), "%s", state.refusal.c_str());
+        ImGui::PopTextWrapPos();
+    }
     if (connected) ImGui::TextDisabled("%s", tr("Leave the multiplayer server to replay (its airfield is locked)."));
 
     if (ImGui::BeginPopupModal(trId("Delete recording?"), nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
@@ -269,7 +306,7 @@ void HelloTriangleApplication::drawFlightRecordingsWindow(bool* open) {
     endCard();
 
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 620.0f * s);
-    ImGui::TextDisabled(tr("Saved in %s"), recordingsFolder().c_str());
+    ImGui::TextDisabled(tr("Saved in %s"), state.savedIn.c_str());
     ImGui::PopTextWrapPos();
     ImGui::End();
 }
@@ -301,6 +338,7 @@ void HelloTriangleApplication::drawReplayPlayer() {
         const RecordingInfo& info = replayInfo();
         if (mode == ReplayMode::Loaded) {
             ImGui::Text(tr("Replay - loading %s with %s..."), airfieldDisplayName(info.airfield), info.model.c_str());
+            showReplayNote();
         } else {
             const ImGuiStyle& style = ImGui::GetStyle();
             const float fh = ImGui::GetFrameHeight();
@@ -331,15 +369,7 @@ void HelloTriangleApplication::drawReplayPlayer() {
             }
             ImGui::SameLine();
             ImGui::SetCursorPosY(rowTop);
-            if (roundIconButton("##close", IconShape::Close, b, IM_COL32(255, 255, 255, 38), true)) {
-                unloadReplay();
-                if (!savedAirfield.empty() && saveSetting("airfield", savedAirfield) == 0)
-                    settings->airfieldReload = ReloadRequested;
-                if (!savedModel.empty() && saveSetting("model", savedModel) == 0)
-                    heliState->modelReload = ReloadRequested;
-                savedAirfield.clear();
-                savedModel.clear();
-            }
+            if (roundIconButton("##close", IconShape::Close, b, IM_COL32(255, 255, 255, 38), true)) closeReplay();
             ImGui::SetCursorPosY(std::max(ImGui::GetCursorPosY(), rowTop + b + style.ItemSpacing.y));
 
             if (replayMode() != ReplayMode::None) {
@@ -347,6 +377,7 @@ void HelloTriangleApplication::drawReplayPlayer() {
                     replayInfoLine(formatStartTime(info.startTime, "%Y-%m-%d %H:%M", ""), info.model,
                                    airfieldDisplayName(info.airfield), info.pilot);
                 ImGui::TextDisabled("%s", line.c_str());
+                showReplayNote();
                 drawReplayTimeline(ImGui::GetContentRegionAvail().x);
 
                 // Keys of a playing replay, unless a text field takes the keyboard.

@@ -2,13 +2,17 @@
 // and the remote voices, read back from the sources.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
 
 #include "app/Settings.h"
 #include "audio/audio.h"
+#include "audio/wind_synth.h"
 #include "sim/HeliState.h"
 #include "sim/InputState.h"
 #include "support/loose_content.h"
@@ -304,6 +308,58 @@ TEST_F(AudioModule, RemotePilotsGetSevenVoices) {
     shutdownAudio();
     EXPECT_TRUE(audioState().remoteSets.empty());
     EXPECT_FALSE(audioState().voices[0].created);
+}
+
+TEST_F(AudioModule, RemoteSoundCacheIsBoundedAndReportsEachFailureOnce) {
+    ASSERT_TRUE(start("plain"));
+    const AudioState& a = audioState();
+    const float listener[3] = {0, 0, 0};
+    std::vector<RemotePilot> pilots(2);
+    for (RemotePilot& p : pilots) {
+        p.modelIsPlainId = true;
+        p.mainRotorRpm = 3000.0f;
+    }
+    pilots[0].model = "plain";
+    // A server that renames the second pilot's model in every tick, to names without sounds.
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 200; ++i) {
+        pilots[1].model = "renamed-" + std::to_string(i);
+        updateRemotePilotSounds(pilots, listener);
+        ASSERT_LE(a.remoteSets.size(), kMaxRemoteSoundSets) << i;
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(a.remoteSets.size(), 64u);
+    // One line for the first model without sounds, one for the full cache; no per-file lines.
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
+    EXPECT_NE(err.find("no engine sound for model renamed-0"), std::string::npos) << err;
+    EXPECT_NE(err.find("renamed-63 and later"), std::string::npos) << err;
+    // The pilot whose model was known before still sounds.
+    EXPECT_NEAR(sourceFloat(a.voices[0].engineSource, AL_GAIN), 1.0f, 1e-5f);
+    EXPECT_EQ(sourceFloat(a.voices[1].engineSource, AL_GAIN), 0.0f);
+    // A known name past the limit keeps its set; a model change empties the cache and its reports.
+    pilots[1].model = "plain";
+    updateRemotePilotSounds(pilots, listener);
+    EXPECT_NEAR(sourceFloat(a.voices[1].engineSource, AL_GAIN), 1.0f, 1e-5f);
+    ASSERT_TRUE(start("plain"));
+    testing::internal::CaptureStderr();
+    pilots[1].model = "renamed-0";
+    updateRemotePilotSounds(pilots, listener);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("renamed-0"), std::string::npos);
+}
+
+TEST_F(AudioModule, WindLoopIsMadeDespiteAnErrorLeftByAnEarlierCall) {
+    ASSERT_TRUE(start("plain"));
+    for (int variant : {0, 1}) {
+        alSourcef(0xFFFFFFu, AL_GAIN, 1.0f);  // no such source: AL_INVALID_NAME stays pending
+        const ALuint buffer = synthesizeWindLoop(variant);
+        EXPECT_NE(buffer, 0u) << variant;
+        EXPECT_TRUE(alIsBuffer(buffer)) << variant;
+        ALint size = 0;
+        alGetBufferi(buffer, AL_SIZE, &size);
+        EXPECT_EQ(size, kWindLoopSamples * 2) << variant;
+        alDeleteBuffers(1, &buffer);
+        EXPECT_EQ(alGetError(), AL_NO_ERROR) << variant;
+    }
 }
 
 TEST_F(AudioModule, WithoutADeviceEveryCallDoesNothing) {

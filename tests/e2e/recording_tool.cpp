@@ -7,6 +7,10 @@
 //       its highest position lies at least <world units> above its first; prints what it found
 //   recording_tool region-diff <png> <png> <x0> <y0> <x1> <y1> <min>  succeeds when the mean absolute
 //       difference of the two pictures' RGB in the rectangle is at least <min> (0..255); prints it
+//   recording_tool write <file> <airfield> <model> <seconds>  writes a recording of a model standing
+//       still on the airfield for that long
+//   recording_tool close-window <window id>  asks the X window to close, as a window manager's close
+//       button does (WM_DELETE_WINDOW)
 // Exit 0 on success, 1 on a failed check, 2 on bad use or an unreadable file.
 #include <algorithm>
 #include <chrono>
@@ -25,6 +29,9 @@
 #include "sim/HeliState.h"
 #include "sim/InputState.h"
 #include "support/radio_test_client.h"
+
+// Last: Xlib defines macros (None, Bool) that would change the names above.
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -164,6 +171,51 @@ int regionDiff(const char* a, const char* b, halvex::e2e::PixelBox box, double m
     return mean >= minimum ? 0 : 1;
 }
 
+int writeRecording(const char* path, const char* airfield, const char* model, float seconds) {
+    std::FILE* file = std::fopen(path, "wb");
+    if (!file) return 2;
+    RecordingHeader header;
+    std::memcpy(header.magic, kRecordingMagic, 8);
+    header.version = kRecordingVersion;
+    header.sampleRate = 60.0f;
+    header.startTime = 1741369325;
+    copyFixedField(header.airfield, sizeof header.airfield, airfield);
+    copyFixedField(header.model, sizeof header.model, model);
+    copyFixedField(header.pilot, sizeof header.pilot, "E2E Pilot");
+    const uint32_t n = uint32_t(std::max(2.0f, seconds * 60.0f));
+    header.sampleCount = n;
+    header.duration = float(n - 1) / 60.0f;
+    uint8_t bytes[kRecordingHeaderBytes];
+    encodeRecordingHeader(header, bytes);
+    bool ok = std::fwrite(bytes, 1, sizeof bytes, file) == sizeof bytes;
+    for (uint32_t i = 0; i < n && ok; ++i) {
+        RecordingSample sample;
+        sample.time = float(i) / 60.0f;
+        sample.attitude[3] = 1.0f;
+        uint8_t out[kRecordingSampleBytes];
+        encodeRecordingSample(sample, out);
+        ok = std::fwrite(out, 1, sizeof out, file) == sizeof out;
+    }
+    ok = std::fclose(file) == 0 && ok;
+    return ok ? 0 : 2;
+}
+
+int closeWindow(unsigned long window) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return 2;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    const Status sent = XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
+    XCloseDisplay(display);
+    return sent ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -174,7 +226,11 @@ int main(int argc, char** argv) {
         return regionDiff(argv[2], argv[3],
                           {std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]), std::atoi(argv[7])},
                           std::atof(argv[8]));
+    if (argc == 6 && std::strcmp(argv[1], "write") == 0)
+        return writeRecording(argv[2], argv[3], argv[4], float(std::atof(argv[5])));
+    if (argc == 3 && std::strcmp(argv[1], "close-window") == 0) return closeWindow(std::strtoul(argv[2], nullptr, 0));
     std::fprintf(stderr, "usage: recording_tool radio <port> <folder> <seconds> | climb <file> <world units> | "
-                         "region-diff <png> <png> <x0> <y0> <x1> <y1> <min>\n");
+                         "region-diff <png> <png> <x0> <y0> <x1> <y1> <min> | write <file> <airfield> <model> "
+                         "<seconds> | close-window <window id>\n");
     return 2;
 }

@@ -377,6 +377,23 @@ TEST_F(RecorderTest, FailedSampleWriteStopsWithTheFileIntact) {
     EXPECT_EQ(recorderError(), "");
 }
 
+TEST_F(RecorderTest, StopsAtTheLongestRecordingThePlayerTakes) {
+    // The limit is 40 hours of samples in the program; a short one here stands for it.
+    resetRecorderForTests(fixedNow, 7);
+    ASSERT_TRUE(startRecording("meadow", "alpha", "Pilot"));
+    const std::string path = recordingPath();
+    testing::internal::CaptureStdout();
+    record(20, k60Hz);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "> Recording stopped: 7 samples, 0.1 s\n");
+    EXPECT_FALSE(isRecording());
+    EXPECT_EQ(recorderError(), "Recording stopped: it reached the longest length a replay takes");
+    const std::string b = readFileBytes(path);
+    EXPECT_EQ(samplesIn(b), 7u);
+    EXPECT_EQ(getU32(b, 12), 7u);
+    // The program's limit is the player's: 40 hours at 60 samples per second.
+    EXPECT_EQ(kMaxRecordingSamples, 40u * 3600u * 60u);
+}
+
 TEST_F(RecorderTest, FailedHeaderRefreshStopsTheRecording) {
     std::string path;
     {

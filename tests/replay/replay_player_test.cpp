@@ -8,8 +8,12 @@
 
 #include <glm/geometric.hpp>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include "recording_bytes.h"
 #include "replay/recorder.h"
+#include "replay/recording_file.h"
 #include "sim/HeliState.h"
 #include "sim/InputState.h"
 #include "support/temp_home.h"
@@ -372,22 +376,6 @@ TEST_F(PlayerTest, RefusesDamagedFilesAndSaysWhy) {
     cases.push_back({"cut finished recording", withRows(steadyRows(10), 10).substr(0, 224 + 276 * 6),
                      "shorter than its sample count"});
     cases.push_back({"huge count", withRows(steadyRows(3), 0xFFFFFFFFu), "shorter than its sample count"});
-    std::string nanTime = withRows(steadyRows(5));
-    putF32(nanTime, 224 + 276 * 2 + kTime, std::nanf(""));
-    cases.push_back({"NaN time", nanTime, "out of range in sample 2"});
-    std::string infPart = withRows(steadyRows(5));
-    putF32(infPart, 224 + 276 * 4 + kParts + 28 * 5, INFINITY);
-    cases.push_back({"infinity in a part slot", infPart, "out of range in sample 4"});
-    std::string far = withRows(steadyRows(5));
-    putF32(far, 224 + 276 * 1 + kPosition, 3e38f);
-    cases.push_back({"overflowing position", far, "out of range in sample 1"});
-    std::string zeroAttitude = withRows(steadyRows(5));
-    putF32(zeroAttitude, 224 + kAttitude + 12, 0.0f);
-    cases.push_back({"zero attitude", zeroAttitude, "out of range in sample 0"});
-    std::vector<Row> backwards = steadyRows(5);
-    backwards[3].time = backwards[1].time;
-    cases.push_back({"times backwards", withRows(backwards), "times go backwards at sample 3"});
-
     for (const Case& c : cases) {
         play(steadyRows(4));  // a recording that the failed load must drop
         info.model = "untouched";
@@ -401,6 +389,81 @@ TEST_F(PlayerTest, RefusesDamagedFilesAndSaysWhy) {
     }
     EXPECT_FALSE(loadReplay((dir / "missing.harec").string(), info));
     EXPECT_NE(replayError().find("cannot be opened"), std::string::npos);
+}
+
+TEST_F(PlayerTest, DamagedSampleEndsTheRecordingThere) {
+    // The samples before the first damaged one replay, with a note saying where it ends; fewer than
+    // two good samples refuse the file.
+    struct Case {
+        const char* name;
+        size_t sample;         // the damaged sample of a 5-sample recording
+        size_t offset;         // the damaged word (bytes from the sample's start)
+        float value;
+        uint32_t loaded;       // samples that replay; 0: the file is refused
+        const char* reason;
+    } const cases[] = {
+        {"NaN time", 2, kTime, std::nanf(""), 2, "a number out of range in sample 2"},
+        {"infinity in a part slot", 4, kParts + 28 * 5, INFINITY, 4, "a number out of range in sample 4"},
+        {"overflowing position", 3, kPosition, 3e38f, 3, "a number out of range in sample 3"},
+        {"times backwards", 3, kTime, 1.0f / 60.0f, 3, "the times go backwards at sample 3"},
+        {"second sample damaged", 1, kPosition, 3e38f, 0, "a number out of range in sample 1"},
+        {"zero attitude first", 0, kAttitude + 12, 0.0f, 0, "a number out of range in sample 0"},
+    };
+    for (const Case& c : cases) {
+        std::string bytes = fileBytes(HeaderValues{}, steadyRows(5));
+        putF32(bytes, 224 + 276 * c.sample + c.offset, c.value);
+        const std::string path = write(bytes);
+        const bool loaded = loadReplay(path, info);
+        EXPECT_EQ(loaded, c.loaded > 0) << c.name << ": " << replayError();
+        if (c.loaded > 0) {
+            EXPECT_EQ(info.sampleCount, c.loaded) << c.name;
+            // steadyRows puts sample i at i / 60 s.
+            EXPECT_NEAR(replayDuration(), float(c.loaded - 1) / 60.0f, 1e-6f) << c.name;
+            EXPECT_NEAR(info.duration, float(c.loaded - 1) / 60.0f, 1e-6f) << c.name;
+            EXPECT_EQ(replayNote(), std::string("Replaying the part before the damage: ") + c.reason) << c.name;
+            EXPECT_TRUE(replayError().empty()) << c.name;
+            startReplayPlayback();
+            seekReplay(1e9f);
+            step(0.0f);
+            EXPECT_TRUE(std::isfinite(heli.position.x)) << c.name;
+        } else {
+            EXPECT_EQ(replayMode(), ReplayMode::None) << c.name;
+            EXPECT_NE(replayError().find(c.reason), std::string::npos) << c.name << ": " << replayError();
+            EXPECT_TRUE(replayNote().empty()) << c.name;
+        }
+    }
+    // A whole recording loads without a note.
+    ASSERT_TRUE(load(steadyRows(5)));
+    EXPECT_TRUE(replayNote().empty());
+}
+
+// Peak resident size of the process so far, in kilobytes.
+long peakResidentKb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+TEST_F(PlayerTest, HugeSparseFileIsReadInBoundedPieces) {
+    // A file that claims 2.4 GB of samples (the longest recording the player takes) but holds only
+    // zeros after its header: refused at its first sample without its size in memory.
+    struct Case {
+        const char* name;
+        uint64_t samples;
+        const char* reason;
+    } const cases[] = {
+        {"longest recording", kMaxRecordingSamples, "a number out of range in sample 0"},
+        {"one sample longer", uint64_t(kMaxRecordingSamples) + 1, "the recording is too long to load"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = write(headerBytes(HeaderValues{}));
+        ASSERT_EQ(truncate(path.c_str(), off_t(224 + 276 * c.samples)), 0) << c.name;
+        const long before = peakResidentKb();
+        EXPECT_FALSE(loadReplay(path, info)) << c.name;
+        EXPECT_NE(replayError().find(c.reason), std::string::npos) << c.name << ": " << replayError();
+        EXPECT_LT(peakResidentKb() - before, 64 * 1024) << c.name;
+        std::remove(path.c_str());
+    }
 }
 
 }  // namespace

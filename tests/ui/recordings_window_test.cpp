@@ -16,6 +16,7 @@
 #include "capture/screenshot.h"
 #include "headless_ui.h"
 #include "render/HelloTriangleApplication.h"
+#include "render/renderer.h"
 #include "replay/recorder.h"
 #include "replay/recording_bytes.h"
 #include "replay/recordings_list.h"
@@ -94,6 +95,19 @@ protected:
     // A click at a point: hover, press, release.
     static void click(const halvex::test::UiFrame& draw, ImVec2 at) { halvex::test::clickAt(draw, at); }
     static ImGuiWindow* window(const char* name) { return ImGui::FindWindowByName(name); }
+    // The texts that the first window built by `draw` shows in one frame, one a line. The library's
+    // text log ends with that window, closing its file.
+    static std::string shownTexts(const halvex::test::UiFrame& draw) {
+        const fs::path log = fs::path(std::getenv("HOME")) / "shown-texts.txt";
+        halvex::test::uiFrame([&] {
+            ImGui::LogToFile(-1, log.c_str());
+            draw();
+            ImGui::LogFinish();
+        });
+        const std::string text = halvex::test::readFileBytes(log);
+        fs::remove(log);
+        return text;
+    }
 
     Settings settings;
     HeliState heli;
@@ -180,9 +194,9 @@ TEST_F(RecordingsUiTest, OpeningWhileRecordingStopsItAndARefusedFileChangesNothi
     for (int i = 0; i < 5; ++i) recordFrame(heli, input, 1.0f / 60.0f);
     app.recordingsListDirty = false;
 
-    // Times going backwards: the player refuses the file, nothing is switched.
+    // Times going backwards at the second sample: the player refuses the file, nothing is switched.
     std::vector<Row> rows = steadyRows(10);
-    rows[5].time = -1.0f;
+    rows[1].time = -1.0f;
     HeaderValues header;
     header.airfield = "snow";
     const std::string damaged = recordingsFolder() + "damaged.harec";
@@ -344,6 +358,100 @@ TEST_F(RecordingsUiTest, ClosingThePlayerBringsBackTheAirfieldAndModel) {
     EXPECT_NE(text.find("model vortex-nitro"), std::string::npos);
     frame(draw);
     EXPECT_EQ(app.replayBarHeight, 0.0f);
+}
+
+TEST_F(RecordingsUiTest, QuittingDuringAReplayBringsBackThePilotsAirfieldAndModel) {
+    struct Case {
+        const char* what;
+        bool playing;  // the reloads finished and the replay plays; else it is still loading
+    } const cases[] = {{"while loading", false}, {"while playing", true}};
+    for (const Case& c : cases) {
+        settings.airfield = "beach";
+        settings.model = "vortex-nitro";
+        settings.airfieldReload = 0;
+        heli.modelReload = 0;
+        HeaderValues header;
+        header.airfield = "valley";
+        header.model = "raw-700";
+        app.openRecordingForReplay(entryFor(writeRecording("q.harec", header)));
+        ASSERT_EQ(replayMode(), ReplayMode::Loaded) << c.what;
+        ASSERT_NE(settingsText().find("airfield valley"), std::string::npos) << c.what;
+        if (c.playing) {
+            settings.airfieldReload = 0;
+            heli.modelReload = 0;
+            startReplayPlayback();
+        }
+        closeReplayBeforeExit();
+        EXPECT_EQ(replayMode(), ReplayMode::None) << c.what;
+        const std::string text = settingsText();
+        EXPECT_NE(text.find("airfield beach"), std::string::npos) << c.what << "\n" << text;
+        EXPECT_EQ(text.find("airfield valley"), std::string::npos) << c.what;
+        EXPECT_NE(text.find("model vortex-nitro"), std::string::npos) << c.what;
+        EXPECT_EQ(text.find("model raw-700"), std::string::npos) << c.what;
+        EXPECT_TRUE(app.savedAirfield.empty()) << c.what;
+        EXPECT_TRUE(app.savedModel.empty()) << c.what;
+    }
+    // Without a replay the way out writes nothing.
+    fs::remove(settingsFile());
+    closeReplayBeforeExit();
+    EXPECT_FALSE(fs::exists(settingsFile()));
+}
+
+TEST_F(RecordingsUiTest, WindowSaysWhyARecordingCannotBeReplayed) {
+    // One whole sample, then a damaged one: listed, but the player refuses it.
+    std::vector<Row> rows = steadyRows(2);
+    std::string bytes = fileBytes(HeaderValues{}, rows);
+    putF32(bytes, 224 + 276 + kPosition, 3e38f);
+    const std::string path = recordingsFolder() + "broken.harec";
+    halvex::test::writeFileBytes(path, bytes);
+    bool open = true;
+    auto draw = [&] { app.drawFlightRecordingsWindow(&open); };
+    frame(draw);
+    ASSERT_EQ(app.recordings.size(), 1u);
+    EXPECT_EQ(shownTexts(draw).find("Can't load"), std::string::npos);
+    app.selectedRecording = 0;
+    app.openRecordingForReplay(app.recordings[0]);
+    ASSERT_EQ(replayMode(), ReplayMode::None);
+    const std::string shown = shownTexts(draw);
+    EXPECT_NE(shown.find("Can't load " + path + ": a number out of range in sample 1"), std::string::npos) << shown;
+    // The reason stays while the window stays open and goes when it opens again.
+    EXPECT_NE(shownTexts(draw).find("Can't load"), std::string::npos);
+    halvex::test::uiFrame([] {});
+    EXPECT_EQ(shownTexts(draw).find("Can't load"), std::string::npos);
+}
+
+TEST_F(RecordingsUiTest, SavedInIsFoundWhenTheWindowOpensNotEveryFrame) {
+    bool open = true;
+    auto draw = [&] { app.drawFlightRecordingsWindow(&open); };
+    const std::string folder = recordingsFolder();
+    frame(draw);
+    const std::string shown = shownTexts(draw);
+    EXPECT_NE(shown.find("Saved in " + folder), std::string::npos) << shown;
+    // While the window stays open, no frame looks at the folders again (or makes them).
+    fs::remove_all(folder);
+    for (int i = 0; i < 3; ++i) frame(draw);
+    EXPECT_FALSE(fs::exists(folder));
+    // Closed for a frame and opened again: the folder is found (and made) once more.
+    halvex::test::uiFrame([] {});
+    frame(draw);
+    EXPECT_TRUE(fs::is_directory(folder));
+}
+
+TEST_F(RecordingsUiTest, PlayerBarSaysWhereADamagedRecordingEnds) {
+    std::string bytes = fileBytes(HeaderValues{}, steadyRows(10));
+    putF32(bytes, 224 + 276 * 6 + kTime, std::nanf(""));
+    const std::string path = recordingsFolder() + "cut.harec";
+    halvex::test::writeFileBytes(path, bytes);
+    app.openRecordingForReplay(entryFor(path));
+    ASSERT_EQ(replayMode(), ReplayMode::Loaded) << replayError();
+    auto draw = [&] { app.drawReplayPlayer(); };
+    const char* note = "Replaying the part before the damage: a number out of range in sample 6";
+    EXPECT_NE(shownTexts(draw).find(note), std::string::npos);
+    startReplayPlayback();
+    stepReplay(heli, input, 0.0f);
+    frame(draw);
+    EXPECT_NE(shownTexts(draw).find(note), std::string::npos);
+    EXPECT_NEAR(replayDuration(), 5.0f / 60.0f, 1e-6f);
 }
 
 TEST_F(RecordingsUiTest, ScreenshotNoteTakesTheWritersOutcomeAndHidesDuringACountdown) {

@@ -121,6 +121,28 @@ TEST_F(UiWindowsTest, ModelRowFollowsTheCurrentModelWhenTheWindowOpens) {
     EXPECT_EQ(modelWindowsState().selectedModelRow, 2);
 }
 
+TEST_F(UiWindowsTest, AChoiceMadeDuringAReplayIsKeptWhenTheReplayEnds) {
+    struct Case {
+        const char* title;
+        bool* open;
+        std::string* saved;
+    } const cases[] = {
+        {"Model Selection", &uiFrameState().showModelSelectionWindow, &app.savedModel},
+        {"Airfield Selection", &uiFrameState().showAirfieldSelectionWindow, &app.savedAirfield},
+    };
+    for (const Case& c : cases) {
+        // The replay switched away from the pilot's choice, which it would bring back at its end.
+        *c.saved = "from-before-the-replay";
+        *c.open = true;
+        ASSERT_TRUE(clickItem(c.title, "Select")) << c.title;
+        EXPECT_TRUE(c.saved->empty()) << c.title;
+        *c.open = false;
+        frame();
+    }
+    app.closeReplay();
+    EXPECT_EQ(settingsFile().find("from-before-the-replay"), std::string::npos) << settingsFile();
+}
+
 TEST_F(UiWindowsTest, ADeferredTuningReloadRunsOnceTheModelReloadIsOver) {
     modelWindowsState().settingsReloadDeferred = true;
     heli.modelReload = ReloadGraphicsRebuild;

@@ -120,6 +120,7 @@ int runProgram(int argc, char** argv) {
 
     stopScreenShare();
     stopRecording();
+    closeReplayBeforeExit();  // the pilot's own airfield and model for the next start (or the restart)
     joinServerListThread();
     shutdownGameClient();
     cleanupRenderer();
