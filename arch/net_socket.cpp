@@ -141,7 +141,8 @@ bool netConnect(NetSocket socket, const NetAddress& address, int& errorCode) {
     return false;
 }
 
-bool netConnectWithin(NetSocket socket, const NetAddress& address, int timeoutMs, int& errorCode, bool& timedOut) {
+bool netConnectWithin(NetSocket socket, const NetAddress& address, int timeoutMs, int& errorCode, bool& timedOut,
+                      const std::atomic<bool>* abandon) {
     errorCode = 0;
     timedOut = false;
     int flags = ::fcntl(socket, F_GETFL, 0);
@@ -157,10 +158,19 @@ bool netConnectWithin(NetSocket socket, const NetAddress& address, int timeoutMs
     pollfd p{};
     p.fd = socket;
     p.events = POLLOUT;
+    // Waited in short slices so that an abandon request is seen while the peer stays mute.
+    constexpr int kSliceMs = 50;
+    int left = timeoutMs < 0 ? 0 : timeoutMs;
     int n;
-    do {
-        n = ::poll(&p, 1, timeoutMs < 0 ? 0 : timeoutMs);
-    } while (n < 0 && errno == EINTR);
+    for (;;) {
+        if (abandon && abandon->load()) return false;
+        const int slice = left < kSliceMs ? left : kSliceMs;
+        do {
+            n = ::poll(&p, 1, slice);
+        } while (n < 0 && errno == EINTR);
+        left -= slice;
+        if (n != 0 || left <= 0) break;
+    }
     if (n == 0) {
         timedOut = true;
         return false;

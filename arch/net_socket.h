@@ -1,6 +1,7 @@
 #pragma once
 // Thin layer over the OS's BSD sockets for the network radio (and, later, multiplayer). Every wait
 // takes a time-out; every socket is close-on-exec, so a self-restart does not inherit it.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -51,8 +52,10 @@ NetSocket netOpenFor(const NetAddress& address);
 // Connects at once (fixes the peer of a datagram socket); false with the error code on failure.
 bool netConnect(NetSocket socket, const NetAddress& address, int& errorCode);
 // Connects a stream socket waiting at most timeoutMs; leaves it non-blocking. On failure errorCode
-// holds the connect or pending socket error, or timedOut is set when the time ran out.
-bool netConnectWithin(NetSocket socket, const NetAddress& address, int timeoutMs, int& errorCode, bool& timedOut);
+// holds the connect or pending socket error, or timedOut is set when the time ran out. A set abandon
+// flag (optional) ends the wait within 50 ms, as a failure with neither.
+bool netConnectWithin(NetSocket socket, const NetAddress& address, int timeoutMs, int& errorCode, bool& timedOut,
+                      const std::atomic<bool>* abandon = nullptr);
 // Sends without waiting and without SIGPIPE: bytes sent, or -1 (error code in netLastError).
 long netSend(NetSocket socket, const void* data, std::size_t size);
 // Receives one datagram without waiting into at most maxBytes: its full length (larger than

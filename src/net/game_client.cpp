@@ -37,6 +37,7 @@ struct GameClient {
     std::string ownName;
     std::deque<ChatLine> chat;
     PilotTable pilots;
+    WaitingPilotInfos waitingInfos;  // names of pilots that found every track taken
 
     uint32_t sendSequence = 0;  // main thread only; continues across connections
 
@@ -117,6 +118,7 @@ void resetGameClient() {
     c.airfield.clear();
     c.error.clear();
     c.pilots.clear();
+    c.waitingInfos.clear();
     c.ownName.clear();
     c.chat.clear();
 }
@@ -191,6 +193,7 @@ void dispatchGameDatagram(const uint8_t* data, std::size_t size) {
         case GameMessageType::Welcome: {
             uint32_t id = 0;
             std::string airfield;
+            if (c.state.load() != GameConnectionState::Connecting) return;
             if (!decodeWelcome(data, size, id, airfield)) return;
             c.ownId.store(id);
             {
@@ -202,6 +205,7 @@ void dispatchGameDatagram(const uint8_t* data, std::size_t size) {
         }
         case GameMessageType::Reject: {
             uint8_t reason = 0;
+            if (c.state.load() != GameConnectionState::Connecting) return;
             if (!decodeReject(data, size, reason)) return;
             setGameClientError(rejectReasonText(reason));
             c.state.store(GameConnectionState::Rejected);
@@ -211,7 +215,7 @@ void dispatchGameDatagram(const uint8_t* data, std::size_t size) {
             PilotStateMessage s;
             if (!decodePilotState(data, size, s) || s.pilotId == own) return;
             std::lock_guard<std::mutex> lock(c.dataMutex);
-            applyPeerState(c.pilots, s, nowMs());
+            applyPeerState(c.pilots, s, nowMs(), &c.waitingInfos);
             return;
         }
         case GameMessageType::PeerInfo: {
@@ -219,14 +223,14 @@ void dispatchGameDatagram(const uint8_t* data, std::size_t size) {
             std::string name, model;
             if (!decodePeerInfo(data, size, id, name, model) || id == own) return;
             std::lock_guard<std::mutex> lock(c.dataMutex);
-            applyPeerInfo(c.pilots, id, name, model, nowMs());
+            applyPeerInfo(c.pilots, id, name, model, nowMs(), &c.waitingInfos);
             return;
         }
         case GameMessageType::PeerLeft: {
             uint32_t id = 0;
             if (!decodePeerLeft(data, size, id)) return;
             std::lock_guard<std::mutex> lock(c.dataMutex);
-            c.pilots.erase(id);
+            removePilot(c.pilots, c.waitingInfos, id);
             return;
         }
         case GameMessageType::PeerChat: {
@@ -235,7 +239,12 @@ void dispatchGameDatagram(const uint8_t* data, std::size_t size) {
             if (!decodeChat(data, size, id, text) || id == own) return;
             std::lock_guard<std::mutex> lock(c.dataMutex);
             auto it = c.pilots.find(id);
-            std::string sender = it != c.pilots.end() && !it->second.name.empty() ? it->second.name : "Pilot";
+            std::string sender = it != c.pilots.end() ? it->second.name : std::string();
+            if (it == c.pilots.end()) {
+                auto waiting = c.waitingInfos.find(id);
+                if (waiting != c.waitingInfos.end()) sender = waiting->second.name;
+            }
+            if (sender.empty()) sender = "Pilot";
             appendChat(c, ChatLine{std::move(sender), std::move(text), chatTimestamp()});
             return;
         }
@@ -306,18 +315,28 @@ void gameClientThreadMain(std::string host, int port, std::string pilotName, std
     }
 
     const int64_t t0 = nowMs();
+    // Over UDP a server that vanished shows only as silence; any datagram, used or not, is a sign
+    // of life. The WELCOME itself restarts this clock.
+    int64_t lastHeard = t0;
     uint8_t buffer[kMaxGameDatagram];
     while (!c.stop.load()) {
-        if (c.state.load() == GameConnectionState::Connecting && nowMs() - t0 > kJoinTimeoutMs) {
+        const int state = c.state.load();
+        if (state == GameConnectionState::Connecting && nowMs() - t0 > kJoinTimeoutMs) {
             fail(c, tr("No response from game server (timed out)"));
             break;
         }
+        if (state == GameConnectionState::Connected && nowMs() - lastHeard > kServerSilenceTimeoutMs) {
+            fail(c, tr("Game server stopped answering (nothing received for 10 s)"));
+            break;
+        }
         if (!netWaitReadable(sock, 200)) continue;
-        // Take what has queued up, but look at the stop flag and the time-out regularly.
+        // Take what has queued up, but look at the stop flag and the time-outs regularly.
         for (int i = 0; i < 64 && !c.stop.load(); ++i) {
             const long n = netRecvDatagram(sock, buffer, sizeof buffer);
             if (n == kNetWouldBlock) break;
-            if (n <= 0 || static_cast<std::size_t>(n) > sizeof buffer) continue;
+            if (n < 0) continue;
+            lastHeard = nowMs();
+            if (n == 0 || static_cast<std::size_t>(n) > sizeof buffer) continue;
             dispatchGameDatagram(buffer, static_cast<std::size_t>(n));
         }
     }

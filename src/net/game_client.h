@@ -16,6 +16,8 @@
 constexpr std::size_t kMaxChatLines = 200;
 // Join request unanswered for longer than this (ms) fails the connection.
 constexpr int64_t kJoinTimeoutMs = 5000;
+// A connected server silent for longer than this (ms) has gone: the connection fails.
+constexpr int64_t kServerSilenceTimeoutMs = 10000;
 
 // Ends any connection, clears the module and starts a worker that joins host:port with the pilot
 // name, password (empty for an open server) and model folder name. Returns at once.
@@ -51,7 +53,8 @@ void snapshotRemotePilots(std::vector<RemotePilot>& out);
 void gameClientThreadMain(std::string host, int port, std::string pilotName, std::string password,
                           std::string model);
 // Handles one received datagram of size bytes as the worker does (worker thread, or a test with no
-// worker running); datagrams over 512 bytes must not reach it.
+// worker running); datagrams over 512 bytes must not reach it. WELCOME and REJECT count only while
+// Connecting: an answer to a join that is over changes nothing.
 void dispatchGameDatagram(const uint8_t* data, std::size_t size);
 // Stores the error text under the data mutex.
 void setGameClientError(const std::string& text);

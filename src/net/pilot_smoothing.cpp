@@ -26,6 +26,29 @@ void poseAt(const PilotTrack& track, float t, float out[6]) {
                track.toPose[5], t, out[3], out[4], out[5]);
 }
 
+bool withinReach(const float position[3]) {
+    for (int i = 0; i < 3; ++i)
+        if (!(std::fabs(position[i]) <= kMaxRemoteCoordinate)) return false;
+    return true;
+}
+
+void setPilotInfo(PilotTrack& track, const std::string& name, const std::string& model) {
+    track.name = name;
+    track.model = model;
+    track.modelIsPlainId = isPlainId(model);
+}
+
+void keepWaitingInfo(WaitingPilotInfos& waiting, uint32_t id, const std::string& name, const std::string& model,
+                     int64_t now) {
+    if (waiting.size() >= kMaxWaitingPilotInfos && !waiting.count(id)) {
+        auto oldest = waiting.begin();
+        for (auto it = waiting.begin(); it != waiting.end(); ++it)
+            if (it->second.receivedMs < oldest->second.receivedMs) oldest = it;
+        waiting.erase(oldest);
+    }
+    waiting[id] = WaitingPilotInfo{name, model, now};
+}
+
 }  // namespace
 
 PilotTrack* pilotTrackFor(PilotTable& table, uint32_t id) {
@@ -39,9 +62,17 @@ PilotTrack* pilotTrackFor(PilotTable& table, uint32_t id) {
     return &t;
 }
 
-bool applyPeerState(PilotTable& table, const PilotStateMessage& s, int64_t now) {
+bool applyPeerState(PilotTable& table, const PilotStateMessage& s, int64_t now, WaitingPilotInfos* waiting) {
+    if (!withinReach(s.position)) return false;
     PilotTrack* track = pilotTrackFor(table, s.pilotId);
     if (!track) return false;
+    if (waiting) {
+        auto it = waiting->find(s.pilotId);
+        if (it != waiting->end()) {
+            setPilotInfo(*track, it->second.name, it->second.model);
+            waiting->erase(it);
+        }
+    }
     const float pose[6] = {s.position[0], s.position[1], s.position[2], s.yaw, s.pitch, s.roll};
     if (!track->hasPose) {
         std::copy(pose, pose + 6, track->fromPose);
@@ -74,16 +105,24 @@ bool applyPeerState(PilotTable& table, const PilotStateMessage& s, int64_t now) 
     return true;
 }
 
-bool applyPeerInfo(PilotTable& table, uint32_t id, const std::string& name, const std::string& model, int64_t now) {
+bool applyPeerInfo(PilotTable& table, uint32_t id, const std::string& name, const std::string& model, int64_t now,
+                   WaitingPilotInfos* waiting) {
     PilotTrack* track = pilotTrackFor(table, id);
-    if (!track) return false;
+    if (!track) {
+        if (waiting && id != 0) keepWaitingInfo(*waiting, id, name, model, now);
+        return false;
+    }
+    if (waiting) waiting->erase(id);
     track->id = id;
-    track->name = name;
-    track->model = model;
-    track->modelIsPlainId = isPlainId(model);
+    setPilotInfo(*track, name, model);
     track->lastHeard = now;
     if (track->rotorTime == 0) track->rotorTime = now;
     return true;
+}
+
+void removePilot(PilotTable& table, WaitingPilotInfos& waiting, uint32_t id) {
+    table.erase(id);
+    waiting.erase(id);
 }
 
 void snapshotPilotTable(PilotTable& table, int64_t now, std::vector<RemotePilot>& out) {

@@ -18,6 +18,7 @@ struct ServerListClient {
     std::atomic<bool> busy{false};
     std::atomic<bool> abort{false};  // set only to cut a query short before joining it
     std::atomic<bool> networkStarted{false};
+    std::atomic<ServerListPublishedHook> publishedHook{nullptr};
     std::thread worker;
     std::mutex listMutex;
     std::vector<ServerEntry> servers;
@@ -41,18 +42,22 @@ int64_t nowMs() {
         .count();
 }
 
+// Ends a query. The busy flag is cleared before the final state shows, so a refresh asked as soon
+// as the state reads Updated or Failed is taken (it joins this worker first).
 void publish(ServerListClient& b, const std::string* error, std::vector<ServerEntry>* servers) {
     {
         std::lock_guard<std::mutex> lock(b.listMutex);
+        b.busy.store(false);
         if (error) {
             b.error = *error;
             b.state.store(ServerListState::Failed);
         } else {
             b.servers = std::move(*servers);
+            b.error.clear();
             b.state.store(ServerListState::Updated);
         }
     }
-    b.busy.store(false);
+    if (ServerListPublishedHook hook = b.publishedHook.load()) hook();
 }
 
 // Splits at ';' into at most seven fields (later ones are ignored).
@@ -123,8 +128,11 @@ bool parseServerListAnswer(std::string_view answer, std::vector<ServerEntry>& en
         error = "Empty response from master server";
         return false;
     }
-    const int32_t count = parseLeadingInt(line);
-    if (count < 0 || count > kMaxServerCount) {
+    // Leading blanks and a sign are allowed, as atoi allows them; a line that holds no number at all
+    // is no list (random bytes would otherwise read as an empty one).
+    std::string_view countText = line;
+    int32_t count = 0;
+    if (!scanInt(countText, count) || count < 0 || count > kMaxServerCount) {
         error = "Malformed server count in master server response";
         return false;
     }
@@ -184,6 +192,10 @@ void joinServerListThread() {
     b.worker.join();
 }
 
+void setServerListPublishedHook(ServerListPublishedHook hook) {
+    browser().publishedHook.store(hook);
+}
+
 void resetServerListForTests() {
     ServerListClient& b = browser();
     if (b.worker.joinable()) b.worker.join();
@@ -193,6 +205,7 @@ void resetServerListForTests() {
     b.state.store(ServerListState::NotRefreshed);
     b.busy.store(false);
     b.abort.store(false);
+    b.publishedHook.store(nullptr);
 }
 
 void serverListThreadMain(std::string host, int port) {
@@ -237,8 +250,12 @@ void serverListThreadMain(std::string host, int port) {
         if (!netAddressText(a, numeric)) numeric.assign(1, '?');
         int code = 0;
         bool timedOut = false;
-        if (netConnectWithin(s, a, kMasterConnectTimeoutMs, code, timedOut)) {
+        if (netConnectWithin(s, a, kMasterConnectTimeoutMs, code, timedOut, &b.abort)) {
             sock = s;
+            break;
+        }
+        if (b.abort.load()) {
+            netClose(s);
             break;
         }
         const std::string reason = timedOut ? "timed out - no answer (a firewall or the network may be blocking it)"

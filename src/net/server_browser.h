@@ -22,17 +22,22 @@ constexpr int32_t kMaxServerCount = 10000;
 void refreshServerList(const std::string& host, int port);
 // ServerListState as an integer; lock-free.
 int serverListState();
-// The last query's error text (kept after a later success).
+// The error text of the last query when it failed; kept while the next query runs, cleared when
+// one succeeds.
 std::string serverListError();
 // The last successful query's servers (kept after a later failure).
 std::vector<ServerEntry> serverList();
-// Joins the query thread when one was started; a query still resolving or waiting for the master
-// server is cut short first. Called at program exit.
+// Joins the query thread when one was started; a query still resolving, connecting or waiting for
+// the master server is cut short first. Called at program exit.
 void joinServerListThread();
 // The worker's body (worker thread).
 void serverListThreadMain(std::string host, int port);
 // Reads a whole answer into entries; false with the error text when it is unusable.
 bool parseServerListAnswer(std::string_view answer, std::vector<ServerEntry>& entries, std::string& error);
+// Called on the worker thread right after it published a result, with nothing locked; nullptr
+// removes it. For tests that must act at that moment.
+using ServerListPublishedHook = void (*)();
+void setServerListPublishedHook(ServerListPublishedHook hook);
 // Waits for the current query to end and returns the browser to NotRefreshed with an empty list and
-// error. For tests.
+// error and no hook. For tests.
 void resetServerListForTests();

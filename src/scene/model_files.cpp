@@ -21,19 +21,24 @@ std::vector<std::string>* partNameList(ModelPartConfig& c, std::string_view key)
     return nullptr;
 }
 
+float* partNumberField(ModelPartConfig& c, std::string_view key) {
+    if (key == "modelScale") return &c.modelScale;
+    if (key == "mainPos") return &c.mainPos;
+    if (key == "tailPos") return &c.tailPos;
+    if (key == "tailPos2") return &c.tailPos2;
+    return nullptr;
+}
+
 void applyPartKey(ModelPartConfig& config, std::string_view key, std::string_view value) {
     if (std::vector<std::string>* names = partNameList(config, key)) {
         names->emplace_back(value);
     } else if (key == "obj_file") {
         config.objFile = std::string(value);
-    } else if (key == "modelScale") {
-        config.modelScale = parseModelCfgNumber(value);
-    } else if (key == "mainPos") {
-        config.mainPos = parseModelCfgNumber(value);
-    } else if (key == "tailPos") {
-        config.tailPos = parseModelCfgNumber(value);
-    } else if (key == "tailPos2") {
-        config.tailPos2 = parseModelCfgNumber(value);
+    } else if (float* field = partNumberField(config, key)) {
+        // Another pilot's model.cfg is held to the own model's rule: a scale of 0, a negative or a
+        // text would collapse or mirror the drawn model, so such a line keeps the default.
+        const float number = parseModelCfgNumber(value);
+        if (usableModelCfgNumber(key, number)) *field = number;
     }
 }
 

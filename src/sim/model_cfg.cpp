@@ -50,12 +50,6 @@ bool isDivisorKey(std::string_view key) {
     return key == "mass" || key == "worldScale" || key == "inertiaI" || key == "govRpmBase" || key == "modelScale";
 }
 
-// Whether a parsed value of the key may be stored: finite, and above zero for a divisor. A refused
-// line leaves the field as it was (the default, or the previous model's value).
-bool usableNumber(std::string_view key, float value) {
-    return std::isfinite(value) && (!isDivisorKey(key) || value > 0.0f);
-}
-
 // atoi tested for non-zero; strtol saturates where atoi would be undefined.
 bool parseSwitch(std::string_view word) {
     const std::string text(word);
@@ -156,7 +150,7 @@ void applyHeliKey(const std::vector<std::string_view>& words, FlightParams* para
     const std::string_view value = words[1];
     const auto store = [&](float& field) {
         const float number = parseModelCfgNumber(value);
-        if (usableNumber(key, number)) field = number;
+        if (usableModelCfgNumber(key, number)) field = number;
     };
     if (float* f = flightParamField(params, key)) {
         store(*f);
@@ -168,7 +162,7 @@ void applyHeliKey(const std::vector<std::string_view>& words, FlightParams* para
         heli->objFile = std::string(value);
     } else if (key == "govRpmBase") {
         const float rpm = parseModelCfgNumber(value);
-        if (usableNumber(key, rpm)) params->govRpm = params->ratedRpm = rpm;
+        if (usableModelCfgNumber(key, rpm)) params->govRpm = params->ratedRpm = rpm;
     } else if (key == "modelScale") {
         store(settings->modelScale);
     } else if (key == "mainPos") {
@@ -187,6 +181,10 @@ void applyHeliKey(const std::vector<std::string_view>& words, FlightParams* para
 }
 
 }  // namespace
+
+bool usableModelCfgNumber(std::string_view key, float value) {
+    return std::isfinite(value) && (!isDivisorKey(key) || value > 0.0f);
+}
 
 void loadModelCfg(FlightParams* params, HeliState* heli, Settings* settings) {
     std::printf("Loading model data\n");

@@ -29,3 +29,8 @@ std::vector<std::string_view> splitModelCfgWords(std::string_view line);
 // point whatever the locale; "nan", "inf" and hexadecimal are not numbers, a decimal number beyond the
 // float range becomes an infinity, which callers refuse.
 float parseModelCfgNumber(std::string_view word);
+
+// Whether a parsed model.cfg value of the key may be taken: finite, and above zero for a value that
+// is divided by (mass, worldScale, inertiaI, govRpmBase, modelScale). A refused line leaves the field
+// as it was.
+bool usableModelCfgNumber(std::string_view key, float value);

@@ -8,6 +8,7 @@
 
 #include "app/plain_id.h"
 #include "net/GameConnectionState.h"
+#include "net/ServerListState.h"
 
 MultiplayerWindowsState& multiplayerWindowsState() {
     static MultiplayerWindowsState state;
@@ -33,6 +34,10 @@ void copyToField(char* buffer, std::size_t bufferSize, std::string_view text) {
     const std::string cut = truncateUtf8(text, bufferSize - 1);
     std::memcpy(buffer, cut.data(), cut.size());
     buffer[cut.size()] = '\0';
+}
+
+bool serverListErrorShown(int listState, bool hasError) {
+    return listState == ServerListState::Failed || (listState == ServerListState::Querying && hasError);
 }
 
 bool isValidServerRow(int row, std::size_t rowCount) { return row >= 0 && std::size_t(row) < rowCount; }

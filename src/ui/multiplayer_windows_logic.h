@@ -24,6 +24,9 @@ std::string truncateUtf8(std::string_view text, std::size_t maxBytes);
 // Copies text into a zero-terminated field of bufferSize bytes (at most bufferSize - 1 bytes, on a
 // UTF-8 character boundary).
 void copyToField(char* buffer, std::size_t bufferSize, std::string_view text);
+// True when the Server Browser shows the last query's error (hasError: serverListError is not
+// empty): in state Failed, and in Querying while a failure is still the latest outcome.
+bool serverListErrorShown(int listState, bool hasError);
 // True when row indexes one of rowCount rows.
 bool isValidServerRow(int row, std::size_t rowCount);
 // "Join Selected Server" is enabled: not Connecting or Connected, and a valid row selected.

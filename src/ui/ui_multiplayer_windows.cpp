@@ -191,12 +191,18 @@ void HelloTriangleApplication::drawServerBrowserWindow() {
             ImGui::TextColored(kStateGreen, "%s", tr("Server list updated"));
             break;
         case ServerListState::Failed:
-            ImGui::TextColored(kStateRed, "%s", tr("Error"));
-            ImGui::TextWrapped("%s", serverListError().c_str());
             break;
         default:
             textInDisabledColour(tr("Not yet refreshed"));
             break;
+        }
+        // A failure stays in view while the next request runs, so the periodic refresh cannot hide it.
+        if (listState == ServerListState::Failed || listState == ServerListState::Querying) {
+            const std::string listError = serverListError();
+            if (serverListErrorShown(listState, !listError.empty())) {
+                ImGui::TextColored(kStateRed, "%s", tr("Error"));
+                ImGui::TextWrapped("%s", listError.c_str());
+            }
         }
 
         ImGui::Separator();

@@ -2,7 +2,8 @@
 # Multiplayer on Mesa's CPU Vulkan device under Xvfb, with validation on, against the stand-in
 # servers on 127.0.0.1: the Server Browser lists the test master server's two servers, a wrong
 # password is rejected by the locked one, the open one is joined, its scripted pilot flies into
-# view, chat goes both ways, and the program keeps running when the server vanishes.
+# view, chat goes both ways, and when the server vanishes the program keeps running and ends the
+# connection as failed after 10 s of silence.
 # The pilot drives the user interface with xdotool (keys and clicks at the layout of an 800 x 600
 # screen).
 # Usage: run_multiplayer.sh <halvex-air> <halvex-test-netpeer> <sound_radio_client> <mp_shot_tool>
@@ -68,10 +69,10 @@ master_port=$port
 
 e2e_settings 'airfield base\nmodel vortex-nitro\nlanguage en\nsim_over_wifi 1\nstick_mode 2\nhold_switch 0\nmaster_server 127.0.0.1\nmaster_port %s\nmp_pilot_name Tester\nmp_show_pilot_names 1\n' "$master_port"
 
-start_program "$program"
-# A network radio holds the model on the ground with the throttle held (no radio popup).
-"$radio" 2600 1000 110 >"$work/radio.txt" 2>&1 &
-bg_pids+=($!)
+# A network radio on a port of the run's own holds the model on the ground with the throttle held
+# (no radio popup).
+e2e_radio_port
+start_program_and_radio "$program" "$radio" "$HALVEXAIR_RADIO_PORT" 1000 110
 wait_for_output '^FPS: [0-9]' 60 || fail "no frames within 60 s"
 focus_window
 sleep 1
@@ -120,20 +121,25 @@ e2e_screenshot follow1
 sleep 1
 e2e_screenshot follow2
 
-# 6. The server vanishes: the pilot drops out after 5 s silence, the camera comes back, frames go on.
+# 6. The server vanishes: the pilot drops out after 5 s silence, the camera comes back, frames go on;
+# 10 s after the server's last datagram the connection ends as failed.
 { kill -KILL "${bg_pids[0]}" && wait "${bg_pids[0]}"; } 2>/dev/null
+vanished_at=$(date +%s.%N)
 frames_before=$(grep -ac '^FPS: ' "$work/out.txt")
 sleep 7
 kill -0 $pid 2>/dev/null || fail "the program ended after the server vanished"
 e2e_screenshot vanished
 [ "$(grep -ac '^FPS: ' "$work/out.txt")" -gt $((frames_before + 3)) ] || fail "frames stopped after the server vanished"
+sleep "$(awk -v t="$vanished_at" -v now="$(date +%s.%N)" 'BEGIN { w = t + 11 - now; print (w > 0 ? w : 0) }')"
+e2e_screenshot failed
 
 stop_program
 [ "$code" = 0 ] || fail "exit code $code after SIGTERM"
 no_validation_messages
 
 # What the screenshots show (sRGB colours of the state lines): the master server's list, the
-# rejection in red, and a view that left the ground to follow the flying pilot.
+# rejection in red, the connection still held 7 s after the server vanished and failed in red after
+# 10 s, and a view that left the ground to follow the flying pilot.
 measure() { "$shots_tool" "$@" || fail "cannot measure $2"; }
 [ "$(measure colour "$work/browser.png" 60 133 430 150 149 255 149 40)" -ge 50 ] ||
   fail "no \"Server list updated\" line in the browser screenshot"
@@ -141,6 +147,10 @@ measure() { "$shots_tool" "$@" || fail "cannot measure $2"; }
   fail "a red state line before joining"
 [ "$(measure colour "$work/rejected.png" 60 245 430 265 255 149 149 40)" -ge 50 ] ||
   fail "no red rejection line after the wrong password"
+[ "$(measure colour "$work/vanished.png" 60 245 430 265 255 149 149 40)" -lt 10 ] ||
+  fail "the connection failed before the server had been silent for 10 s"
+[ "$(measure colour "$work/failed.png" 60 240 520 270 255 149 149 40)" -ge 50 ] ||
+  fail "no red connection error 10 s after the server vanished"
 moved=$(measure diff "$work/joined.png" "$work/follow2.png" 0 300 800 500)
 awk -v m="$moved" 'BEGIN { exit !(m > 0.3) }' || fail "following the scripted pilot did not move the view ($moved)"
 echo "PASS: multiplayer"

@@ -209,15 +209,15 @@ TEST_F(GameClientTest, AWrongPasswordIsRejectedAndLeavesNothingToSend) {
 
 TEST_F(GameClientTest, OversizeDatagramsAreDroppedWhole) {
     TestGameServer::Options o;
-    o.password = "x";  // every join is rejected; the test answers itself
+    o.answerJoins = false;  // the test answers the join itself
     TestGameServer server(o);
     connectGameServer("127.0.0.1", server.port(), "Ace", "", "Logo600");
-    ASSERT_TRUE(waitState(GameConnectionState::Rejected));
+    ASSERT_TRUE(server.waitReceived(GameMessageType::Join, 1, 2000));
     std::string welcome = str(encodeWelcome(55, "big"));
     welcome.resize(513, '\0');
     server.sendToLastJoiner(welcome);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(gameConnectionState(), GameConnectionState::Rejected);
+    EXPECT_EQ(gameConnectionState(), GameConnectionState::Connecting);
     welcome.resize(512);
     server.sendToLastJoiner(welcome);  // a longer datagram is taken, extra bytes unread
     ASSERT_TRUE(waitState(GameConnectionState::Connected));
@@ -225,23 +225,47 @@ TEST_F(GameClientTest, OversizeDatagramsAreDroppedWhole) {
     EXPECT_EQ(serverAirfield(), "big");
 }
 
-TEST_F(GameClientTest, AVanishedServerLeavesAClientThatStillDisconnectsAtOnce) {
+TEST_F(GameClientTest, AServerSilentForTenSecondsEndsTheConnectionAsFailed) {
     auto server = std::make_unique<TestGameServer>();
-    connectGameServer("127.0.0.1", server->port(), "Ace", "", "Logo600");
+    const uint16_t port = server->port();
+    connectGameServer("127.0.0.1", port, "Ace", "", "Logo600");
     ASSERT_TRUE(waitState(GameConnectionState::Connected));
-    server->sendToClients(str(encodePilotState(GameMessageType::PeerState, peerState(7, 1, 1.0f))));
+    // Talking keeps the connection: 3 s of states, then the server vanishes.
+    Clock::time_point heard;
+    for (uint32_t seq = 1; seq <= 7; ++seq) {
+        server->sendToClients(str(encodePilotState(GameMessageType::PeerState, peerState(7, seq, 1.0f))));
+        heard = Clock::now();
+        if (seq < 7) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
     ASSERT_TRUE(waitUntil([&] { return pilots().size() == 1; }, 2000));
-    const auto heard = Clock::now();
     server->vanish();
     server.reset();
     for (int i = 0; i < 20; ++i) sendPilotState(kOrigin, 0, 0, 0, 0, 0, 0, false);  // into the void
     EXPECT_EQ(gameConnectionState(), GameConnectionState::Connected);
-    // The silent pilot goes 5 s after it was last heard.
+    // The silent pilot goes 5 s after it was last heard; the server 10 s after it was.
     ASSERT_TRUE(waitUntil([&] { return pilots().empty(); }, 7000));
     EXPECT_GE(Clock::now() - heard, std::chrono::milliseconds(4900));
+    EXPECT_EQ(gameConnectionState(), GameConnectionState::Connected);
+    ASSERT_TRUE(waitState(GameConnectionState::Failed, 7000));
+    const auto failedAfter = Clock::now() - heard;
+    EXPECT_GE(failedAfter, std::chrono::milliseconds(kServerSilenceTimeoutMs - 100));
+    EXPECT_LT(failedAfter, std::chrono::milliseconds(kServerSilenceTimeoutMs + 800));
+    EXPECT_EQ(gameClientError(), "Game server stopped answering (nothing received for 10 s)");
+    // Nothing more goes to the port, not even to a server that comes back on it.
+    TestGameServer::Options again;
+    again.port = port;
+    TestGameServer back(again);
+    ASSERT_EQ(back.port(), port);
+    sendPilotState(kOrigin, 0, 0, 0, 0, 0, 0, false);
+    sendChat("anyone?");
+    // The reason stays until the next call, which does not wait.
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    EXPECT_EQ(gameConnectionState(), GameConnectionState::Failed);
     const auto start = Clock::now();
     disconnectGameServer();
     EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(600));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(back.allReceived().empty());
 }
 
 TEST_F(GameClientTest, NoAnswerFailsAfterFiveSeconds) {
@@ -301,17 +325,69 @@ TEST_F(GameClientTest, TheSendSequenceContinuesAcrossConnections) {
     EXPECT_EQ(seqs[2], seqs[1] + 1);
 }
 
+namespace {
+
+// Brings the client into the state without a server: a join whose name lookup hangs stays
+// Connecting, and datagrams fed meanwhile are handled as the worker would handle them.
+void reachState(int state) {
+    disconnectGameServer();
+    if (state == GameConnectionState::Disconnected) return;
+    setNetResolver(state == GameConnectionState::Failed ? &failingResolver : &slowResolver);
+    connectGameServer("lookup.example", 27600, "Ace", "", "Logo600");
+    if (state == GameConnectionState::Connected) feed(encodeWelcome(12, "field"));
+    if (state == GameConnectionState::Rejected) feed(encodeReject(2));
+    if (state == GameConnectionState::Failed) waitUntil([] { return gameConnectionState() == GameConnectionState::Failed; }, 3000);
+}
+
+}  // namespace
+
+TEST_F(GameClientTest, WelcomeAndRejectCountOnlyWhileJoining) {
+    struct Case {
+        int from;
+        bool welcome;  // else REJECT reason 1
+        int to;
+        uint32_t id;
+        const char* error;
+    };
+    using S = GameConnectionState;
+    const char* kLookup = "Could not resolve game server address: lookup.example";
+    const Case cases[] = {
+        {S::Connecting, true, S::Connected, 77, ""},
+        {S::Connecting, false, S::Rejected, 0, "Incorrect password"},
+        {S::Disconnected, true, S::Disconnected, 0, ""},
+        {S::Disconnected, false, S::Disconnected, 0, ""},
+        {S::Connected, true, S::Connected, 12, ""},
+        {S::Connected, false, S::Connected, 12, ""},
+        {S::Rejected, true, S::Rejected, 0, "Server is full"},
+        {S::Rejected, false, S::Rejected, 0, "Server is full"},
+        {S::Failed, true, S::Failed, 0, kLookup},
+        {S::Failed, false, S::Failed, 0, kLookup},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "from " << c.from << (c.welcome ? " WELCOME" : " REJECT"));
+        reachState(c.from);
+        ASSERT_EQ(gameConnectionState(), c.from);
+        if (c.welcome)
+            feed(encodeWelcome(77, "other"));
+        else
+            feed(encodeReject(1));
+        EXPECT_EQ(gameConnectionState(), c.to);
+        EXPECT_EQ(ownPilotId(), c.id);
+        EXPECT_EQ(gameClientError(), c.error);
+        if (c.from == S::Connected) EXPECT_EQ(serverAirfield(), "field");
+    }
+}
+
 TEST_F(GameClientTest, ReceivedMessagesWithoutAServer) {
     // REJECT: one byte is too short, an unknown reason still rejects.
+    reachState(GameConnectionState::Connecting);
     const uint8_t shortReject[1] = {3};
     dispatchGameDatagram(shortReject, 1);
-    EXPECT_EQ(gameConnectionState(), GameConnectionState::Disconnected);
+    EXPECT_EQ(gameConnectionState(), GameConnectionState::Connecting);
     feed(encodeReject(7));
     EXPECT_EQ(gameConnectionState(), GameConnectionState::Rejected);
     EXPECT_EQ(gameClientError(), "Join rejected");
-    // A WELCOME turns Rejected into Connected: the client does not filter by state.
-    feed(encodeWelcome(12, "field"));
-    EXPECT_EQ(gameConnectionState(), GameConnectionState::Connected);
+    reachState(GameConnectionState::Connected);
     EXPECT_EQ(ownPilotId(), 12u);
     // Own id: states and infos ignored, a departure still removes the id.
     feed(encodePeerInfo(12, "Me", "M"));
@@ -327,6 +403,9 @@ TEST_F(GameClientTest, ReceivedMessagesWithoutAServer) {
     PilotStateMessage bad = peerState(5, 1, std::nanf(""));
     feed(encodePilotState(GameMessageType::PeerState, bad));
     EXPECT_TRUE(pilots().empty());
+    // So is one far beyond any airfield.
+    feed(encodePilotState(GameMessageType::PeerState, peerState(5, 1, 3e38f)));
+    EXPECT_TRUE(pilots().empty());
     feed(info);
     EXPECT_EQ(pilots().size(), 1u);
     // The log keeps the newest 200 lines.
@@ -337,8 +416,17 @@ TEST_F(GameClientTest, ReceivedMessagesWithoutAServer) {
     EXPECT_EQ(log.back().text, "200");
     EXPECT_EQ(log.back().sender, "Bob");
     // The pilot table stays bounded whatever ids arrive.
-    for (uint32_t id = 1000; id < 1200; ++id) feed(encodePeerInfo(id, "n", "m"));
+    for (uint32_t id = 1000; id < 1200; ++id) feed(encodePeerInfo(id, "n" + std::to_string(id), "m"));
     EXPECT_EQ(pilots().size(), kMaxPilotTracks);
+    // A pilot announced while every track was taken keeps its name: in chat at once, and on its
+    // track once a departure frees one.
+    feed(encodeChat(GameMessageType::PeerChat, 1198, "waiting"));
+    EXPECT_EQ(chatLog().back().sender, "n1198");
+    feed(encodePeerLeft(5));
+    feed(encodePilotState(GameMessageType::PeerState, peerState(1199, 1, 0)));
+    bool named = false;
+    for (const RemotePilot& p : pilots()) named = named || (p.id == 1199 && p.name == "n1199");
+    EXPECT_TRUE(named);
 }
 
 TEST_F(GameClientTest, RandomDatagramsAreHandledSafely) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -213,6 +214,80 @@ TEST_F(Smoothing, TheTableIsBounded) {
     EXPECT_FALSE(applyPeerInfo(table, 9999, "X", "Y", 1000));
     // Known pilots still update.
     EXPECT_TRUE(applyPeerState(table, stateAt(1, 2, 5.0f), 1020));
+}
+
+TEST_F(Smoothing, ANameThatFoundTheTableFullWaitsForAFreeTrack) {
+    WaitingPilotInfos waiting;
+    for (uint32_t id = 1; id <= kMaxPilotTracks; ++id) applyPeerState(table, stateAt(id, 1, 0.0f), 1000, &waiting);
+    // The server announces the newcomer once, while every track is taken.
+    EXPECT_FALSE(applyPeerInfo(table, 9999, "Newcomer", "Logo600", 1000, &waiting));
+    EXPECT_FALSE(applyPeerState(table, stateAt(9999, 1, 4.0f), 1010, &waiting));
+    EXPECT_EQ(table.count(9999), 0u);
+    // A pilot leaves; the newcomer's next state takes the track with the name announced before.
+    removePilot(table, waiting, 1);
+    ASSERT_TRUE(applyPeerState(table, stateAt(9999, 2, 4.0f), 1020, &waiting));
+    snapshotPilotTable(table, 1020, shown);
+    const RemotePilot* newcomer = nullptr;
+    for (const RemotePilot& p : shown)
+        if (p.id == 9999) newcomer = &p;
+    ASSERT_NE(newcomer, nullptr);
+    EXPECT_EQ(newcomer->name, "Newcomer");
+    EXPECT_EQ(newcomer->model, "Logo600");
+    EXPECT_TRUE(newcomer->modelIsPlainId);
+    EXPECT_TRUE(waiting.empty());
+}
+
+TEST_F(Smoothing, WaitingNamesAreBoundedAndForgottenWithTheirPilot) {
+    WaitingPilotInfos waiting;
+    for (uint32_t id = 1; id <= kMaxPilotTracks; ++id) applyPeerState(table, stateAt(id, 1, 0.0f), 1000, &waiting);
+    for (uint32_t id = 1000; id < 1000 + 3 * kMaxWaitingPilotInfos; ++id)
+        applyPeerInfo(table, id, "n" + std::to_string(id), "m", int64_t(id), &waiting);
+    ASSERT_EQ(waiting.size(), kMaxWaitingPilotInfos);
+    // The newest are kept.
+    EXPECT_EQ(waiting.begin()->first, 1000 + 2 * kMaxWaitingPilotInfos);
+    // A departure forgets the waiting name; a later info replaces it.
+    const uint32_t last = 1000 + 3 * kMaxWaitingPilotInfos - 1;
+    removePilot(table, waiting, last);
+    EXPECT_EQ(waiting.count(last), 0u);
+    applyPeerInfo(table, 1000 + 2 * kMaxWaitingPilotInfos, "renamed", "m", 5000, &waiting);
+    EXPECT_EQ(waiting.at(1000 + 2 * kMaxWaitingPilotInfos).name, "renamed");
+    EXPECT_EQ(waiting.size(), kMaxWaitingPilotInfos - 1);
+    // Id 0 never waits.
+    applyPeerInfo(table, 0, "Zero", "m", 5000, &waiting);
+    EXPECT_EQ(waiting.count(0), 0u);
+}
+
+TEST_F(Smoothing, PositionsBeyondEveryAirfieldAreRefused) {
+    struct Case {
+        float x, y, z;
+        bool taken;
+    };
+    const float r = kMaxRemoteCoordinate;
+    const Case cases[] = {
+        {3e38f, 0.0f, 0.0f, false},
+        {0.0f, -3e38f, 0.0f, false},
+        {0.0f, 0.0f, 1e6f, false},
+        {100001.0f, 0.0f, 0.0f, false},
+        {0.0f, 0.0f, -100001.0f, false},
+        {18000.0f, 300.0f, -18000.0f, true},
+        {r, -r, r, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << " " << c.y << " " << c.z);
+        PilotTable fresh;
+        PilotStateMessage s = stateAt(7, 1, c.x);
+        s.position[1] = c.y;
+        s.position[2] = c.z;
+        EXPECT_EQ(applyPeerState(fresh, s, 1000), c.taken);
+        EXPECT_EQ(fresh.size(), c.taken ? 1u : 0u);
+        // A known pilot's far state changes nothing, not even the time it was heard.
+        applyPeerState(fresh, stateAt(8, 1, 10.0f), 1000);
+        s.pilotId = 8;
+        s.sequence = 2;
+        EXPECT_EQ(applyPeerState(fresh, s, 1020), c.taken);
+        EXPECT_EQ(fresh.at(8).lastHeard, c.taken ? 1020 : 1000);
+        EXPECT_FLOAT_EQ(fresh.at(8).toPose[0], c.taken ? c.x : 10.0f);
+    }
 }
 
 TEST(Attitude, EulerToQuatFollowsYawPitchRollOrder) {

@@ -35,7 +35,10 @@ TEST(ServerListAnswer, ParsesAsTheProtocolSays) {
         {"too many", "10001\n", false, {}, "Malformed server count in master server response"},
         {"negative", "-1\n", false, {}, "Malformed server count in master server response"},
         {"huge", "99999999999999999999\n", false, {}, "Malformed server count in master server response"},
-        {"not a number reads 0", "many\nA;h;1;0;8;m\n", true, {}, ""},
+        {"count not a number", "many\nA;h;1;0;8;m\n", false, {}, "Malformed server count in master server response"},
+        {"count line blank", "  \r\nA;h;1;0;8;m\n", false, {}, "Malformed server count in master server response"},
+        {"count line empty", "\n0\n", false, {}, "Malformed server count in master server response"},
+        {"sign without digits", "-\n", false, {}, "Malformed server count in master server response"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -135,7 +138,7 @@ TEST_F(ServerBrowserTest, ListsTheServersOfAValidAnswer) {
     EXPECT_EQ(serverListError(), "");
 }
 
-TEST_F(ServerBrowserTest, AFailureKeepsThePreviousListAndASuccessKeepsThePreviousError) {
+TEST_F(ServerBrowserTest, AFailureKeepsThePreviousListAndItsErrorLastsUntilASuccess) {
     {
         TestMasterServer master(answering("1\nAlpha;h;27501;1;8;meadow\n"));
         refreshServerList("127.0.0.1", master.port());
@@ -150,12 +153,46 @@ TEST_F(ServerBrowserTest, AFailureKeepsThePreviousListAndASuccessKeepsThePreviou
         EXPECT_EQ(serverList()[0].name, "Alpha");
     }
     {
+        // The next query runs: the failure is still the latest word.
+        TestMasterServer::Options o;
+        o.behaviour = TestMasterServer::Behaviour::Silent;
+        TestMasterServer master(o);
+        refreshServerList("127.0.0.1", master.port());
+        EXPECT_EQ(serverListState(), ServerListState::Querying);
+        EXPECT_EQ(serverListError(), "Malformed server count in master server response");
+        joinServerListThread();
+    }
+    {
         TestMasterServer master(answering("0\n"));
         refreshServerList("127.0.0.1", master.port());
         ASSERT_EQ(finish(5000), ServerListState::Updated);
         EXPECT_TRUE(serverList().empty());
-        EXPECT_EQ(serverListError(), "Malformed server count in master server response");
+        EXPECT_EQ(serverListError(), "");
     }
+}
+
+TEST_F(ServerBrowserTest, RandomBytesAreNoServerList) {
+    std::mt19937 rng(26u);
+    std::string noise;
+    for (int i = 0; i < 4096; ++i) noise.push_back(static_cast<char>(rng()));
+    // Whatever the generator gives, the count line must hold no number.
+    noise[0] = '\xC7';
+    TestMasterServer master(answering(noise));
+    refreshServerList("127.0.0.1", master.port());
+    ASSERT_EQ(finish(5000), ServerListState::Failed);
+    EXPECT_EQ(serverListError(), "Malformed server count in master server response");
+}
+
+TEST_F(ServerBrowserTest, ARefreshAskedAsSoonAsAQueryEndsIsTaken) {
+    TestMasterServer master(answering("1\nAlpha;h;27501;1;8;meadow\n"));
+    // The worker is held for a moment once its result shows, as a busy machine might hold it.
+    setServerListPublishedHook([] { std::this_thread::sleep_for(std::chrono::milliseconds(300)); });
+    refreshServerList("127.0.0.1", master.port());
+    ASSERT_EQ(finish(5000), ServerListState::Updated);
+    refreshServerList("127.0.0.1", master.port());
+    EXPECT_EQ(serverListState(), ServerListState::Querying) << "the refresh was dropped";
+    EXPECT_EQ(finish(5000), ServerListState::Updated);
+    EXPECT_EQ(master.connections(), 2);
 }
 
 TEST_F(ServerBrowserTest, AnEndlessAnswerIsCutAtItsSizeBound) {
@@ -181,15 +218,33 @@ TEST_F(ServerBrowserTest, ADrippingAnswerIsCutAtItsTimeBound) {
     EXPECT_LT(took, std::chrono::milliseconds(kMaxMasterAnswerMs + 1500));
 }
 
-TEST_F(ServerBrowserTest, ASilentServerGivesNoResponseAfterFiveSeconds) {
-    TestMasterServer::Options o;
-    o.behaviour = TestMasterServer::Behaviour::Silent;
-    TestMasterServer master(o);
-    const auto start = Clock::now();
-    refreshServerList("127.0.0.1", master.port());
-    ASSERT_EQ(finish(9000), ServerListState::Failed);
-    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(4900));
-    EXPECT_EQ(serverListError(), "No response from master server");
+TEST_F(ServerBrowserTest, AMuteHostOrServerFailsAfterFiveSeconds) {
+    struct Case {
+        TestMasterServer::Behaviour behaviour;
+        std::string error;  // after "Could not connect to master server 127.0.0.1:<port>" when it starts with " ("
+    };
+    const Case cases[] = {
+        // The host never answers the connect.
+        {TestMasterServer::Behaviour::Stalled,
+         " (127.0.0.1: timed out - no answer (a firewall or the network may be blocking it))"},
+        // The server takes the connection and never answers the request.
+        {TestMasterServer::Behaviour::Silent, "No response from master server"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        resetServerListForTests();
+        TestMasterServer::Options o;
+        o.behaviour = c.behaviour;
+        TestMasterServer master(o);
+        const auto start = Clock::now();
+        refreshServerList("127.0.0.1", master.port());
+        ASSERT_EQ(finish(9000), ServerListState::Failed);
+        EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(4900));
+        const std::string prefix =
+            c.error.rfind(" (", 0) == 0 ? "Could not connect to master server 127.0.0.1:" + std::to_string(master.port())
+                                        : std::string();
+        EXPECT_EQ(serverListError(), prefix + c.error);
+    }
 }
 
 TEST_F(ServerBrowserTest, AClosedConnectionGivesNoResponse) {
@@ -213,13 +268,24 @@ TEST_F(ServerBrowserTest, NobodyListeningIsReportedWithTheAddressAndError) {
                                      " (127.0.0.1: socket error 111)");
 }
 
-TEST_F(ServerBrowserTest, ExitDoesNotWaitForASilentServerOrAHangingLookup) {
+TEST_F(ServerBrowserTest, ExitDoesNotWaitForASilentServerAMuteHostOrAHangingLookup) {
     TestMasterServer::Options o;
     o.behaviour = TestMasterServer::Behaviour::Silent;
     TestMasterServer master(o);
     refreshServerList("127.0.0.1", master.port());
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     auto start = Clock::now();
+    joinServerListThread();
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500));
+
+    // A master server whose host never answers the connect.
+    resetServerListForTests();
+    TestMasterServer::Options stalled;
+    stalled.behaviour = TestMasterServer::Behaviour::Stalled;
+    TestMasterServer mute(stalled);
+    refreshServerList("127.0.0.1", mute.port());
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    start = Clock::now();
     joinServerListThread();
     EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500));
 

@@ -49,6 +49,33 @@ TEST_F(ModelFilesTest, PartKeysAfterTheHeliType) {
     EXPECT_FLOAT_EQ(c.tailPos2, 43.68f);
 }
 
+TEST_F(ModelFilesTest, UnusableNumbersKeepTheDefaults) {
+    struct Case {
+        const char* line;
+        float modelScale, mainPos;
+    };
+    const Case cases[] = {
+        {"modelScale 0", 0.004f, 182.675f},
+        {"modelScale nan", 0.004f, 182.675f},
+        {"modelScale big", 0.004f, 182.675f},
+        {"modelScale -0.004", 0.004f, 182.675f},
+        {"modelScale 1e99", 0.004f, 182.675f},
+        {"modelScale 0.0025", 0.0025f, 182.675f},
+        {"mainPos 1e99", 0.004f, 182.675f},
+        {"mainPos -20", 0.004f, -20.0f},
+        {"mainPos 0", 0.004f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        writeCfg("s", std::string("type heli\nobj_file heli_s\n") + c.line + "\n");
+        bool ok = false;
+        const ModelPartConfig config = read("s", &ok);
+        EXPECT_TRUE(ok);
+        EXPECT_FLOAT_EQ(config.modelScale, c.modelScale);
+        EXPECT_FLOAT_EQ(config.mainPos, c.mainPos);
+    }
+}
+
 TEST_F(ModelFilesTest, ReadingStopsAtAKeyWithoutValue) {
     writeCfg("b", "type heli\npartname_mrotor hub\npartname_boom\nobj_file heli_b\n");
     bool ok = true;

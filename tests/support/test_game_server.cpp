@@ -155,7 +155,9 @@ void TestGameServer::serve() {
                 lastJoiner_ = address;
                 Peer joiner;
                 joiner.address = address;
-                if (getU32(d, 1) != 1) {
+                if (!options_.answerJoins) {
+                    break;
+                } else if (getU32(d, 1) != 1) {
                     sendTo(joiner, std::string("\x03\x03", 2));
                 } else if (getText(d, 29, 32) != options_.password) {
                     sendTo(joiner, std::string("\x03\x01", 2));

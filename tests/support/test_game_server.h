@@ -21,6 +21,7 @@ public:
         uint32_t firstPilotId = 101;
         int maxLifetimeMs = 60000;
         uint16_t port = 0;  // 0: any free port
+        bool answerJoins = true;  // false: joins are logged and never answered
     };
     explicit TestGameServer(Options options);
     TestGameServer() : TestGameServer(Options{}) {}

@@ -8,6 +8,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace halvex::test {
@@ -44,12 +45,29 @@ bool sendAll(int fd, const std::string& bytes, const std::atomic<bool>& stop) {
 TestMasterServer::TestMasterServer(Options options) : options_(std::move(options)) {
     fd_ = openLoopbackSocket(SOCK_STREAM, options_.port, port_);
     if (fd_ < 0) return;
+    if (options_.behaviour == Behaviour::Stalled) {
+        // With a backlog of 0 the kernel drops every SYN once one connection waits to be accepted,
+        // so later connects neither succeed nor fail until they give up.
+        ::listen(fd_, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = htons(port_);
+        for (int i = 0; i < 2; ++i) {
+            const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            if (s < 0) continue;
+            ::connect(s, reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
+            queueFillers_.push_back(s);
+        }
+        if (!queueFillers_.empty()) waitFor(queueFillers_.front(), POLLOUT, 1000);
+    }
     thread_ = std::thread([this] { serve(); });
 }
 
 TestMasterServer::~TestMasterServer() {
     stop_.store(true);
     if (thread_.joinable()) thread_.join();
+    for (int s : queueFillers_) ::close(s);
     if (fd_ >= 0) ::close(fd_);
 }
 
@@ -65,6 +83,10 @@ bool TestMasterServer::stopping() const {
 void TestMasterServer::serve() {
     const auto end = Clock::now() + std::chrono::milliseconds(options_.maxLifetimeMs);
     while (!stop_.load() && Clock::now() < end) {
+        if (options_.behaviour == Behaviour::Stalled) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            continue;
+        }
         if (!waitFor(fd_, POLLIN, 20)) continue;
         const int client = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0) continue;
@@ -121,6 +143,7 @@ void TestMasterServer::serveOne(int client) {
             break;
         }
         case Behaviour::CloseAtOnce:
+        case Behaviour::Stalled:
             break;
     }
 }

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace halvex::test {
 
@@ -18,6 +19,7 @@ public:
         Drip,      // sends `answer` one byte every dripIntervalMs, then keeps dripping "x" until stopped
         Flood,     // sends `answer`, then filler lines without end until the client closes or stopped
         CloseAtOnce,  // closes without reading or answering
+        Stalled,      // never accepts, its queue full: a client's connect gets no answer at all
     };
     struct Options {
         Behaviour behaviour = Behaviour::Answer;
@@ -45,6 +47,7 @@ private:
 
     Options options_;
     int fd_ = -1;
+    std::vector<int> queueFillers_;  // Stalled: connections that fill the accept queue
     uint16_t port_ = 0;
     std::atomic<bool> stop_{false};
     std::atomic<int> connections_{0};

@@ -7,6 +7,7 @@
 #include <imgui.h>
 
 #include "net/GameConnectionState.h"
+#include "net/ServerListState.h"
 #include "ui/multiplayer_windows_logic.h"
 
 namespace {
@@ -44,6 +45,21 @@ TEST(PilotNameField, CutTo31BytesOnACharacterBoundary) {
     EXPECT_EQ(std::string(field), std::string(29, 'x') + "\xC5\x99");
     EXPECT_EQ(truncateUtf8("\xE2\x82\xAC\xE2\x82\xAC", 4), "\xE2\x82\xAC");  // two euro signs, 4 bytes
     EXPECT_EQ(truncateUtf8("", 0), "");
+}
+
+TEST(ServerListStatus, AFailureStaysShownUntilAQuerySucceeds) {
+    struct Case {
+        const char* what;
+        int state;
+        bool hasError, shown;
+    } const cases[] = {
+        {"never asked", ServerListState::NotRefreshed, false, false},
+        {"first query", ServerListState::Querying, false, false},
+        {"failed", ServerListState::Failed, true, true},
+        {"asking again after a failure", ServerListState::Querying, true, true},
+        {"succeeded", ServerListState::Updated, false, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(serverListErrorShown(c.state, c.hasError), c.shown) << c.what;
 }
 
 TEST(JoinRow, EnabledOnlyWithAValidRowAndNoConnectionUnderWay) {
