@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/Settings.h"
+#include "app/plain_id.h"
 #include "audio/audio_module.h"
 #include "audio/sound_config.h"
 #include "audio/wav_file.h"
@@ -15,17 +16,6 @@ AudioState g_audio;
 
 const std::string kModelRoot = "./model/";
 const std::string kMiscFolder = "./misc/";
-
-// A peer's model name becomes part of a content path only when it is a plain id.
-bool isPlainModelId(const std::string& name) {
-    if (name.empty() || name.size() > 63 || name.find("..") != std::string::npos) return false;
-    for (char c : name) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-                        c == '-' || c == '.';
-        if (!ok) return false;
-    }
-    return true;
-}
 
 void deleteSource(ALuint& source) {
     if (source != 0) {
@@ -116,7 +106,7 @@ bool loadSoundSource(const std::string& path, ALuint& source, ALuint& buffer, bo
 
 RemoteSoundSet loadRemoteSoundSet(const std::string& modelName) {
     RemoteSoundSet set;
-    if (!isPlainModelId(modelName)) return set;
+    if (!isPlainId(modelName)) return set;  // a peer's model name becomes part of a content path
     const std::string folder = kModelRoot + modelName + "/";
     set.engineBuffer = loadSoundBuffer(folder + "heli_loop.wav");
     set.flipBuffer = loadSoundBuffer(folder + "flip_loop.wav");
