@@ -26,8 +26,6 @@
 
 namespace {
 
-constexpr int kConnected = 2;  // gameConnectionState: in a game-server session
-
 // Module state of the window (main thread only).
 struct RecordingsWindowState {
     bool wasRecording = false;                          // a recording ran when the window was last drawn
@@ -131,7 +129,7 @@ void HelloTriangleApplication::drawFlightRecordingsWindow(bool* open) {
     }
 
     const bool replayActive = replayMode() != ReplayMode::None;
-    const bool connected = gameConnectionState() == kConnected;
+    const bool connected = gameConnectionState() == GameConnectionState::Connected;
     const float fh = ImGui::GetFrameHeight();
 
     // Record card.
