@@ -87,7 +87,6 @@ struct WreckPartSlot {
     glm::vec3 anchorInPart{0.0f};                  // joint anchor relative to the part's centre of mass, part axes
     float strength = 0.0f;                         // force limit
     float torqueLimit = 0.0f;
-    float peakLoad = 0.0f;                         // largest load seen, in units of the limits
     float maxAngularSpeed = kWreckResumedPartMaxSpin;  // rad/s
     WreckPartState* state = nullptr;
     WreckPartSlot();
