@@ -688,7 +688,7 @@ public:
     // The slot's particle quads; sets particleVertexCount.
     void buildParticleQuads(uint32_t slot);
     // Records the stick-gimbal display inside the main pass.
-    void drawStickGimbals(VkCommandBuffer cmd, uint32_t slot);
+    void drawStickGimbals(VkCommandBuffer cmd);
 
     // ==== post effects (post_effects.cpp) ====
     // The blur and shimmer targets of the swap chain's size.
