@@ -150,7 +150,7 @@ void HelloTriangleApplication::shutdownUi() {
     ui.keyPresses.clear();
 }
 
-void HelloTriangleApplication::buildUiFrame(VkCommandBuffer, uint32_t imageIndex) {
+void HelloTriangleApplication::buildUiFrame(uint32_t imageIndex) {
     UiRuntime& ui = runtime();
     if (!uiBackendReady || !ImGui::GetCurrentContext()) {
         ui.keyPresses.clear();
