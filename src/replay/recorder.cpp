@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "app/localisation.h"
+#include "app/plain_id.h"
 #include "arch/platform.h"
 #include "replay/recording_file.h"
 #include "sim/HeliState.h"
@@ -39,11 +40,6 @@ Recorder g_recorder;
 
 int64_t currentTime() {
     return g_recorder.now ? g_recorder.now() : static_cast<int64_t>(std::time(nullptr));
-}
-
-bool isIdByte(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
-           c == '.';
 }
 
 // Writes the in-memory header over the file's first bytes and returns to the end, where samples are
@@ -139,7 +135,7 @@ void failWrite() {
 std::string recordingFileId(const std::string& name) {
     std::string id;
     for (size_t i = 0; i < name.size() && id.size() < kFileIdBytes; ++i) {
-        char c = isIdByte(name[i]) ? name[i] : '_';
+        char c = isPlainIdByte(name[i]) ? name[i] : '_';
         if (c == '.' && !id.empty() && id.back() == '.') c = '_';
         id.push_back(c);
     }
