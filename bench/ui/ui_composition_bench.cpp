@@ -84,7 +84,7 @@ void BM_UiCompositionFrame(benchmark::State& state) {
         vkBeginCommandBuffer(cmd, &begin);
         vkCmdBeginRenderPass(cmd, &pass, VK_SUBPASS_CONTENTS_INLINE);
         app.currentCommandBuffer = cmd;
-        app.buildUiFrame(cmd, 0);
+        app.buildUiFrame(0);
         app.renderUiDrawData(cmd);
         vkCmdEndRenderPass(cmd);
         vkEndCommandBuffer(cmd);

@@ -5,3 +5,5 @@
 
 // True when id is 1..63 bytes of letters, digits, '_', '-' and '.', and holds no "..".
 bool isPlainId(std::string_view id);
+// True for the bytes a plain id may hold: ASCII letters, digits, '_', '-' and '.'.
+bool isPlainIdByte(char c);

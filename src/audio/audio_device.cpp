@@ -5,6 +5,7 @@
 
 #include "app/Settings.h"
 #include "app/data_pack.h"
+#include "app/plain_id.h"
 #include "audio/audio_module.h"
 #include "audio/sound_config.h"
 #include "audio/wav_file.h"
@@ -16,17 +17,6 @@ AudioState g_audio;
 
 const std::string kModelRoot = "./model/";
 const std::string kMiscFolder = "./misc/";
-
-// A peer's model name becomes part of a content path only when it is a plain id.
-bool isPlainModelId(const std::string& name) {
-    if (name.empty() || name.size() > 63 || name.find("..") != std::string::npos) return false;
-    for (char c : name) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-                        c == '-' || c == '.';
-        if (!ok) return false;
-    }
-    return true;
-}
 
 void deleteSource(ALuint& source) {
     if (source != 0) {
@@ -117,7 +107,7 @@ bool loadSoundSource(const std::string& path, ALuint& source, ALuint& buffer, bo
 
 RemoteSoundSet loadRemoteSoundSet(const std::string& modelName) {
     RemoteSoundSet set;
-    if (!isPlainModelId(modelName)) return set;
+    if (!isPlainId(modelName)) return set;  // a peer's model name becomes part of a content path
     const std::string folder = kModelRoot + modelName + "/";
     // Without its engine loop a set stays silent: its other files are not worth opening.
     if (!packFileExists(folder + "heli_loop.wav")) return set;

@@ -6,19 +6,13 @@
 #include <utility>
 
 #include "app/data_pack.h"
+#include "app/little_endian.h"
 
 namespace {
 
-uint16_t readU16(const char* p) {
-    return static_cast<uint16_t>(static_cast<unsigned char>(p[0]) | static_cast<unsigned char>(p[1]) << 8);
-}
+uint16_t readU16(const char* p) { return getU16(reinterpret_cast<const uint8_t*>(p)); }
 
-uint32_t readU32(const char* p) {
-    return static_cast<uint32_t>(static_cast<unsigned char>(p[0])) |
-           static_cast<uint32_t>(static_cast<unsigned char>(p[1])) << 8 |
-           static_cast<uint32_t>(static_cast<unsigned char>(p[2])) << 16 |
-           static_cast<uint32_t>(static_cast<unsigned char>(p[3])) << 24;
-}
+uint32_t readU32(const char* p) { return getU32(reinterpret_cast<const uint8_t*>(p)); }
 
 struct FmtChunk {
     uint16_t audioFormat = 0;

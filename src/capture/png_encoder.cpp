@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "capture/PngBitWriter.h"
+
 namespace {
 
 constexpr int32_t kWindow = 32768;       // largest match distance, bytes
@@ -309,13 +311,6 @@ void deflateFixed(const uint8_t* data, int32_t n, std::vector<uint8_t>& stream) 
 }
 
 }  // namespace
-
-void writeFixedHuffmanCode(PngBitWriter& writer, int symbol) {
-    uint32_t code;
-    int bits;
-    fixedCode(symbol, code, bits);
-    writeBits(writer, reverseBits(code, bits), bits);
-}
 
 void writePngChunk(std::vector<uint8_t>& out, const char type[4], const uint8_t* data, size_t length) {
     appendBigEndian32(out, uint32_t(length));

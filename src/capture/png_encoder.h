@@ -5,12 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "capture/PngBitWriter.h"
-
 // PNG file of width x height packed R,G,B pixels (rows 3 x width bytes, top first). Empty only when
 // the size is not positive, the pointer is null or the filtered image would exceed 2 GiB.
 std::vector<uint8_t> encodePng(const uint8_t* rgb, int32_t width, int32_t height);
 // Appends one chunk: big-endian length, the four type bytes, the data and the CRC-32 of type and data.
 void writePngChunk(std::vector<uint8_t>& out, const char type[4], const uint8_t* data, size_t length);
-// Writes the fixed Huffman code of a literal/length symbol (0..287), most-significant code bit first.
-void writeFixedHuffmanCode(PngBitWriter& writer, int symbol);

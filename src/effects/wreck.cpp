@@ -144,7 +144,6 @@ void stepWreckWorld(HeliState& heli, float g, float worldScale, float dt) {
             const float f = float(force.length());
             const float t = float(torque.length());
             const float ratio = std::max(f / std::max(slot.strength, 1e-6f), t / std::max(slot.torqueLimit, 1e-6f));
-            slot.peakLoad = std::max(slot.peakLoad, ratio);
             if (f > slot.strength || t > slot.torqueLimit) breakJoint(*w, heli, i, ratio);
         }
     }

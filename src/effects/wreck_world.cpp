@@ -24,12 +24,12 @@
 #include "world/trees.h"
 
 const std::array<WreckPartSpec, WreckPartCount> kWreckParts{{
-    {"fuselage", 3.0f, 0.0f, 0.55f},
-    {"blade", 0.18f, 3.0f, 1.1f},
-    {"blade", 0.18f, 3.0f, 1.1f},
-    {"skids", 0.15f, 9.0f, 0.4f},
-    {"canopy", 0.12f, 0.7f, 1.6f},
-    {"tail boom", 0.35f, 6.0f, 0.7f},
+    {"fuselage", 3.0f, 0.0f, 0.0f, 0.55f},
+    {"blade", 0.18f, 3.0f, 0.55f, 1.1f},
+    {"blade", 0.18f, 3.0f, 0.55f, 1.1f},
+    {"skids", 0.15f, 9.0f, 1.5f, 0.4f},
+    {"canopy", 0.12f, 0.7f, 1.0f, 1.6f},
+    {"tail boom", 0.35f, 6.0f, 1.0f, 0.7f},
 }};
 
 namespace {
@@ -419,7 +419,7 @@ bool buildWreckWorld(HeliState& heli, const Settings& settings, const FlightPara
         const float r = randomUnit();
         slot.strength =
             (0.8f + 0.45f * r) * g * totalMass * kWreckParts[size_t(i)].breakFactor *
-                        kWreckBreakCalibration[size_t(i)];
+                        kWreckParts[size_t(i)].breakCalibration;
         const glm::vec3 cP = heli.position + q * slot.shape->centreOfMass;
         slot.torqueLimit = slot.strength * std::max(0.5f, glm::length(cP - cF));
     }

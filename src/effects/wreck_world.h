@@ -32,15 +32,14 @@ struct WreckPartSpec {
     const char* name;      // as printed in the break-off line
     float mass;            // kg
     float breakFactor;     // joint strength per unit of total weight (the fuselage has no joint)
+    // Further factor on the joint strength, calibrated for Bullet's fixed joint (its solver shares
+    // impact impulses differently): a vertical impact at the flight model's crash speed (27 units/s)
+    // and above breaks both blades and the boom, a tip-over at up to about 2 rad/s keeps them, and the
+    // skids survive a crash slide but not a hard landing.
+    float breakCalibration;
     float buoyancy;        // 1 neutral, below 1 sinks, above 1 floats
 };
 extern const std::array<WreckPartSpec, WreckPartCount> kWreckParts;
-
-// Joint strengths are the weight-based strength times the part's factor here, calibrated for
-// Bullet's fixed joint (its solver shares impact impulses differently): a vertical impact at the
-// flight model's crash speed (27 units/s) and above breaks both blades and the boom, a tip-over at
-// up to about 2 rad/s keeps them, and the skids survive a crash slide but not a hard landing.
-inline constexpr std::array<float, WreckPartCount> kWreckBreakCalibration{0.0f, 0.55f, 0.55f, 1.5f, 1.0f, 1.0f};
 
 // Collision groups: parts touch only static bodies, static bodies only parts.
 inline constexpr int kWreckGroupStatic = 1 << 0;
@@ -88,7 +87,6 @@ struct WreckPartSlot {
     glm::vec3 anchorInPart{0.0f};                  // joint anchor relative to the part's centre of mass, part axes
     float strength = 0.0f;                         // force limit
     float torqueLimit = 0.0f;
-    float peakLoad = 0.0f;                         // largest load seen, in units of the limits
     float maxAngularSpeed = kWreckResumedPartMaxSpin;  // rad/s
     WreckPartState* state = nullptr;
     WreckPartSlot();

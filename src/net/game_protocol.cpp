@@ -3,31 +3,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "app/little_endian.h"
+
 namespace {
-
-void putU32(uint8_t* at, uint32_t v) {
-    at[0] = static_cast<uint8_t>(v);
-    at[1] = static_cast<uint8_t>(v >> 8);
-    at[2] = static_cast<uint8_t>(v >> 16);
-    at[3] = static_cast<uint8_t>(v >> 24);
-}
-
-uint32_t getU32(const uint8_t* at) {
-    return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
-}
-
-void putF32(uint8_t* at, float v) {
-    uint32_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    putU32(at, bits);
-}
-
-float getF32(const uint8_t* at) {
-    uint32_t bits = getU32(at);
-    float v;
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
-}
 
 bool typed(const uint8_t* data, std::size_t size, std::size_t need, uint8_t type) {
     return data && size >= need && data[0] == type;

@@ -5,8 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#define GLM_ENABLE_EXPERIMENTAL
-#include <glm/gtx/euler_angles.hpp>
+#include "sim/attitude.h"
 
 namespace {
 
@@ -171,53 +170,4 @@ void snapshotPilotTable(PilotTable& table, int64_t now, std::vector<RemotePilot>
         out.push_back(std::move(p));
         ++it;
     }
-}
-
-glm::quat eulerToQuat(float yaw, float pitch, float roll) {
-    const glm::mat3 r(glm::eulerAngleYXZ(yaw, pitch, roll));
-    glm::quat q = glm::quat_cast(r);
-    const float len = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
-    if (!(len > 0.0f)) return glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
-    return glm::quat(q.w / len, q.x / len, q.y / len, q.z / len);
-}
-
-void slerpEuler(float fromYaw, float fromPitch, float fromRoll, float toYaw, float toPitch, float toRoll, float t,
-                float& outYaw, float& outPitch, float& outRoll) {
-    const glm::quat a = eulerToQuat(fromYaw, fromPitch, fromRoll);
-    glm::quat b = eulerToQuat(toYaw, toPitch, toRoll);
-    float k = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
-    if (k < 0.0f) {
-        b = glm::quat(-b.w, -b.x, -b.y, -b.z);
-        k = -k;
-    }
-    float x, y, z, w;
-    if (k > 1.0f - 1.1920929e-7f) {
-        x = (1.0f - t) * a.x + t * b.x;
-        y = (1.0f - t) * a.y + t * b.y;
-        z = (1.0f - t) * a.z + t * b.z;
-        w = (1.0f - t) * a.w + t * b.w;
-    } else {
-        const float theta = std::acos(k);
-        const float sa = std::sin((1.0f - t) * theta);
-        const float sb = std::sin(t * theta);
-        const float s = std::sin(theta);
-        x = (sa * a.x + sb * b.x) / s;
-        y = (sa * a.y + sb * b.y) / s;
-        z = (sa * a.z + sb * b.z) / s;
-        w = (sa * a.w + sb * b.w) / s;
-    }
-    const float len = std::sqrt(x * x + y * y + z * z + w * w);
-    if (!(len > 0.0f)) {
-        outYaw = 0.0f;
-        outPitch = -0.0f;
-        outRoll = 0.0f;
-        return;
-    }
-    x /= len;
-    y /= len;
-    z /= len;
-    w /= len;
-    outPitch = std::asin(std::clamp(2.0f * (w * x - y * z), -1.0f, 1.0f));
-    outYaw = std::atan2(2.0f * (x * z + w * y), 1.0f - 2.0f * (x * x + y * y));
-    outRoll = std::atan2(2.0f * (x * y + w * z), 1.0f - 2.0f * (x * x + z * z));
 }

@@ -7,8 +7,6 @@
 #include <cstdint>
 #include <vector>
 
-#include <glm/gtc/quaternion.hpp>
-
 #include "net/PilotStateMessage.h"
 #include "net/PilotTrack.h"
 #include "net/RemotePilot.h"
@@ -42,8 +40,3 @@ void removePilot(PilotTable& table, WaitingPilotInfos& waiting, uint32_t id);
 // Replaces out with the table's pilots at nowMs: drops those silent for more than 5000 ms, advances
 // the rotor angles and interpolates the poses (written back as the shown pose), in table order.
 void snapshotPilotTable(PilotTable& table, int64_t nowMs, std::vector<RemotePilot>& out);
-// Unit quaternion of Ry(yaw) * Rx(pitch) * Rz(roll); identity when degenerate.
-glm::quat eulerToQuat(float yaw, float pitch, float roll);
-// Shortest-path spherical interpolation between two attitudes (radians), back as yaw, pitch, roll.
-void slerpEuler(float fromYaw, float fromPitch, float fromRoll, float toYaw, float toPitch, float toRoll, float t,
-                float& outYaw, float& outPitch, float& outRoll);

@@ -688,7 +688,7 @@ public:
     // The slot's particle quads; sets particleVertexCount.
     void buildParticleQuads(uint32_t slot);
     // Records the stick-gimbal display inside the main pass.
-    void drawStickGimbals(VkCommandBuffer cmd, uint32_t slot);
+    void drawStickGimbals(VkCommandBuffer cmd);
 
     // ==== post effects (post_effects.cpp) ====
     // The blur and shimmer targets of the swap chain's size.
@@ -719,7 +719,7 @@ public:
     // Sets up the user interface after the scene is ready.
     void initUi();
     // Builds this frame's user interface and ends the library's frame (the UI pass draws it).
-    void buildUiFrame(VkCommandBuffer cmd, uint32_t imageIndex);
+    void buildUiFrame(uint32_t imageIndex);
     // Records the user interface's draw data into the UI pass.
     void renderUiDrawData(VkCommandBuffer cmd);
     // Tears the user interface down (pictures, post-effect texture ids, draw-data renderer, platform

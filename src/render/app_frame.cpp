@@ -268,7 +268,7 @@ void HelloTriangleApplication::recordCommandBuffer(VkCommandBuffer cmd, uint32_t
         vkCmdDraw(cmd, particleVertexCount, 1, 0, 0);
     }
     drawPlumeMask(cmd);
-    if (!skip.gimbal) drawStickGimbals(cmd, slot);
+    if (!skip.gimbal) drawStickGimbals(cmd);
     vkCmdEndRenderPass(cmd);
 
     if (!skip.blur) {
@@ -276,7 +276,7 @@ void HelloTriangleApplication::recordCommandBuffer(VkCommandBuffer cmd, uint32_t
         recordHeatShimmerPass(cmd, imageIndex);
     }
 
-    buildUiFrame(cmd, imageIndex);
+    buildUiFrame(imageIndex);
     VkRenderPassBeginInfo uiPass{};
     uiPass.sType = VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO;
     uiPass.renderPass = uiRenderPass;

@@ -6,14 +6,13 @@
 #include <cstring>
 #include <ctime>
 
-#include <glm/gtc/quaternion.hpp>
-
 #include "app/localisation.h"
+#include "app/plain_id.h"
 #include "arch/platform.h"
 #include "replay/recording_file.h"
 #include "sim/HeliState.h"
 #include "sim/InputState.h"
-#include "sim/flight_math.h"
+#include "sim/attitude.h"
 
 namespace {
 
@@ -44,11 +43,6 @@ int64_t currentTime() {
     return g_recorder.now ? g_recorder.now() : static_cast<int64_t>(std::time(nullptr));
 }
 
-bool isIdByte(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
-           c == '.';
-}
-
 // Writes the in-memory header over the file's first bytes and returns to the end, where samples are
 // appended.
 bool rewriteRecordingHeader() {
@@ -76,15 +70,6 @@ std::FILE* createRecordingFile(const std::string& folder, const std::string& bas
     return nullptr;
 }
 
-// The attitude as a unit quaternion. GLM's largest-component conversion fixes the sign, so it never
-// flips between samples; a degenerate result becomes the identity.
-glm::quat attitudeOf(const HeliState& heli) {
-    glm::quat q = glm::quat_cast(bodyMatrix(heli.yaw, heli.pitch, heli.roll));
-    const float len = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
-    if (!(len > 0.0f)) return glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
-    return glm::quat(q.w / len, q.x / len, q.y / len, q.z / len);
-}
-
 RecordingSample makeSample(const HeliState& heli, const InputState& input, float time) {
     RecordingSample s;
     s.time = time;
@@ -92,7 +77,7 @@ RecordingSample makeSample(const HeliState& heli, const InputState& input, float
         s.position[i] = heli.position[i];
         s.velocity[i] = heli.velocity[i];
     }
-    const glm::quat q = attitudeOf(heli);
+    const glm::quat q = eulerToQuat(heli.yaw, heli.pitch, heli.roll);
     s.attitude[0] = q.x;
     s.attitude[1] = q.y;
     s.attitude[2] = q.z;
@@ -151,7 +136,7 @@ void failWrite() {
 std::string recordingFileId(const std::string& name) {
     std::string id;
     for (size_t i = 0; i < name.size() && id.size() < kFileIdBytes; ++i) {
-        char c = isIdByte(name[i]) ? name[i] : '_';
+        char c = isPlainIdByte(name[i]) ? name[i] : '_';
         if (c == '.' && !id.empty() && id.back() == '.') c = '_';
         id.push_back(c);
     }

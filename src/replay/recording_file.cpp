@@ -3,46 +3,14 @@
 #include <cmath>
 #include <cstring>
 
+#include "app/little_endian.h"
+
 namespace {
 
 static_assert(sizeof(long) >= 8, "recording files are measured with 64-bit file positions");
 
 constexpr float kLargestValue = 1e9f;          // larger recorded numbers are taken as damage
 constexpr float kUnitTolerance = 0.01f;        // allowed deviation of a quaternion's squared length
-
-void putU32(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-}
-
-uint32_t getU32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-void putF32(uint8_t* p, float v) {
-    uint32_t bits;
-    std::memcpy(&bits, &v, 4);
-    putU32(p, bits);
-}
-
-float getF32(const uint8_t* p) {
-    const uint32_t bits = getU32(p);
-    float v;
-    std::memcpy(&v, &bits, 4);
-    return v;
-}
-
-void putI64(uint8_t* p, int64_t v) {
-    const uint64_t u = static_cast<uint64_t>(v);
-    putU32(p, uint32_t(u));
-    putU32(p + 4, uint32_t(u >> 32));
-}
-
-int64_t getI64(const uint8_t* p) {
-    return static_cast<int64_t>(uint64_t(getU32(p)) | uint64_t(getU32(p + 4)) << 32);
-}
 
 // The sample's words in file order; `flags` (word 26) is handled apart.
 template <typename Sample, typename Fn>

@@ -8,12 +8,12 @@
 #include "replay/recording_file.h"
 #include "sim/HeliState.h"
 #include "sim/InputState.h"
+#include "sim/attitude.h"
 
 namespace {
 
 constexpr float kMinSpeed = 0.1f;
 constexpr float kMaxSpeed = 8.0f;
-constexpr float kLinearBlendDot = 1.0f - 1.1920929e-7f;  // 1 - 2^-23: nearly equal attitudes blend linearly
 constexpr size_t kReadChunkSamples = 4096;
 
 struct ReplayPlayer {
@@ -34,32 +34,6 @@ struct ReplayPlayer {
 ReplayPlayer g_player;
 
 float lerp(float a, float b, float t) { return a + (b - a) * t; }
-
-// The slerp of two quaternions (x, y, z, w) the short way; not normalised.
-void slerp(const float a[4], const float bIn[4], float t, float out[4]) {
-    float b[4] = {bIn[0], bIn[1], bIn[2], bIn[3]};
-    float d = a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3];
-    if (d < 0.0f) {
-        for (float& v : b) v = -v;
-        d = -d;
-    }
-    if (d > kLinearBlendDot) {
-        for (int i = 0; i < 4; ++i) out[i] = (1.0f - t) * a[i] + t * b[i];
-        return;
-    }
-    const float theta = std::acos(d);
-    const float s = std::sin(theta);
-    const float wa = std::sin((1.0f - t) * theta);
-    const float wb = std::sin(t * theta);
-    for (int i = 0; i < 4; ++i) out[i] = (wa * a[i] + wb * b[i]) / s;
-}
-
-void eulerFromQuaternion(const float q[4], float& yaw, float& pitch, float& roll) {
-    const float x = q[0], y = q[1], z = q[2], w = q[3];
-    pitch = std::asin(std::clamp(2.0f * (w * x - y * z), -1.0f, 1.0f));
-    yaw = std::atan2(2.0f * (x * z + w * y), 1.0f - 2.0f * (x * x + y * y));
-    roll = std::atan2(2.0f * (x * y + w * z), 1.0f - 2.0f * (x * x + z * z));
-}
 
 std::string fileNameOf(const std::string& path) {
     const size_t slash = path.find_last_of("/\\");
@@ -228,8 +202,8 @@ bool stepReplay(HeliState& heli, InputState& input, float dt) {
     heli.yawRateTarget = lerp(a.yawRateCommand, b.yawRateCommand, t);
 
     float q[4];
-    slerp(a.attitude, b.attitude, t, q);
-    eulerFromQuaternion(q, heli.yaw, heli.pitch, heli.roll);
+    slerpQuat(a.attitude, b.attitude, t, q);
+    quatToEuler(q, heli.yaw, heli.pitch, heli.roll);
 
     // Rotor angles run on from the earlier sample at its speed, so blades never spin backwards between
     // samples.
@@ -261,7 +235,7 @@ bool stepReplay(HeliState& heli, InputState& input, float dt) {
         const RecordedPart& from = a.parts[i];
         const RecordedPart& to = (b.flags & bit) ? b.parts[i] : a.parts[i];
         for (int k3 = 0; k3 < 3; ++k3) part.position[k3] = lerp(from.position[k3], to.position[k3], t);
-        slerp(from.rotation, to.rotation, t, part.rotation);
+        slerpQuat(from.rotation, to.rotation, t, part.rotation);
         part.linearVelocity = glm::vec3(0.0f);
         part.angularVelocity = glm::vec3(0.0f);
     }

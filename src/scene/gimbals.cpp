@@ -56,7 +56,7 @@ void HelloTriangleApplication::createGimbalMeshBuffers() {
     createVertexBuffer(model.stick, gimbalMeshBuffers[2], gimbalMeshMemories[2], gimbalVertexCounts[2]);
 }
 
-void HelloTriangleApplication::drawStickGimbals(VkCommandBuffer cmd, uint32_t) {
+void HelloTriangleApplication::drawStickGimbals(VkCommandBuffer cmd) {
     if (!settings || !inputState || !gimbalPipeline) return;
     const std::vector<int32_t> modes =
         gimbalSlotModes(inputState->stickMode, settings->show_stick_gimbals, settings->gimbal_other_modes);

@@ -8,19 +8,6 @@
 
 namespace {
 
-std::vector<std::string>* partNameList(ModelPartConfig& c, std::string_view key) {
-    if (key == "partname_mrotor") return &c.mainRotorNames;
-    if (key == "partname_mclip") return &c.mainClipNames;
-    if (key == "partname_mblades") return &c.mainBladeNames;
-    if (key == "partname_trotor") return &c.tailRotorNames;
-    if (key == "partname_tclip") return &c.tailClipNames;
-    if (key == "partname_tblades") return &c.tailBladeNames;
-    if (key == "partname_canopy") return &c.canopyNames;
-    if (key == "partname_skids") return &c.skidNames;
-    if (key == "partname_boom") return &c.boomNames;
-    return nullptr;
-}
-
 float* partNumberField(ModelPartConfig& c, std::string_view key) {
     if (key == "modelScale") return &c.modelScale;
     if (key == "mainPos") return &c.mainPos;
@@ -30,7 +17,7 @@ float* partNumberField(ModelPartConfig& c, std::string_view key) {
 }
 
 void applyPartKey(ModelPartConfig& config, std::string_view key, std::string_view value) {
-    if (std::vector<std::string>* names = partNameList(config, key)) {
+    if (std::vector<std::string>* names = partNameList(config.partNames, key)) {
         names->emplace_back(value);
     } else if (key == "obj_file") {
         config.objFile = std::string(value);

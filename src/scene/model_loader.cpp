@@ -7,7 +7,10 @@
 #include "app/plain_id.h"
 #include "render/HelloTriangleApplication.h"
 #include "scene/model_files.h"
+#include "scene/model_loader_loop.h"
 #include "scene/model_requests.h"
+#include "scene/pilot_models.h"
+#include "scene/proxy_box.h"
 
 namespace {
 

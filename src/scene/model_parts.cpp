@@ -32,19 +32,12 @@ bool validIndex(int index, size_t listSize, size_t width) {
 ModelPartConfig partConfigOf(const HeliState& heli) {
     ModelPartConfig c;
     c.objFile = heli.objFile;
-    c.mainRotorNames = heli.mainRotorNames;
-    c.mainClipNames = heli.mainClipNames;
-    c.mainBladeNames = heli.mainBladeNames;
-    c.tailRotorNames = heli.tailRotorNames;
-    c.tailClipNames = heli.tailClipNames;
-    c.tailBladeNames = heli.tailBladeNames;
-    c.canopyNames = heli.canopyNames;
-    c.skidNames = heli.skidNames;
-    c.boomNames = heli.boomNames;
+    c.partNames = heli.partNames;
     return c;
 }
 
-ModelPartKind partKindForShape(const ModelPartConfig& n, const std::string& name) {
+ModelPartKind partKindForShape(const ModelPartConfig& config, const std::string& name) {
+    const PartNameLists& n = config.partNames;
     int32_t kind = kindValue(ModelPartKind::Body);
     if (matchPartName(&kind, n.mainRotorNames, name, kindValue(ModelPartKind::MainRotor)) ||
         matchPartName(&kind, n.mainBladeNames, name, kindValue(ModelPartKind::MainBlades)) ||

@@ -15,6 +15,7 @@
 #include "effects/SplashParticle.h"
 #include "effects/SplashRing.h"
 #include "effects/WreckPartState.h"
+#include "sim/PartNameLists.h"
 #include "sim/PidController.h"
 #include "sim/TrainingFailure.h"
 #include "sim/WindState.h"
@@ -49,16 +50,7 @@ inline constexpr PartBounds kEmptyPartBounds{1e9f, 1e9f, 1e9f, -1e9f, -1e9f, -1e
 struct HeliState {
     // --- model (model.cfg) ---
     std::string objFile;                       // obj_file
-    // Part-name patterns, one list per partname_ key; "*word" matches names containing word.
-    std::vector<std::string> mainRotorNames;   // partname_mrotor
-    std::vector<std::string> mainClipNames;    // partname_mclip
-    std::vector<std::string> mainBladeNames;   // partname_mblades
-    std::vector<std::string> tailRotorNames;   // partname_trotor
-    std::vector<std::string> tailClipNames;    // partname_tclip
-    std::vector<std::string> tailBladeNames;   // partname_tblades
-    std::vector<std::string> canopyNames;      // partname_canopy
-    std::vector<std::string> skidNames;        // partname_skids
-    std::vector<std::string> boomNames;        // partname_boom
+    PartNameLists partNames;                   // partname_ keys
 
     // --- pose ---
     glm::vec3 position{0.0f};

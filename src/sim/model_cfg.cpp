@@ -118,20 +118,6 @@ float* controllerGain(HeliState* heli, std::string_view key) {
     return nullptr;
 }
 
-// The part-name list of a partname_ key; null for other keys.
-std::vector<std::string>* partNameList(HeliState* heli, std::string_view key) {
-    if (key == "partname_mrotor") return &heli->mainRotorNames;
-    if (key == "partname_mclip") return &heli->mainClipNames;
-    if (key == "partname_mblades") return &heli->mainBladeNames;
-    if (key == "partname_trotor") return &heli->tailRotorNames;
-    if (key == "partname_tclip") return &heli->tailClipNames;
-    if (key == "partname_tblades") return &heli->tailBladeNames;
-    if (key == "partname_canopy") return &heli->canopyNames;
-    if (key == "partname_skids") return &heli->skidNames;
-    if (key == "partname_boom") return &heli->boomNames;
-    return nullptr;
-}
-
 // Three numbers from words[1..3]; missing ones read as 0. A line with a number beyond the float range
 // changes nothing.
 void readTriple(const std::vector<std::string_view>& words, std::array<float, 3>& out) {
@@ -156,7 +142,7 @@ void applyHeliKey(const std::vector<std::string_view>& words, FlightParams* para
         store(*f);
     } else if (float* gain = controllerGain(heli, key)) {
         store(*gain);
-    } else if (std::vector<std::string>* names = partNameList(heli, key)) {
+    } else if (std::vector<std::string>* names = partNameList(heli->partNames, key)) {
         names->emplace_back(value);
     } else if (key == "obj_file") {
         heli->objFile = std::string(value);
@@ -200,12 +186,7 @@ void loadModelCfg(FlightParams* params, HeliState* heli, Settings* settings) {
     settings->tailPos2 = 0.0f;
     // The lists describe one model: a reload to another model must not keep the previous model's
     // patterns, which would sort its shapes into the wrong parts.
-    for (std::vector<std::string>* names :
-         {&heli->mainRotorNames, &heli->mainClipNames, &heli->mainBladeNames, &heli->tailRotorNames,
-          &heli->tailClipNames, &heli->tailBladeNames, &heli->canopyNames, &heli->skidNames,
-          &heli->boomNames}) {
-        names->clear();
-    }
+    heli->partNames = PartNameLists{};
 
     clearNonFiniteRunningState(heli);
 
@@ -234,6 +215,19 @@ void loadModelCfg(FlightParams* params, HeliState* heli, Settings* settings) {
             }
         }
     }
+}
+
+std::vector<std::string>* partNameList(PartNameLists& lists, std::string_view key) {
+    if (key == "partname_mrotor") return &lists.mainRotorNames;
+    if (key == "partname_mclip") return &lists.mainClipNames;
+    if (key == "partname_mblades") return &lists.mainBladeNames;
+    if (key == "partname_trotor") return &lists.tailRotorNames;
+    if (key == "partname_tclip") return &lists.tailClipNames;
+    if (key == "partname_tblades") return &lists.tailBladeNames;
+    if (key == "partname_canopy") return &lists.canopyNames;
+    if (key == "partname_skids") return &lists.skidNames;
+    if (key == "partname_boom") return &lists.boomNames;
+    return nullptr;
 }
 
 bool matchPartName(int32_t* out, const std::vector<std::string>& patterns, const std::string& name, int32_t id) {

@@ -8,6 +8,7 @@
 
 struct FlightParams;
 struct HeliState;
+struct PartNameLists;
 struct Settings;
 
 // Prints "Loading model data", returns the per-load keys (hoverInflow, rotorProfile, liftDrag,
@@ -17,6 +18,10 @@ struct Settings;
 // number is not finite, or is not above zero for a value that is divided by (mass, worldScale,
 // inertiaI, govRpmBase, modelScale), is ignored. A missing file leaves everything else as it was.
 void loadModelCfg(FlightParams* params, HeliState* heli, Settings* settings);
+
+// The list of a partname_ key (partname_mrotor, _mclip, _mblades, _trotor, _tclip, _tblades, _canopy,
+// _skids, _boom); null for any other key.
+std::vector<std::string>* partNameList(PartNameLists& lists, std::string_view key);
 
 // Matches a part name against patterns in order ("*word": name contains word; else exact); on the
 // first match writes id to *out and returns true, otherwise leaves *out alone and returns false.

@@ -161,7 +161,7 @@ void HelloTriangleApplication::shutdownUi() {
     resetUiKeyQueue();
 }
 
-void HelloTriangleApplication::buildUiFrame(VkCommandBuffer, uint32_t imageIndex) {
+void HelloTriangleApplication::buildUiFrame(uint32_t imageIndex) {
     UiRuntime& ui = runtime();
     if (!uiBackendReady || !ImGui::GetCurrentContext()) {
         ui.keyPresses.clear();

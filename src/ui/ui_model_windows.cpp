@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int kGameConnected = 2;  // gameConnectionState: connected to a game server
-
 // The highlighted entry's picture at the list's height with rounded corners, or the missing note.
 void drawSelectionPreview(const UiImage* image, float height) {
     if (!image || !image->textureId) {
@@ -144,7 +142,7 @@ void HelloTriangleApplication::drawSelectionWindows() {
             const SelectionEntry& airfield = kBuiltInAirfields[size_t(state.selectedAirfieldRow)];
             drawSelectionPreview(airfieldPreviewTexture(airfield.id), h);
             ImGui::Dummy(ImVec2(0.0f, 16.0f));
-            const bool locked = gameConnectionState() == kGameConnected;
+            const bool locked = gameConnectionState() == GameConnectionState::Connected;
             if (locked) {
                 ImGui::TextColored(ImVec4(1.0f, 0.6f, 0.2f, 1.0f), "%s",
                                    tr("Airfield is locked while connected to a multiplayer server."));

@@ -25,8 +25,6 @@
 
 namespace {
 
-constexpr int kConnected = 2;  // gameConnectionState: in a game-server session
-
 // Module state of the window (main thread only).
 struct RecordingsWindowState {
     bool wasRecording = false;                          // a recording ran when the window was last drawn
@@ -140,7 +138,7 @@ void HelloTriangleApplication::drawFlightRecordingsWindow(bool* open) {
     }
 
     const bool replayActive = replayMode() != ReplayMode::None;
-    const bool connected = gameConnectionState() == kConnected;
+    const bool connected = gameConnectionState() == GameConnectionState::Connected;
     const float fh = ImGui::GetFrameHeight();
 
     // Record card.

@@ -154,47 +154,30 @@ TEST(PngEncoder, RefusesWhatIsNoPicture) {
     EXPECT_TRUE(encodePng(rgb, -1, 1).empty());
 }
 
-TEST(PngEncoder, FixedHuffmanCodesGoOutMostSignificantBitFirst) {
+TEST(PngEncoder, FixedCodesGoOutMostSignificantBitFirstAfterTheBlockHeader) {
+    // Expected zlib streams packed by hand from the fixed code table of RFC 1951 (3.2.6): literals
+    // 0..143 take 8 bits, 144..255 9 bits; length symbols 256..279 7 bits, 280..287 8 bits; Huffman
+    // codes most-significant bit first, the block header and extra bits least-significant first.
     struct Case {
-        int symbol;
-        std::vector<uint8_t> bytes;  // full bytes flushed
-        uint32_t buffer;             // pending bits
-        int32_t count;
+        const char* what;
+        std::vector<uint8_t> rgb;
+        int width;
+        std::vector<uint8_t> zlib;
     };
-    // Codes: 0..143 -> 8 bits of symbol + 48, 144..255 -> 9 bits of symbol + 256,
-    // 256..279 -> 7 bits of symbol - 256, 280..287 -> 8 bits of symbol - 88; reversed into the writer.
     const Case cases[] = {
-        {0, {0x0C}, 0, 0},       // 00110000
-        {143, {0xFD}, 0, 0},     // 10111111
-        {144, {0x13}, 0, 1},     // 110010000
-        {255, {0xFF}, 1, 1},     // 111111111
-        {256, {}, 0x00, 7},      // 0000000
-        {257, {}, 0x40, 7},      // 0000001
-        {279, {}, 0x74, 7},      // 0010111
-        {280, {0x03}, 0, 0},     // 11000000
-        {287, {0xE3}, 0, 0},     // 11000111
+        // Filter 0, then literals 143 and 144 (both sides of the 8/9-bit step) and 255; end of block.
+        {"literals", {143, 144, 255}, 1,
+         {0x78, 0x01, 0x63, 0xE8, 0x9F, 0xF0, 0x1F, 0x00, 0x03, 0xD0, 0x02, 0x1F}},
+        // 301 zero bytes: literal 0, length 258 (symbol 285, 8 bits), length 42 (symbol 274 and three
+        // extra bits), both at distance 1.
+        {"lengths", std::vector<uint8_t>(300, 0), 100,
+         {0x78, 0x01, 0x63, 0x18, 0x05, 0xC4, 0x03, 0x00, 0x01, 0x2D, 0x00, 0x01}},
     };
     for (const Case& c : cases) {
-        std::vector<uint8_t> out;
-        PngBitWriter w;
-        w.out = &out;
-        writeFixedHuffmanCode(w, c.symbol);
-        EXPECT_EQ(out, c.bytes) << "symbol " << c.symbol;
-        EXPECT_EQ(w.buffer, c.buffer) << "symbol " << c.symbol;
-        EXPECT_EQ(w.count, c.count) << "symbol " << c.symbol;
+        const std::vector<Chunk> chunks = readChunks(encodePng(c.rgb.data(), c.width, 1));
+        ASSERT_EQ(chunks.size(), 3u) << c.what;
+        EXPECT_EQ(chunks[1].data, c.zlib) << c.what;
     }
-}
-
-TEST(PngEncoder, BitsFollowPendingBitsLeastSignificantFirst) {
-    std::vector<uint8_t> out;
-    PngBitWriter w;
-    w.out = &out;
-    w.buffer = 3;  // block header: BFINAL 1, BTYPE 01
-    w.count = 3;
-    writeFixedHuffmanCode(w, 0);
-    EXPECT_EQ(out, std::vector<uint8_t>{0x63});
-    EXPECT_EQ(w.buffer, 0u);
-    EXPECT_EQ(w.count, 3);
 }
 
 TEST(PngEncoder, ChunkCarriesLengthTypeDataAndCrc) {

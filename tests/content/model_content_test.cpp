@@ -26,7 +26,8 @@ namespace {
 enum Kind { Body = 0, MainRotor = 1, TailRotor = 2, Canopy = 3, Skids = 4, Boom = 5, MainBlades = 10,
             MainClip = 11, TailBlades = 20, TailClip = 21 };
 
-int32_t kindOf(const HeliState& h, const std::string& name) {
+int32_t kindOf(const HeliState& heli, const std::string& name) {
+    const PartNameLists& h = heli.partNames;
     int32_t k = Body;
     if (matchPartName(&k, h.mainRotorNames, name, MainRotor) || matchPartName(&k, h.mainBladeNames, name, MainBlades) ||
         matchPartName(&k, h.mainClipNames, name, MainClip))
@@ -155,9 +156,10 @@ TEST_P(ModelContent, EveryShapeIsThePartItWasMadeFor) {
     }
     for (const auto& [name, kind] : intended) EXPECT_TRUE(seen.count(name)) << "missing shape " << name;
     // No pattern is dead weight: each one claims at least one shape.
+    const PartNameLists& n = c.heli.partNames;
     const std::vector<const std::vector<std::string>*> lists = {
-        &c.heli.mainRotorNames, &c.heli.mainClipNames, &c.heli.mainBladeNames, &c.heli.tailRotorNames,
-        &c.heli.tailClipNames, &c.heli.tailBladeNames, &c.heli.canopyNames, &c.heli.skidNames, &c.heli.boomNames};
+        &n.mainRotorNames, &n.mainClipNames, &n.mainBladeNames, &n.tailRotorNames, &n.tailClipNames,
+        &n.tailBladeNames, &n.canopyNames, &n.skidNames, &n.boomNames};
     for (const std::vector<std::string>* list : lists) {
         EXPECT_FALSE(list->empty());
         for (const std::string& pattern : *list) {
@@ -347,11 +349,11 @@ TEST_P(ModelContent, ModelCfgIsReadWholeByTheFlightLoaderWithNoKeyLeftAtItsDefau
         {"regYaw_p", &c.heli.yawPid.kp}, {"regYaw_i", &c.heli.yawPid.ki}, {"regYaw_d", &c.heli.yawPid.kd},
     };
     const std::map<std::string, const std::vector<std::string>*> partLists = {
-        {"partname_mrotor", &c.heli.mainRotorNames}, {"partname_mclip", &c.heli.mainClipNames},
-        {"partname_mblades", &c.heli.mainBladeNames}, {"partname_trotor", &c.heli.tailRotorNames},
-        {"partname_tclip", &c.heli.tailClipNames}, {"partname_tblades", &c.heli.tailBladeNames},
-        {"partname_canopy", &c.heli.canopyNames}, {"partname_skids", &c.heli.skidNames},
-        {"partname_boom", &c.heli.boomNames}};
+        {"partname_mrotor", &c.heli.partNames.mainRotorNames}, {"partname_mclip", &c.heli.partNames.mainClipNames},
+        {"partname_mblades", &c.heli.partNames.mainBladeNames}, {"partname_trotor", &c.heli.partNames.tailRotorNames},
+        {"partname_tclip", &c.heli.partNames.tailClipNames}, {"partname_tblades", &c.heli.partNames.tailBladeNames},
+        {"partname_canopy", &c.heli.partNames.canopyNames}, {"partname_skids", &c.heli.partNames.skidNames},
+        {"partname_boom", &c.heli.partNames.boomNames}};
     const std::set<std::string> otherKeys = {"type", "obj_file", "smoke_enabled", "smoke_pos", "smoke_dir",
                                              "sound_idle", "sound_idle_rpm", "sound_engine_rpm"};
     std::map<std::string, std::vector<std::string>> expectedLists;

@@ -33,8 +33,8 @@ TEST_P(ModelSceneContent, PartKeysMatchTheFlightReaderAndEveryKindIsBuilt) {
     loadModelCfg(&params, &heli, &settings);
     const ModelPartConfig fromHeli = partConfigOf(heli);
     EXPECT_EQ(config.objFile, fromHeli.objFile);
-    EXPECT_EQ(config.mainBladeNames, fromHeli.mainBladeNames);
-    EXPECT_EQ(config.boomNames, fromHeli.boomNames);
+    EXPECT_EQ(config.partNames.mainBladeNames, fromHeli.partNames.mainBladeNames);
+    EXPECT_EQ(config.partNames.boomNames, fromHeli.partNames.boomNames);
     EXPECT_FLOAT_EQ(config.modelScale, settings.modelScale);
     EXPECT_FLOAT_EQ(config.mainPos, settings.mainPos);
 

@@ -41,8 +41,8 @@ TEST_F(ModelFilesTest, PartKeysAfterTheHeliType) {
     const ModelPartConfig c = read("a", &ok);
     EXPECT_TRUE(ok);
     EXPECT_EQ(c.objFile, "heli_a");
-    EXPECT_EQ(c.mainRotorNames, (std::vector<std::string>{"hub"}));
-    EXPECT_EQ(c.boomNames, (std::vector<std::string>{"*boom", "fin"}));
+    EXPECT_EQ(c.partNames.mainRotorNames, (std::vector<std::string>{"hub"}));
+    EXPECT_EQ(c.partNames.boomNames, (std::vector<std::string>{"*boom", "fin"}));
     EXPECT_FLOAT_EQ(c.modelScale, 0.0038462f);
     EXPECT_FLOAT_EQ(c.mainPos, 202.8f);
     EXPECT_FLOAT_EQ(c.tailPos, -994.5f);
@@ -81,7 +81,7 @@ TEST_F(ModelFilesTest, ReadingStopsAtAKeyWithoutValue) {
     bool ok = true;
     const ModelPartConfig c = read("b", &ok);
     EXPECT_FALSE(ok) << "obj_file came after the stop";
-    EXPECT_EQ(c.mainRotorNames.size(), 1u);
+    EXPECT_EQ(c.partNames.mainRotorNames.size(), 1u);
     // A line of blanks stops it too.
     writeCfg("c", "type heli\n   \nobj_file heli_c\n");
     EXPECT_FALSE(read("c", &ok).objFile.size());
@@ -94,7 +94,7 @@ TEST_F(ModelFilesTest, TypeChangesAndDefaults) {
     c.modelScale = 0.25f;
     EXPECT_FALSE(readModelPartConfig("d", c));
     EXPECT_TRUE(c.objFile.empty());
-    EXPECT_EQ(c.skidNames.size(), 1u);
+    EXPECT_EQ(c.partNames.skidNames.size(), 1u);
     EXPECT_FLOAT_EQ(c.modelScale, 0.25f) << "absent keys keep the caller's defaults";
     (void)ok;
 }
@@ -105,7 +105,7 @@ TEST_F(ModelFilesTest, WindowsLineEndsReadLikeUnixOnes) {
     const ModelPartConfig c = read("e", &ok);
     EXPECT_TRUE(ok);
     EXPECT_EQ(c.objFile, "heli_e");
-    EXPECT_EQ(c.canopyNames, (std::vector<std::string>{"canopy"}));
+    EXPECT_EQ(c.partNames.canopyNames, (std::vector<std::string>{"canopy"}));
 }
 
 TEST_F(ModelFilesTest, MissingFilesAndIdsThatAreNoPlainNames) {

@@ -20,15 +20,15 @@ using K = ModelPartKind;
 
 ModelPartConfig fixtureNames() {
     ModelPartConfig c;
-    c.mainRotorNames = {"main_hub"};
-    c.mainBladeNames = {"*main_blade"};
-    c.mainClipNames = {"*main_grip"};
-    c.tailRotorNames = {"*tail_rotor"};
-    c.tailBladeNames = {"*blade"};
-    c.tailClipNames = {"*grip"};
-    c.canopyNames = {"canopy"};
-    c.skidNames = {"*skid"};
-    c.boomNames = {"*boom", "tail_fin"};
+    c.partNames.mainRotorNames = {"main_hub"};
+    c.partNames.mainBladeNames = {"*main_blade"};
+    c.partNames.mainClipNames = {"*main_grip"};
+    c.partNames.tailRotorNames = {"*tail_rotor"};
+    c.partNames.tailBladeNames = {"*blade"};
+    c.partNames.tailClipNames = {"*grip"};
+    c.partNames.canopyNames = {"canopy"};
+    c.partNames.skidNames = {"*skid"};
+    c.partNames.boomNames = {"*boom", "tail_fin"};
     return c;
 }
 
@@ -53,18 +53,18 @@ TEST(PartKindTest, ShapeNamesByList) {
 
 TEST(PartKindTest, FirstListWinsAndTailRefinementsOverride) {
     ModelPartConfig names;
-    names.mainRotorNames = {"*rotor"};
-    names.mainBladeNames = {"*rotor"};
+    names.partNames.mainRotorNames = {"*rotor"};
+    names.partNames.mainBladeNames = {"*rotor"};
     EXPECT_EQ(partKindForShape(names, "rotor"), K::MainRotor);
 
     ModelPartConfig tail;
-    tail.tailRotorNames = {"*tail"};
-    tail.tailBladeNames = {"*tail"};
-    tail.tailClipNames = {"*tail"};
+    tail.partNames.tailRotorNames = {"*tail"};
+    tail.partNames.tailBladeNames = {"*tail"};
+    tail.partNames.tailClipNames = {"*tail"};
     EXPECT_EQ(partKindForShape(tail, "tail"), K::TailClip);  // the clip pattern is tried last
 
     ModelPartConfig star;
-    star.skidNames = {"*"};
+    star.partNames.skidNames = {"*"};
     EXPECT_EQ(partKindForShape(star, "anything"), K::Skids);
     EXPECT_EQ(partKindForShape(star, ""), K::Skids);
 }

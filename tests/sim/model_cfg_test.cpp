@@ -154,22 +154,22 @@ TEST_F(ModelCfgTest, WordKeysAndPartNames) {
          "partname_mblades *blade\npartname_trotor thub\npartname_tclip tclip\npartname_tblades *tb\n"
          "partname_canopy canopy\npartname_skids *skid\npartname_boom boom\n");
     EXPECT_EQ(heli.objFile, "vortex");
-    EXPECT_EQ(heli.mainRotorNames, (std::vector<std::string>{"hub", "*rotor"}));
-    EXPECT_EQ(heli.mainClipNames, (std::vector<std::string>{"clip"}));
-    EXPECT_EQ(heli.mainBladeNames, (std::vector<std::string>{"*blade"}));
-    EXPECT_EQ(heli.tailRotorNames, (std::vector<std::string>{"thub"}));
-    EXPECT_EQ(heli.tailClipNames, (std::vector<std::string>{"tclip"}));
-    EXPECT_EQ(heli.tailBladeNames, (std::vector<std::string>{"*tb"}));
-    EXPECT_EQ(heli.canopyNames, (std::vector<std::string>{"canopy"}));
-    EXPECT_EQ(heli.skidNames, (std::vector<std::string>{"*skid"}));
-    EXPECT_EQ(heli.boomNames, (std::vector<std::string>{"boom"}));
+    EXPECT_EQ(heli.partNames.mainRotorNames, (std::vector<std::string>{"hub", "*rotor"}));
+    EXPECT_EQ(heli.partNames.mainClipNames, (std::vector<std::string>{"clip"}));
+    EXPECT_EQ(heli.partNames.mainBladeNames, (std::vector<std::string>{"*blade"}));
+    EXPECT_EQ(heli.partNames.tailRotorNames, (std::vector<std::string>{"thub"}));
+    EXPECT_EQ(heli.partNames.tailClipNames, (std::vector<std::string>{"tclip"}));
+    EXPECT_EQ(heli.partNames.tailBladeNames, (std::vector<std::string>{"*tb"}));
+    EXPECT_EQ(heli.partNames.canopyNames, (std::vector<std::string>{"canopy"}));
+    EXPECT_EQ(heli.partNames.skidNames, (std::vector<std::string>{"*skid"}));
+    EXPECT_EQ(heli.partNames.boomNames, (std::vector<std::string>{"boom"}));
 }
 
 TEST_F(ModelCfgTest, PartNameListsStartEmptyOnEveryLoadObjFileKeptWhenAbsent) {
     load("type heli\nobj_file first\npartname_canopy a\npartname_boom b\n");
     load("type heli\npartname_canopy c\n");
-    EXPECT_EQ(heli.canopyNames, (std::vector<std::string>{"c"}));
-    EXPECT_TRUE(heli.boomNames.empty());
+    EXPECT_EQ(heli.partNames.canopyNames, (std::vector<std::string>{"c"}));
+    EXPECT_TRUE(heli.partNames.boomNames.empty());
     EXPECT_EQ(heli.objFile, "first");
 }
 
@@ -226,7 +226,7 @@ TEST_F(ModelCfgTest, CrLfAndCrOnlyFilesReadLikeLf) {
         load(text);
         EXPECT_NEAR(params.mass, 9.0f, kTol);
         EXPECT_NEAR(params.dragLin, 5.0f, kTol);
-        EXPECT_EQ(heli.boomNames, (std::vector<std::string>{"b"}));
+        EXPECT_EQ(heli.partNames.boomNames, (std::vector<std::string>{"b"}));
     }
 }
 
@@ -261,7 +261,7 @@ TEST_F(ModelCfgTest, MissingFileAppliesOnlyTheResets) {
     settings.tailPos2 = 3.0f;
     settings.mainPos = 100.0f;
     heli.objFile = "kept";
-    heli.canopyNames = {"old"};
+    heli.partNames.canopyNames = {"old"};
     load();  // nothing written
     EXPECT_EQ(lastOutput, "Loading model data\n");
     EXPECT_NEAR(params.mass, 9.0f, kTol);
@@ -269,7 +269,7 @@ TEST_F(ModelCfgTest, MissingFileAppliesOnlyTheResets) {
     EXPECT_EQ(settings.tailPos2, 0.0f);
     EXPECT_NEAR(settings.mainPos, 100.0f, kTol);
     EXPECT_EQ(heli.objFile, "kept");
-    EXPECT_TRUE(heli.canopyNames.empty());
+    EXPECT_TRUE(heli.partNames.canopyNames.empty());
 }
 
 TEST_F(ModelCfgTest, PrintsLoadingLine) {

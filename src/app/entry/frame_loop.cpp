@@ -162,7 +162,7 @@ void runFrameLoop(ProgramRecords& r, FrameLoopState& loop) {
 
         // 11. No training aids in multiplayer.
         const int connection = gameConnectionState();
-        if (connection == 1 || connection == 2) {
+        if (connection == GameConnectionState::Connecting || connection == GameConnectionState::Connected) {
             r.input.trainerMode = 0;
             r.input.noCrashes = false;
             r.input.randomFailures = false;
