@@ -69,22 +69,7 @@ void HelloTriangleApplication::createBlurDescriptorPool() {
 }
 
 void HelloTriangleApplication::createBlurSampler() {
-    VkSamplerCreateInfo info{};
-    info.sType = VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO;
-    info.magFilter = VK_FILTER_LINEAR;
-    info.minFilter = VK_FILTER_LINEAR;
-    info.mipmapMode = VK_SAMPLER_MIPMAP_MODE_LINEAR;
-    info.addressModeU = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
-    info.addressModeV = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
-    info.addressModeW = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
-    info.anisotropyEnable = VK_FALSE;
-    info.maxAnisotropy = 1.0f;
-    info.compareEnable = VK_FALSE;
-    info.compareOp = VK_COMPARE_OP_ALWAYS;
-    info.minLod = 0.0f;
-    info.maxLod = 0.0f;
-    info.borderColor = VK_BORDER_COLOR_INT_OPAQUE_BLACK;
-    vkCheck(vkCreateSampler(device, &info, nullptr, &blurSampler), "vkCreateSampler", "failed to create blur sampler!");
+    blurSampler = makeSampler(device, {}, "failed to create blur sampler!");
 }
 
 void HelloTriangleApplication::createIntroDescriptorSetLayout() {
@@ -177,21 +162,8 @@ void HelloTriangleApplication::loadIntroImage() {
     destroyBuffer(staging, stagingMemory);
 
     introImageView = createImageView(introImage, VK_FORMAT_R8G8B8A8_SRGB, VK_IMAGE_ASPECT_COLOR_BIT, 1);
-    VkSamplerCreateInfo info{};
-    info.sType = VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO;
-    info.magFilter = VK_FILTER_LINEAR;
-    info.minFilter = VK_FILTER_LINEAR;
-    info.mipmapMode = VK_SAMPLER_MIPMAP_MODE_NEAREST;
-    info.addressModeU = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
-    info.addressModeV = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
-    info.addressModeW = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
-    info.anisotropyEnable = VK_FALSE;
-    info.maxAnisotropy = 1.0f;
-    info.compareEnable = VK_FALSE;
-    info.compareOp = VK_COMPARE_OP_ALWAYS;
-    info.borderColor = VK_BORDER_COLOR_INT_OPAQUE_BLACK;
-    vkCheck(vkCreateSampler(device, &info, nullptr, &introSampler), "vkCreateSampler",
-            "failed to create texture sampler!");
+    introSampler =
+        makeSampler(device, {.mipmapMode = VK_SAMPLER_MIPMAP_MODE_NEAREST}, "failed to create texture sampler!");
 }
 
 void HelloTriangleApplication::createIntroDescriptorPool() {
@@ -293,9 +265,8 @@ void HelloTriangleApplication::cleanup() {
 
         destroyTerrainResources();
 
-        // The sky box draws with modelPipelineLayout (destroyed above); its own layout stays null.
+        // The sky box draws with modelPipelineLayout (destroyed above).
         vkDestroyPipeline(device, take(skyboxPipeline), nullptr);
-        vkDestroyPipelineLayout(device, take(skyboxPipelineLayout), nullptr);
         vkDestroyPipeline(device, take(introPipeline), nullptr);
         vkDestroyPipelineLayout(device, take(introPipelineLayout), nullptr);
 

@@ -160,22 +160,8 @@ void HelloTriangleApplication::loadRotorDiscTexture() {
                               commandPool);
         view = createImageView(image, VK_FORMAT_R8G8B8A8_SRGB, VK_IMAGE_ASPECT_COLOR_BIT, 1);
 
-        VkSamplerCreateInfo info{};
-        info.sType = VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO;
-        info.magFilter = VK_FILTER_LINEAR;
-        info.minFilter = VK_FILTER_LINEAR;
-        info.mipmapMode = VK_SAMPLER_MIPMAP_MODE_LINEAR;
-        info.addressModeU = VK_SAMPLER_ADDRESS_MODE_REPEAT;
-        info.addressModeV = VK_SAMPLER_ADDRESS_MODE_REPEAT;
-        info.addressModeW = VK_SAMPLER_ADDRESS_MODE_REPEAT;
-        info.anisotropyEnable = VK_TRUE;
-        info.maxAnisotropy = 1.0f;
-        info.compareEnable = VK_FALSE;
-        info.compareOp = VK_COMPARE_OP_ALWAYS;
-        info.minLod = 0.0f;
-        info.maxLod = 0.0f;
-        info.borderColor = VK_BORDER_COLOR_INT_OPAQUE_BLACK;
-        vkCheck(vkCreateSampler(device, &info, nullptr, &sampler), "vkCreateSampler", "failed to create texture sampler!");
+        sampler = makeSampler(device, {.addressMode = VK_SAMPLER_ADDRESS_MODE_REPEAT, .anisotropy = true},
+                              "failed to create texture sampler!");
     } catch (...) {
         if (view) vkDestroyImageView(device, view, nullptr);
         if (image) vkDestroyImage(device, image, nullptr);
