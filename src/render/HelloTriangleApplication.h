@@ -52,6 +52,8 @@
 #include "render/image_decode.h"
 #include "render/texture_pixels.h"
 #include "render/vk_check.h"
+#include "render/vk_helpers.h"
+#include "render/PipelineRecipe.h"
 #include "render/vulkan_choices.h"
 #include "sim/CameraState.h"
 #include "sim/FlightParams.h"
@@ -72,6 +74,7 @@
 #include "scene/ModelRequestBook.h"
 #include "ui/ui_renderer.h"
 #include "scene/TerrainResources.h"
+#include "scene/TerrainViewKind.h"
 #include "ui/WelcomeState.h"
 #include "ui/ScreenshotNote.h"
 #include "replay/RecordingInfo.h"
@@ -232,7 +235,6 @@ public:
     // ---- sky box ----
     VkBuffer skyboxVertexBuffer = VK_NULL_HANDLE;
     VkDeviceMemory skyboxVertexBufferMemory = VK_NULL_HANDLE;
-    VkPipelineLayout skyboxPipelineLayout = VK_NULL_HANDLE;
     VkPipeline skyboxPipeline = VK_NULL_HANDLE;
     SkyboxCubemap skyboxCubemap;  // the airfield's sky; a 1 x 1 grey cube stands in until one loads
 
@@ -436,6 +438,12 @@ public:
 
     // ==== resources (app_resources.cpp): buffers, images, one-shot uploads, textures, shader files ====
     // A pool argument left null selects commandPool; the model loader thread passes loaderCommandPool.
+    // Each is a thin member over the shared helpers of vk_helpers.h.
+    // The device handles the shared helpers take.
+    GpuDevice gpuDevice() const;
+    // The graphics queue for one-shot work from the pool (null: commandPool); the loader's pool waits
+    // on a fence, every other on the idle queue.
+    OneShotQueue oneShotQueue(VkCommandPool pool);
     // The first memory type allowed by typeBits that has every requested property.
     uint32_t findMemoryType(uint32_t typeBits, VkMemoryPropertyFlags properties);
     // Memory of a type with the properties for the requirements; throws message when it cannot be had.
@@ -639,13 +647,13 @@ public:
     void createTerrainResources();
     // Destroys them when live; never throws.
     void destroyTerrainResources();
-    // The generated airfield's uniforms of a slot (mode 1: the live view; 0: a cubemap bake face).
+    // The generated airfield's uniforms of a slot for the live view or a cubemap bake face.
     void updateTerrainUniforms(uint32_t slot, const glm::mat4& view, const glm::mat4& projection,
-                               const CameraState& camera, float width, float height, int mode);
+                               const CameraState& camera, float width, float height, TerrainViewKind kind);
     // The ocean step of a frame slot.
     void updateOcean(uint32_t slot, float timeSeconds);
-    // Records the slot's ocean upload; oldLayout is the VkImageLayout its image is in.
-    void uploadOceanTexture(VkCommandBuffer cmd, uint32_t slot, uint32_t oldLayout);
+    // Records the slot's ocean upload; oldLayout is the layout its image is in.
+    void uploadOceanTexture(VkCommandBuffer cmd, uint32_t slot, VkImageLayout oldLayout);
     // True when the slot's ocean data waits for upload.
     bool oceanUploadPending(uint32_t slot) const;
     // Records sky, terrain, trees and grass inside the main pass.
@@ -661,12 +669,9 @@ public:
     void createTerrainTexture(const MipTexture& source, GpuTexture& out, bool clampToEdge);
     // Destroys a texture's sampler, view, image and memory; null handles skipped.
     void destroyGpuTexture(GpuTexture& texture);
-    // One terrain pipeline (see terrain_resources.cpp for the fixed state).
-    VkPipeline createTerrainPipeline(const char* shaderBase, const std::vector<VkVertexInputBindingDescription>& bindings,
-                                     const std::vector<VkVertexInputAttributeDescription>& attributes,
-                                     VkPrimitiveTopology topology, bool depthTest, bool depthWrite, bool alphaToCoverage,
-                                     VkRenderPass pass, VkSampleCountFlagBits samples, bool depthBias, bool colourOutput,
-                                     bool blend, float depthBiasConstant, float depthBiasSlope);
+    // One terrain pipeline: the recipe with the shaders of shaderBase, the terrain's specialisation
+    // constants and layout, and depth compared less-or-equal.
+    VkPipeline createTerrainPipeline(const char* shaderBase, PipelineRecipe recipe);
     // Every terrain pipeline of the current world.
     void createTerrainPipelines();
     // Uniform buffers and descriptor sets of one view kind (reflection: the mirrored view's).
@@ -927,9 +932,6 @@ public:
     bool buildLoadedModel(const std::string& name, LoadedModel& model);
     // The proxy box of a model id with its preview (white when missing); always true.
     bool loadProxyModel(const std::string& id, VkCommandPool pool, LoadedModel& model);
-    // Ends a one-shot command buffer of the loader's pool, submits it with a fence under
-    // graphicsQueueMutex and waits for that fence without the mutex, then frees it; throws on failure.
-    void submitLoaderCommands(VkCommandBuffer cmd, VkCommandPool pool);
     // remoteModels for this frame's remotePilots, under the results mutex (simplifiedPilots, followedPilot).
     void requestRemoteModels();
     // Records every remote pilot whose model is ready and that is visible in the pass (shadow or main).

@@ -68,7 +68,7 @@ void HelloTriangleApplication::drawFrame() {
     if (terrainResourcesLive && cameraState) {
         updateOcean(slot, float(SDL_GetTicks() % 3600000u) * 0.001f);
         updateTerrainUniforms(slot, cameraState->view, cameraState->projection, *cameraState,
-                              float(swapChainExtent.width), float(swapChainExtent.height), 1);
+                              float(swapChainExtent.width), float(swapChainExtent.height), TerrainViewKind::Live);
     }
 
     vkCheck(vkResetFences(device, 1, &inFlightFences[slot]), "vkResetFences", "failed to reset a frame fence!");
@@ -166,7 +166,8 @@ void HelloTriangleApplication::recordCommandBuffer(VkCommandBuffer cmd, uint32_t
     begin.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO;
     vkCheck(vkBeginCommandBuffer(cmd, &begin), "vkBeginCommandBuffer", "failed to begin recording command buffer!");
     const uint32_t slot = currentFrame;
-    if (terrainResourcesLive && oceanUploadPending(slot)) uploadOceanTexture(cmd, slot, 5);
+    if (terrainResourcesLive && oceanUploadPending(slot))
+        uploadOceanTexture(cmd, slot, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
     currentImageIndex = imageIndex;
     const PassSwitches& skip = passSwitches();
     const HeliState& heli = *heliState;

@@ -69,22 +69,7 @@ void HelloTriangleApplication::createBlurDescriptorPool() {
 }
 
 void HelloTriangleApplication::createBlurSampler() {
-    VkSamplerCreateInfo info{};
-    info.sType = VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO;
-    info.magFilter = VK_FILTER_LINEAR;
-    info.minFilter = VK_FILTER_LINEAR;
-    info.mipmapMode = VK_SAMPLER_MIPMAP_MODE_LINEAR;
-    info.addressModeU = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
-    info.addressModeV = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
-    info.addressModeW = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
-    info.anisotropyEnable = VK_FALSE;
-    info.maxAnisotropy = 1.0f;
-    info.compareEnable = VK_FALSE;
-    info.compareOp = VK_COMPARE_OP_ALWAYS;
-    info.minLod = 0.0f;
-    info.maxLod = 0.0f;
-    info.borderColor = VK_BORDER_COLOR_INT_OPAQUE_BLACK;
-    vkCheck(vkCreateSampler(device, &info, nullptr, &blurSampler), "vkCreateSampler", "failed to create blur sampler!");
+    blurSampler = makeSampler(device, {}, "failed to create blur sampler!");
 }
 
 void HelloTriangleApplication::createIntroDescriptorSetLayout() {
@@ -148,50 +133,21 @@ void HelloTriangleApplication::loadIntroImage() {
     int channels = 0;
     unsigned char* pixels = loadImageRgba(kIntroImagePath, &w, &h, &channels);
     if (!pixels) throw std::runtime_error(std::string("failed to load texture image: ") + kIntroImagePath);
-    const VkDeviceSize size = VkDeviceSize(w) * VkDeviceSize(h) * 4;
-    VkBuffer staging = VK_NULL_HANDLE;
-    VkDeviceMemory stagingMemory = VK_NULL_HANDLE;
     try {
-        createBuffer(size, VK_BUFFER_USAGE_TRANSFER_SRC_BIT,
-                     VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT, staging, stagingMemory);
-        void* mapped = mapMemory(stagingMemory, size);
-        std::memcpy(mapped, pixels, size_t(size));
-        vkUnmapMemory(device, stagingMemory);
+        createImage(uint32_t(w), uint32_t(h), VK_SAMPLE_COUNT_1_BIT, VK_FORMAT_R8G8B8A8_SRGB, VK_IMAGE_TILING_OPTIMAL,
+                    VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT,
+                    introImage, introImageMemory);
+        uploadImageLevels(gpuDevice(), oneShotQueue(commandPool), introImage,
+                          {ImageLevel{pixels, size_t(w) * size_t(h) * 4, uint32_t(w), uint32_t(h)}});
     } catch (...) {
         std::free(pixels);
         throw;
     }
     std::free(pixels);
 
-    createImage(uint32_t(w), uint32_t(h), VK_SAMPLE_COUNT_1_BIT, VK_FORMAT_R8G8B8A8_SRGB, VK_IMAGE_TILING_OPTIMAL,
-                VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT,
-                introImage, introImageMemory);
-    transitionImageLayout(introImage, VK_IMAGE_LAYOUT_UNDEFINED, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
-    VkCommandBuffer cmd = beginSingleTimeCommands(commandPool);
-    VkBufferImageCopy region{};
-    region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
-    region.imageExtent = {uint32_t(w), uint32_t(h), 1};
-    vkCmdCopyBufferToImage(cmd, staging, introImage, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region);
-    endSingleTimeCommands(cmd, commandPool);
-    transitionImageLayout(introImage, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
-    destroyBuffer(staging, stagingMemory);
-
     introImageView = createImageView(introImage, VK_FORMAT_R8G8B8A8_SRGB, VK_IMAGE_ASPECT_COLOR_BIT, 1);
-    VkSamplerCreateInfo info{};
-    info.sType = VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO;
-    info.magFilter = VK_FILTER_LINEAR;
-    info.minFilter = VK_FILTER_LINEAR;
-    info.mipmapMode = VK_SAMPLER_MIPMAP_MODE_NEAREST;
-    info.addressModeU = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
-    info.addressModeV = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
-    info.addressModeW = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
-    info.anisotropyEnable = VK_FALSE;
-    info.maxAnisotropy = 1.0f;
-    info.compareEnable = VK_FALSE;
-    info.compareOp = VK_COMPARE_OP_ALWAYS;
-    info.borderColor = VK_BORDER_COLOR_INT_OPAQUE_BLACK;
-    vkCheck(vkCreateSampler(device, &info, nullptr, &introSampler), "vkCreateSampler",
-            "failed to create texture sampler!");
+    introSampler =
+        makeSampler(device, {.mipmapMode = VK_SAMPLER_MIPMAP_MODE_NEAREST}, "failed to create texture sampler!");
 }
 
 void HelloTriangleApplication::createIntroDescriptorPool() {
@@ -295,9 +251,8 @@ void HelloTriangleApplication::cleanup() {
 
         destroyTerrainResources();
 
-        // The sky box draws with modelPipelineLayout (destroyed above); its own layout stays null.
+        // The sky box draws with modelPipelineLayout (destroyed above).
         vkDestroyPipeline(device, take(skyboxPipeline), nullptr);
-        vkDestroyPipelineLayout(device, take(skyboxPipelineLayout), nullptr);
         vkDestroyPipeline(device, take(introPipeline), nullptr);
         vkDestroyPipelineLayout(device, take(introPipelineLayout), nullptr);
 

@@ -4,112 +4,57 @@
 // always passes loaderCommandPool.
 #include "render/HelloTriangleApplication.h"
 
-// The first memory type allowed by typeBits that has every requested property.
-uint32_t HelloTriangleApplication::findMemoryType(uint32_t typeBits, VkMemoryPropertyFlags properties) {
-    VkPhysicalDeviceMemoryProperties memory{};
-    vkGetPhysicalDeviceMemoryProperties(physicalDevice, &memory);
-    const int32_t index = findMemoryTypeIndex(memory, typeBits, properties);
-    if (index < 0) throw std::runtime_error("failed to find suitable memory type!");
-    return static_cast<uint32_t>(index);
+GpuDevice HelloTriangleApplication::gpuDevice() const { return GpuDevice{physicalDevice, device}; }
+
+OneShotQueue HelloTriangleApplication::oneShotQueue(VkCommandPool pool) {
+    // The loader thread waits on a fence of its own instead of holding the queue through an idle wait
+    // that would also wait for every frame in flight.
+    const bool loader = pool != VK_NULL_HANDLE && pool == loaderCommandPool;
+    return OneShotQueue{device, graphicsQueue, &graphicsQueueMutex, pool ? pool : commandPool,
+                        loader ? OneShotWait::Fence : OneShotWait::QueueIdle};
 }
 
-// Maps the whole of a host-visible allocation.
+uint32_t HelloTriangleApplication::findMemoryType(uint32_t typeBits, VkMemoryPropertyFlags properties) {
+    return pickMemoryType(physicalDevice, typeBits, properties);
+}
+
 void* HelloTriangleApplication::mapMemory(VkDeviceMemory memory, VkDeviceSize size) {
-    void* data = nullptr;
-    vkCheck(vkMapMemory(device, memory, 0, size, 0, &data), "vkMapMemory", "failed to map memory!");
-    return data;
+    return mapWhole(device, memory, size);
 }
 
 VkDeviceMemory HelloTriangleApplication::allocateMemory(const VkMemoryRequirements& requirements,
                                                        VkMemoryPropertyFlags properties, const char* message) {
-    VkMemoryAllocateInfo alloc{};
-    alloc.sType = VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO;
-    alloc.allocationSize = requirements.size;
-    alloc.memoryTypeIndex = findMemoryType(requirements.memoryTypeBits, properties);
-    VkDeviceMemory memory = VK_NULL_HANDLE;
-    vkCheck(vkAllocateMemory(device, &alloc, nullptr, &memory), "vkAllocateMemory", message);
-    return memory;
+    return allocateDeviceMemory(gpuDevice(), requirements, properties, message);
 }
 
 void HelloTriangleApplication::destroyBuffer(VkBuffer& buffer, VkDeviceMemory& memory) {
-    vkDestroyBuffer(device, take(buffer), nullptr);
-    vkFreeMemory(device, take(memory), nullptr);
+    freeBuffer(device, buffer, memory);
 }
 
 void HelloTriangleApplication::createBuffer(VkDeviceSize size, VkBufferUsageFlags usage, VkMemoryPropertyFlags properties, VkBuffer& buffer,
                                             VkDeviceMemory& memory) {
-    VkBufferCreateInfo info{};
-    info.sType = VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO;
-    info.size = size;
-    info.usage = usage;
-    info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
-    vkCheck(vkCreateBuffer(device, &info, nullptr, &buffer), "vkCreateBuffer", "failed to create buffer!");
-    VkMemoryRequirements req{};
-    vkGetBufferMemoryRequirements(device, buffer, &req);
-    memory = allocateMemory(req, properties, "failed to allocate buffer memory!");
-    vkCheck(vkBindBufferMemory(device, buffer, memory, 0), "vkBindBufferMemory", "failed to bind buffer memory!");
+    makeBuffer(gpuDevice(), size, usage, properties, buffer, memory);
 }
 
 void HelloTriangleApplication::createImage(uint32_t w, uint32_t h, VkSampleCountFlagBits samples, VkFormat format, VkImageTiling tiling,
                                            VkImageUsageFlags usage, VkMemoryPropertyFlags properties, VkImage& image, VkDeviceMemory& memory) {
-    VkImageCreateInfo info{};
-    info.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;
-    info.imageType = VK_IMAGE_TYPE_2D;
-    info.extent = {w, h, 1};
-    info.mipLevels = 1;
-    info.arrayLayers = 1;
-    info.format = format;
-    info.tiling = tiling;
-    info.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
-    info.usage = usage;
-    info.samples = samples;
-    info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
-    vkCheck(vkCreateImage(device, &info, nullptr, &image), "vkCreateImage", "failed to create image!");
-    VkMemoryRequirements req{};
-    vkGetImageMemoryRequirements(device, image, &req);
-    memory = allocateMemory(req, properties, "failed to allocate image memory!");
-    vkCheck(vkBindImageMemory(device, image, memory, 0), "vkBindImageMemory", "failed to bind image memory!");
+    makeImage(gpuDevice(),
+              {.width = w, .height = h, .format = format, .usage = usage, .samples = samples, .tiling = tiling,
+               .memory = properties},
+              image, memory);
 }
 
 // A cube-compatible image in device-local memory; callers pass 6 layers.
 void HelloTriangleApplication::createImageCubemap(uint32_t w, uint32_t h, uint32_t mipLevels, uint32_t layers, VkFormat format,
                                                   VkImageUsageFlags usage, VkImage& image, VkDeviceMemory& memory) {
-    VkImageCreateInfo info{};
-    info.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;
-    info.flags = VK_IMAGE_CREATE_CUBE_COMPATIBLE_BIT;
-    info.imageType = VK_IMAGE_TYPE_2D;
-    info.extent = {w, h, 1};
-    info.mipLevels = mipLevels;
-    info.arrayLayers = layers;
-    info.format = format;
-    info.tiling = VK_IMAGE_TILING_OPTIMAL;
-    info.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
-    info.usage = usage;
-    info.samples = VK_SAMPLE_COUNT_1_BIT;
-    info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
-    vkCheck(vkCreateImage(device, &info, nullptr, &image), "vkCreateImage",
-            "createImageCubemap: failed to create image!");
-    VkMemoryRequirements req{};
-    vkGetImageMemoryRequirements(device, image, &req);
-    memory = allocateMemory(req, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, "createImageCubemap: failed to allocate image memory!");
-    vkCheck(vkBindImageMemory(device, image, memory, 0), "vkBindImageMemory",
-            "createImageCubemap: failed to bind image memory!");
+    makeImage(gpuDevice(),
+              {.width = w, .height = h, .levels = mipLevels, .layers = layers, .format = format, .usage = usage,
+               .flags = VK_IMAGE_CREATE_CUBE_COMPATIBLE_BIT, .failure = "createImageCubemap: failed to create image!"},
+              image, memory);
 }
 
 VkImageView HelloTriangleApplication::createImageView(VkImage image, VkFormat format, VkImageAspectFlags aspect, uint32_t mipLevels) {
-    VkImageViewCreateInfo info{};
-    info.sType = VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO;
-    info.image = image;
-    info.viewType = VK_IMAGE_VIEW_TYPE_2D;
-    info.format = format;
-    info.subresourceRange.aspectMask = aspect;
-    info.subresourceRange.baseMipLevel = 0;
-    info.subresourceRange.levelCount = mipLevels;
-    info.subresourceRange.baseArrayLayer = 0;
-    info.subresourceRange.layerCount = 1;
-    VkImageView view = VK_NULL_HANDLE;
-    vkCheck(vkCreateImageView(device, &info, nullptr, &view), "vkCreateImageView", "failed to create image view!");
-    return view;
+    return makeImageView(device, image, format, aspect, mipLevels);
 }
 
 // The first candidate whose optimal-tiling features hold DEPTH_STENCIL_ATTACHMENT; asked anew
@@ -124,55 +69,13 @@ VkFormat HelloTriangleApplication::findDepthFormat() {
 }
 
 VkCommandBuffer HelloTriangleApplication::beginSingleTimeCommands(VkCommandPool pool) {
-    VkCommandBufferAllocateInfo alloc{};
-    alloc.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO;
-    alloc.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
-    alloc.commandPool = pool ? pool : commandPool;
-    alloc.commandBufferCount = 1;
-    VkCommandBuffer cmd = VK_NULL_HANDLE;
-    vkCheck(vkAllocateCommandBuffers(device, &alloc, &cmd), "vkAllocateCommandBuffers",
-            "failed to allocate command buffers!");
-    VkCommandBufferBeginInfo begin{};
-    begin.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO;
-    begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
-    const VkResult result = vkBeginCommandBuffer(cmd, &begin);
-    if (!vkCheckResult(result, "vkBeginCommandBuffer")) {
-        vkFreeCommandBuffers(device, alloc.commandPool, 1, &cmd);
-        throw std::runtime_error("failed to begin recording command buffer!");
-    }
-    return cmd;
+    return beginOneShot(oneShotQueue(pool));
 }
 
-// Ends, submits and waits for the whole queue, holding graphicsQueueMutex from the submit to the
-// end of the wait, then frees the buffer. A failed end, submit or wait throws, so an upload that
-// did not happen is never taken for done.
+// The main thread's uploads wait for the whole queue, holding graphicsQueueMutex from the submit to
+// the end of the wait; the loader thread's wait on a fence (see oneShotQueue).
 void HelloTriangleApplication::endSingleTimeCommands(VkCommandBuffer cmd, VkCommandPool pool) {
-    // The loader thread waits on a fence of its own instead of holding the queue through an idle wait
-    // that would also wait for every frame in flight.
-    if (pool != VK_NULL_HANDLE && pool == loaderCommandPool) {
-        submitLoaderCommands(cmd, pool);
-        return;
-    }
-    const VkCommandPool owner = pool ? pool : commandPool;
-    if (!vkCheckResult(vkEndCommandBuffer(cmd), "vkEndCommandBuffer")) {
-        vkFreeCommandBuffers(device, owner, 1, &cmd);
-        throw std::runtime_error("failed to record command buffer!");
-    }
-    VkSubmitInfo submit{};
-    submit.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
-    submit.commandBufferCount = 1;
-    submit.pCommandBuffers = &cmd;
-    {
-        std::lock_guard<std::mutex> lock(graphicsQueueMutex);
-        if (!vkCheckResult(vkQueueSubmit(graphicsQueue, 1, &submit, VK_NULL_HANDLE), "vkQueueSubmit")) {
-            vkFreeCommandBuffers(device, owner, 1, &cmd);
-            throw std::runtime_error("failed to submit one-shot command buffer!");
-        }
-        // After a failed wait the buffer may still be in use: it is left to the pool's end.
-        if (!vkCheckResult(vkQueueWaitIdle(graphicsQueue), "vkQueueWaitIdle"))
-            throw std::runtime_error("failed to wait for the graphics queue!");
-    }
-    vkFreeCommandBuffers(device, owner, 1, &cmd);
+    endOneShot(oneShotQueue(pool), cmd);
 }
 
 void HelloTriangleApplication::copyBuffer(VkBuffer src, VkBuffer dst, VkDeviceSize size, VkCommandPool pool) {
@@ -184,17 +87,7 @@ void HelloTriangleApplication::copyBuffer(VkBuffer src, VkBuffer dst, VkDeviceSi
 
 void HelloTriangleApplication::recordLayoutBarrier(VkCommandBuffer cmd, VkImage image, VkImageLayout oldLayout, VkImageLayout newLayout,
                                                    const LayoutTransition& t, VkImageAspectFlags aspect, uint32_t levels) {
-    VkImageMemoryBarrier barrier{};
-    barrier.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
-    barrier.oldLayout = oldLayout;
-    barrier.newLayout = newLayout;
-    barrier.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-    barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-    barrier.image = image;
-    barrier.subresourceRange = {aspect, 0, levels, 0, 1};
-    barrier.srcAccessMask = t.srcAccess;
-    barrier.dstAccessMask = t.dstAccess;
-    vkCmdPipelineBarrier(cmd, t.srcStage, t.dstStage, 0, 0, nullptr, 0, nullptr, 1, &barrier);
+    recordImageBarrier(cmd, image, oldLayout, newLayout, t, aspect, levels);
 }
 
 // One barrier over level 0 and layer 0 of a colour image; only the two upload transitions exist.
@@ -289,81 +182,24 @@ uint32_t HelloTriangleApplication::createTextureImage(const uint8_t* pixels, uin
     const std::vector<RgbaLevel> levels = buildRgbaMipChain(std::move(picture), w, h);
     const uint32_t levelCount = static_cast<uint32_t>(levels.size());
 
-    VkDeviceSize total = 0;
-    for (const RgbaLevel& level : levels) total += level.pixels.size();
-    VkBuffer staging = VK_NULL_HANDLE;
-    VkDeviceMemory stagingMemory = VK_NULL_HANDLE;
-    createBuffer(total, VK_BUFFER_USAGE_TRANSFER_SRC_BIT,
-                 VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT, staging, stagingMemory);
-    uint8_t* mapped = static_cast<uint8_t*>(mapMemory(stagingMemory, total));
-    std::vector<VkBufferImageCopy> regions(levelCount);
-    VkDeviceSize offset = 0;
-    for (uint32_t i = 0; i < levelCount; ++i) {
-        std::memcpy(mapped + offset, levels[i].pixels.data(), levels[i].pixels.size());
-        regions[i].bufferOffset = offset;
-        regions[i].imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, i, 0, 1};
-        regions[i].imageExtent = {levels[i].width, levels[i].height, 1};
-        offset += levels[i].pixels.size();
-    }
-    vkUnmapMemory(device, stagingMemory);
-
-    VkImageCreateInfo info{};
-    info.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;
-    info.imageType = VK_IMAGE_TYPE_2D;
-    info.extent = {levels[0].width, levels[0].height, 1};
-    info.mipLevels = levelCount;
-    info.arrayLayers = 1;
-    info.format = VK_FORMAT_R8G8B8A8_SRGB;
-    info.tiling = VK_IMAGE_TILING_OPTIMAL;
-    info.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
-    info.usage = VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT;
-    info.samples = VK_SAMPLE_COUNT_1_BIT;
-    info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
-    vkCheck(vkCreateImage(device, &info, nullptr, &image), "vkCreateImage", "failed to create texture image!");
-    VkMemoryRequirements req{};
-    vkGetImageMemoryRequirements(device, image, &req);
-    memory = allocateMemory(req, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, "failed to allocate texture memory!");
-    vkCheck(vkBindImageMemory(device, image, memory, 0), "vkBindImageMemory", "failed to bind image memory!");
-
-    LayoutTransition toDst;
-    LayoutTransition toRead;
-    layoutTransitionFor(VK_IMAGE_LAYOUT_UNDEFINED, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, toDst);
-    layoutTransitionFor(VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, toRead);
-    VkCommandBuffer cmd = beginSingleTimeCommands(pool);
-    recordLayoutBarrier(cmd, image, VK_IMAGE_LAYOUT_UNDEFINED, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, toDst,
-                        VK_IMAGE_ASPECT_COLOR_BIT, levelCount);
-    vkCmdCopyBufferToImage(cmd, staging, image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, levelCount, regions.data());
-    recordLayoutBarrier(cmd, image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
-                        toRead, VK_IMAGE_ASPECT_COLOR_BIT, levelCount);
-    endSingleTimeCommands(cmd, pool);
-
-    vkDestroyBuffer(device, staging, nullptr);
-    vkFreeMemory(device, stagingMemory, nullptr);
+    makeImage(gpuDevice(),
+              {.width = levels[0].width, .height = levels[0].height, .levels = levelCount,
+               .format = VK_FORMAT_R8G8B8A8_SRGB, .usage = VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT,
+               .failure = "failed to create texture image!"},
+              image, memory);
+    std::vector<ImageLevel> uploads;
+    for (const RgbaLevel& level : levels)
+        uploads.push_back({level.pixels.data(), level.pixels.size(), level.width, level.height});
+    uploadImageLevels(gpuDevice(), oneShotQueue(pool), image, uploads);
     return levelCount;
 }
 
 // Linear filtering with linear mips, repeat addressing, anisotropy on at 1.0, LOD 0..1000.
 VkSampler HelloTriangleApplication::makeTextureSampler() {
-    VkSamplerCreateInfo info{};
-    info.sType = VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO;
-    info.magFilter = VK_FILTER_LINEAR;
-    info.minFilter = VK_FILTER_LINEAR;
-    info.mipmapMode = VK_SAMPLER_MIPMAP_MODE_LINEAR;
-    info.addressModeU = VK_SAMPLER_ADDRESS_MODE_REPEAT;
-    info.addressModeV = VK_SAMPLER_ADDRESS_MODE_REPEAT;
-    info.addressModeW = VK_SAMPLER_ADDRESS_MODE_REPEAT;
-    info.mipLodBias = 0.0f;
-    info.anisotropyEnable = VK_TRUE;
-    info.maxAnisotropy = 1.0f;
-    info.compareEnable = VK_FALSE;
-    info.compareOp = VK_COMPARE_OP_ALWAYS;
-    info.minLod = 0.0f;
-    info.maxLod = 1000.0f;
-    info.borderColor = VK_BORDER_COLOR_INT_OPAQUE_BLACK;
-    info.unnormalizedCoordinates = VK_FALSE;
-    VkSampler sampler = VK_NULL_HANDLE;
-    vkCheck(vkCreateSampler(device, &info, nullptr, &sampler), "vkCreateSampler", "failed to create texture sampler!");
-    return sampler;
+    return makeSampler(device,
+                       {.addressMode = VK_SAMPLER_ADDRESS_MODE_REPEAT, .anisotropy = true, .maxAnisotropy = 1.0f,
+                        .maxLod = 1000.0f},
+                       "failed to create texture sampler!");
 }
 
 void HelloTriangleApplication::createTextureSampler() { modelTextures.samplers.push_back(makeTextureSampler()); }
@@ -409,22 +245,6 @@ std::vector<unsigned char> HelloTriangleApplication::readShaderFile(const std::s
     return bytes;
 }
 
-// Refuses bytes that are not a SPIR-V module before they reach the driver (a damaged content
-// file must end set-up with a message, not crash the shader compiler).
 VkShaderModule HelloTriangleApplication::createShaderModule(const std::vector<unsigned char>& code) {
-    const uint32_t spirvMagic = 0x07230203;
-    uint32_t magic = 0;
-    if (code.size() >= sizeof magic) std::memcpy(&magic, code.data(), sizeof magic);
-    if (code.size() < 20 || code.size() % 4 != 0 || magic != spirvMagic)
-        throw std::runtime_error("failed to create shader module!");
-    std::vector<uint32_t> words(code.size() / 4);
-    std::memcpy(words.data(), code.data(), code.size());
-    VkShaderModuleCreateInfo info{};
-    info.sType = VK_STRUCTURE_TYPE_SHADER_MODULE_CREATE_INFO;
-    info.codeSize = code.size();
-    info.pCode = words.data();
-    VkShaderModule module = VK_NULL_HANDLE;
-    vkCheck(vkCreateShaderModule(device, &info, nullptr, &module), "vkCreateShaderModule",
-            "failed to create shader module!");
-    return module;
+    return makeShaderModule(device, code, "failed to create shader module!");
 }

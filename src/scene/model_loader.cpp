@@ -101,41 +101,6 @@ bool HelloTriangleApplication::loadProxyModel(const std::string& id, VkCommandPo
     return true;
 }
 
-void HelloTriangleApplication::submitLoaderCommands(VkCommandBuffer cmd, VkCommandPool pool) {
-    if (!vkCheckResult(vkEndCommandBuffer(cmd), "vkEndCommandBuffer")) {
-        vkFreeCommandBuffers(device, pool, 1, &cmd);
-        throw std::runtime_error("failed to record command buffer!");
-    }
-    VkFenceCreateInfo fenceInfo{};
-    fenceInfo.sType = VK_STRUCTURE_TYPE_FENCE_CREATE_INFO;
-    VkFence fence = VK_NULL_HANDLE;
-    if (!vkCheckResult(vkCreateFence(device, &fenceInfo, nullptr, &fence), "vkCreateFence")) {
-        vkFreeCommandBuffers(device, pool, 1, &cmd);
-        throw std::runtime_error("failed to create upload fence!");
-    }
-    VkSubmitInfo submit{};
-    submit.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
-    submit.commandBufferCount = 1;
-    submit.pCommandBuffers = &cmd;
-    VkResult submitted = VK_SUCCESS;
-    {
-        std::lock_guard<std::mutex> lock(graphicsQueueMutex);
-        submitted = vkQueueSubmit(graphicsQueue, 1, &submit, fence);
-    }
-    if (!vkCheckResult(submitted, "vkQueueSubmit")) {
-        vkDestroyFence(device, fence, nullptr);
-        vkFreeCommandBuffers(device, pool, 1, &cmd);
-        throw std::runtime_error("failed to submit one-shot command buffer!");
-    }
-    // The wait needs no queue lock: the frames keep submitting and presenting meanwhile.
-    if (!vkCheckResult(vkWaitForFences(device, 1, &fence, VK_TRUE, UINT64_MAX), "vkWaitForFences")) {
-        // The buffer and fence may still be in use: both are left to the device's end.
-        throw std::runtime_error("failed to wait for an upload!");
-    }
-    vkDestroyFence(device, fence, nullptr);
-    vkFreeCommandBuffers(device, pool, 1, &cmd);
-}
-
 void HelloTriangleApplication::requestRemoteModels() {
     remoteModels.resize(remotePilots.size());
     const int32_t followed = cameraState ? cameraState->followedPilot : 0;

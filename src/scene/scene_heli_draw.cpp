@@ -127,20 +127,7 @@ void HelloTriangleApplication::loadRotorDiscTexture() {
     unsigned char* pixels = loadImageRgba(path, &w, &h, &channels);
     if (!pixels) throw std::runtime_error("failed to load texture image: " + path);
 
-    const VkDeviceSize size = VkDeviceSize(w) * VkDeviceSize(h) * 4;
-    VkBuffer staging = VK_NULL_HANDLE;
-    VkDeviceMemory stagingMemory = VK_NULL_HANDLE;
-    try {
-        createBuffer(size, VK_BUFFER_USAGE_TRANSFER_SRC_BIT,
-                     VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT, staging, stagingMemory);
-        std::memcpy(mapMemory(stagingMemory, size), pixels, size_t(size));
-        vkUnmapMemory(device, stagingMemory);
-    } catch (...) {
-        std::free(pixels);
-        throw;
-    }
-    std::free(pixels);
-
+    const ImageLevel picture{pixels, size_t(w) * size_t(h) * 4, uint32_t(w), uint32_t(h)};
     VkImage image = VK_NULL_HANDLE;
     VkDeviceMemory memory = VK_NULL_HANDLE;
     VkImageView view = VK_NULL_HANDLE;
@@ -149,43 +136,18 @@ void HelloTriangleApplication::loadRotorDiscTexture() {
         createImage(uint32_t(w), uint32_t(h), VK_SAMPLE_COUNT_1_BIT, VK_FORMAT_R8G8B8A8_SRGB, VK_IMAGE_TILING_OPTIMAL,
                     VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT,
                     image, memory);
-        transitionImageLayout(image, VK_IMAGE_LAYOUT_UNDEFINED, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, commandPool);
-        VkCommandBuffer copy = beginSingleTimeCommands(commandPool);
-        VkBufferImageCopy region{};
-        region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
-        region.imageExtent = {uint32_t(w), uint32_t(h), 1};
-        vkCmdCopyBufferToImage(copy, staging, image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region);
-        endSingleTimeCommands(copy, commandPool);
-        transitionImageLayout(image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
-                              commandPool);
+        uploadImageLevels(gpuDevice(), oneShotQueue(commandPool), image, {picture});
         view = createImageView(image, VK_FORMAT_R8G8B8A8_SRGB, VK_IMAGE_ASPECT_COLOR_BIT, 1);
-
-        VkSamplerCreateInfo info{};
-        info.sType = VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO;
-        info.magFilter = VK_FILTER_LINEAR;
-        info.minFilter = VK_FILTER_LINEAR;
-        info.mipmapMode = VK_SAMPLER_MIPMAP_MODE_LINEAR;
-        info.addressModeU = VK_SAMPLER_ADDRESS_MODE_REPEAT;
-        info.addressModeV = VK_SAMPLER_ADDRESS_MODE_REPEAT;
-        info.addressModeW = VK_SAMPLER_ADDRESS_MODE_REPEAT;
-        info.anisotropyEnable = VK_TRUE;
-        info.maxAnisotropy = 1.0f;
-        info.compareEnable = VK_FALSE;
-        info.compareOp = VK_COMPARE_OP_ALWAYS;
-        info.minLod = 0.0f;
-        info.maxLod = 0.0f;
-        info.borderColor = VK_BORDER_COLOR_INT_OPAQUE_BLACK;
-        vkCheck(vkCreateSampler(device, &info, nullptr, &sampler), "vkCreateSampler", "failed to create texture sampler!");
+        sampler = makeSampler(device, {.addressMode = VK_SAMPLER_ADDRESS_MODE_REPEAT, .anisotropy = true},
+                              "failed to create texture sampler!");
     } catch (...) {
+        std::free(pixels);
         if (view) vkDestroyImageView(device, view, nullptr);
         if (image) vkDestroyImage(device, image, nullptr);
         if (memory) vkFreeMemory(device, memory, nullptr);
-        vkDestroyBuffer(device, staging, nullptr);
-        vkFreeMemory(device, stagingMemory, nullptr);
         throw;
     }
-    vkDestroyBuffer(device, staging, nullptr);
-    vkFreeMemory(device, stagingMemory, nullptr);
+    std::free(pixels);
 
     // Only a complete new texture replaces the one in use.
     if (rotorDiscSampler) vkDestroySampler(device, take(rotorDiscSampler), nullptr);

@@ -99,23 +99,8 @@ void HelloTriangleApplication::appendPaletteTexture(const std::vector<uint8_t>& 
     set.memories.push_back(memory);
     set.views.push_back(createImageView(image, VK_FORMAT_R8G8B8A8_SRGB, VK_IMAGE_ASPECT_COLOR_BIT, levels));
     // Nearest texels of level 0: every palette entry is one flat colour.
-    VkSamplerCreateInfo info{};
-    info.sType = VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO;
-    info.magFilter = VK_FILTER_NEAREST;
-    info.minFilter = VK_FILTER_NEAREST;
-    info.mipmapMode = VK_SAMPLER_MIPMAP_MODE_NEAREST;
-    info.addressModeU = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
-    info.addressModeV = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
-    info.addressModeW = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
-    info.anisotropyEnable = VK_FALSE;
-    info.maxAnisotropy = 1.0f;
-    info.compareEnable = VK_FALSE;
-    info.compareOp = VK_COMPARE_OP_ALWAYS;
-    info.minLod = 0.0f;
-    info.maxLod = 0.0f;
-    info.borderColor = VK_BORDER_COLOR_INT_OPAQUE_BLACK;
-    VkSampler sampler = VK_NULL_HANDLE;
-    vkCheck(vkCreateSampler(device, &info, nullptr, &sampler), "vkCreateSampler", "failed to create texture sampler!");
+    const VkSampler sampler = makeSampler(device, {.filter = VK_FILTER_NEAREST, .mipmapMode = VK_SAMPLER_MIPMAP_MODE_NEAREST},
+                                          "failed to create texture sampler!");
     set.samplers.push_back(sampler);
 }
 

@@ -134,7 +134,8 @@ void HelloTriangleApplication::bakeTerrainCubemap() {
         CameraState camera = cameraState ? *cameraState : CameraState{};
         const glm::mat4 projection = bakeProjection();
         for (uint32_t i = 0; i < 6; ++i) {
-            updateTerrainUniforms(0, bakeFaceView(int(i), camera.eye), projection, camera, float(size), float(size), 0);
+            updateTerrainUniforms(0, bakeFaceView(int(i), camera.eye), projection, camera, float(size), float(size),
+                                  TerrainViewKind::Bake);
             cmd = beginSingleTimeCommands(commandPool);
             if (t.waterPresent) recordWaterReflectionPass(cmd, 0, false);
             VkClearValue clears[3]{};

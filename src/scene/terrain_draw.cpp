@@ -5,10 +5,10 @@
 #include "scene/terrain_uniforms.h"
 
 void HelloTriangleApplication::updateTerrainUniforms(uint32_t slot, const glm::mat4& view, const glm::mat4& projection,
-                                                     const CameraState& camera, float w, float h, int mode) {
+                                                     const CameraState& camera, float w, float h, TerrainViewKind kind) {
     TerrainResources& t = terrain;
     if (!t.ready || slot >= kTerrainSlots || t.mainUniforms.mapped.size() <= slot || !settings) return;
-    const bool live = mode != 0;
+    const bool live = kind == TerrainViewKind::Live;
     const TerrainParams& params = settings->airfieldSettings.terrainParams;
     TerrainViewInputs in;
     in.view = view;
@@ -56,7 +56,7 @@ void HelloTriangleApplication::initTerrainShadowAndOcean() {
     if (t.oceanEnabled) updateOcean(0, float(SDL_GetTicks() % 3600000u) * 0.001f);
     if (cameraState)
         updateTerrainUniforms(0, cameraState->view, cameraState->projection, *cameraState, float(swapChainExtent.width),
-                              float(swapChainExtent.height), 1);
+                              float(swapChainExtent.height), TerrainViewKind::Live);
 
     VkCommandBuffer cmd = beginSingleTimeCommands(commandPool);
     VkClearValue clear{};

@@ -2,6 +2,7 @@
 // resources, made from the ProceduralWorld once per airfield load and freed on the next change.
 #include "render/HelloTriangleApplication.h"
 
+#include "render/pipeline_builder.h"
 #include "scene/terrain_uniforms.h"
 
 namespace {
@@ -26,15 +27,6 @@ const std::vector<VkVertexInputAttributeDescription> kTreeAttributes = {
     {2, 0, VK_FORMAT_R32G32_SFLOAT, 24},       {3, 0, VK_FORMAT_R32G32B32A32_SFLOAT, 32},
     {4, 1, VK_FORMAT_R32G32B32A32_SFLOAT, 0},  {5, 1, VK_FORMAT_R32G32B32A32_SFLOAT, 16}};
 
-// Frees a staging buffer when an upload ends early by an exception (destroyBuffer after a normal
-// end leaves null handles, which make this a no-op).
-struct StagingRelease {
-    HelloTriangleApplication& app;
-    VkBuffer& buffer;
-    VkDeviceMemory& memory;
-    ~StagingRelease() { app.destroyBuffer(buffer, memory); }
-};
-
 }  // namespace
 
 void HelloTriangleApplication::createTerrainBuffer(const void* data, VkDeviceSize size, VkBufferUsageFlags usage,
@@ -47,100 +39,34 @@ void HelloTriangleApplication::createTerrainTexture(const MipTexture& source, Gp
     const uint32_t w = uint32_t(std::max(1, source.width));
     const uint32_t h = uint32_t(std::max(1, source.height));
     if (levels == 0) throw std::runtime_error("failed to create terrain texture!");
-    VkDeviceSize total = 0;
-    std::vector<VkBufferImageCopy> regions;
+    std::vector<ImageLevel> uploads;
     for (uint32_t level = 0; level < levels; ++level) {
         const uint32_t lw = std::max(1u, w >> level);
         const uint32_t lh = std::max(1u, h >> level);
         if (source.levels[level].size() != size_t(lw) * lh * 4) throw std::runtime_error("failed to create terrain texture!");
-        VkBufferImageCopy region{};
-        region.bufferOffset = total;
-        region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, level, 0, 1};
-        region.imageExtent = {lw, lh, 1};
-        regions.push_back(region);
-        total += source.levels[level].size();
+        uploads.push_back({source.levels[level].data(), source.levels[level].size(), lw, lh});
     }
-    VkBuffer staging = VK_NULL_HANDLE;
-    VkDeviceMemory stagingMemory = VK_NULL_HANDLE;
-    createBuffer(total, VK_BUFFER_USAGE_TRANSFER_SRC_BIT,
-                 VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT, staging, stagingMemory);
-    const StagingRelease release{*this, staging, stagingMemory};
-    uint8_t* mapped = static_cast<uint8_t*>(mapMemory(stagingMemory, total));
-    for (uint32_t level = 0; level < levels; ++level)
-        std::memcpy(mapped + regions[level].bufferOffset, source.levels[level].data(), source.levels[level].size());
-    vkUnmapMemory(device, stagingMemory);
-
     const VkFormat format = source.srgb ? VK_FORMAT_R8G8B8A8_SRGB : VK_FORMAT_R8G8B8A8_UNORM;
-    VkImageCreateInfo info{};
-    info.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;
-    info.imageType = VK_IMAGE_TYPE_2D;
-    info.format = format;
-    info.extent = {w, h, 1};
-    info.mipLevels = levels;
-    info.arrayLayers = 1;
-    info.samples = VK_SAMPLE_COUNT_1_BIT;
-    info.tiling = VK_IMAGE_TILING_OPTIMAL;
-    info.usage = VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT;
-    info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
-    info.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
-    if (!vkCheckResult(vkCreateImage(device, &info, nullptr, &out.image), "vkCreateImage")) {
-        destroyBuffer(staging, stagingMemory);
-        throw std::runtime_error("failed to create terrain texture!");
-    }
-    VkMemoryRequirements req{};
-    vkGetImageMemoryRequirements(device, out.image, &req);
-    out.memory = allocateMemory(req, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, "failed to allocate terrain texture memory!");
-    vkCheck(vkBindImageMemory(device, out.image, out.memory, 0), "vkBindImageMemory",
-            "failed to allocate terrain texture memory!");
-
-    VkCommandBuffer cmd = beginSingleTimeCommands(commandPool);
-    VkImageMemoryBarrier barrier{};
-    barrier.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
-    barrier.srcQueueFamilyIndex = barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-    barrier.image = out.image;
-    barrier.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, levels, 0, 1};
-    barrier.oldLayout = VK_IMAGE_LAYOUT_UNDEFINED;
-    barrier.newLayout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
-    barrier.dstAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
-    vkCmdPipelineBarrier(cmd, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0, nullptr, 0,
-                         nullptr, 1, &barrier);
-    vkCmdCopyBufferToImage(cmd, staging, out.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, levels, regions.data());
-    barrier.oldLayout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
-    barrier.newLayout = VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL;
-    barrier.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
-    barrier.dstAccessMask = VK_ACCESS_SHADER_READ_BIT;
-    vkCmdPipelineBarrier(cmd, VK_PIPELINE_STAGE_TRANSFER_BIT,
-                         VK_PIPELINE_STAGE_VERTEX_SHADER_BIT | VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT, 0, 0, nullptr, 0,
-                         nullptr, 1, &barrier);
-    endSingleTimeCommands(cmd, commandPool);
-    destroyBuffer(staging, stagingMemory);
-
-    VkImageViewCreateInfo viewInfo{};
-    viewInfo.sType = VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO;
-    viewInfo.image = out.image;
-    viewInfo.viewType = VK_IMAGE_VIEW_TYPE_2D;
-    viewInfo.format = format;
-    viewInfo.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, levels, 0, 1};
-    vkCheck(vkCreateImageView(device, &viewInfo, nullptr, &out.view), "vkCreateImageView",
-            "failed to create terrain texture view!");
+    makeImage(gpuDevice(),
+              {.width = w, .height = h, .levels = levels, .format = format,
+               .usage = VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT,
+               .failure = "failed to create terrain texture!"},
+              out.image, out.memory);
+    // The staging buffer is freed whatever fails (the helper owns it).
+    uploadImageLevels(gpuDevice(), oneShotQueue(commandPool), out.image, uploads);
+    out.view = makeImageView(device, out.image, format, VK_IMAGE_ASPECT_COLOR_BIT, levels,
+                             "failed to create terrain texture view!");
 
     VkPhysicalDeviceProperties props{};
     vkGetPhysicalDeviceProperties(physicalDevice, &props);
-    const VkSamplerAddressMode mode = clampToEdge ? VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE : VK_SAMPLER_ADDRESS_MODE_REPEAT;
-    VkSamplerCreateInfo sampler{};
-    sampler.sType = VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO;
-    sampler.magFilter = VK_FILTER_LINEAR;
-    sampler.minFilter = VK_FILTER_LINEAR;
-    sampler.mipmapMode = VK_SAMPLER_MIPMAP_MODE_LINEAR;
-    sampler.addressModeU = sampler.addressModeV = sampler.addressModeW = mode;
-    // A CPU device's anisotropic path costs seconds per frame on the ground seen at grazing angles.
-    sampler.anisotropyEnable = props.deviceType == VK_PHYSICAL_DEVICE_TYPE_CPU ? VK_FALSE : VK_TRUE;
-    sampler.maxAnisotropy = std::min(props.limits.maxSamplerAnisotropy, activeGraphics.lighterTerrain ? 2.0f : 8.0f);
-    sampler.minLod = 0.0f;
-    sampler.maxLod = float(levels);
-    sampler.borderColor = VK_BORDER_COLOR_INT_OPAQUE_BLACK;
-    vkCheck(vkCreateSampler(device, &sampler, nullptr, &out.sampler), "vkCreateSampler",
-            "failed to create terrain sampler!");
+    out.sampler = makeSampler(
+        device,
+        {.addressMode = clampToEdge ? VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE : VK_SAMPLER_ADDRESS_MODE_REPEAT,
+         // A CPU device's anisotropic path costs seconds per frame on the ground seen at grazing angles.
+         .anisotropy = props.deviceType != VK_PHYSICAL_DEVICE_TYPE_CPU,
+         .maxAnisotropy = std::min(props.limits.maxSamplerAnisotropy, activeGraphics.lighterTerrain ? 2.0f : 8.0f),
+         .maxLod = float(levels)},
+        "failed to create terrain sampler!");
 }
 
 void HelloTriangleApplication::destroyGpuTexture(GpuTexture& t) {
@@ -150,108 +76,22 @@ void HelloTriangleApplication::destroyGpuTexture(GpuTexture& t) {
     vkFreeMemory(device, take(t.memory), nullptr);
 }
 
-VkPipeline HelloTriangleApplication::createTerrainPipeline(
-    const char* shaderBase, const std::vector<VkVertexInputBindingDescription>& bindings,
-    const std::vector<VkVertexInputAttributeDescription>& attributes, VkPrimitiveTopology topology, bool depthTest,
-    bool depthWrite, bool alphaToCoverage, VkRenderPass pass, VkSampleCountFlagBits samples, bool depthBias,
-    bool colourOutput, bool blend, float depthBiasConstant, float depthBiasSlope) {
-    const std::string vertexFile = std::string(shaderBase) + ".vspv";
-    const std::string failure = "failed to create terrain pipeline " + vertexFile;
-    VkShaderModule vertexModule = createShaderModule(readShaderFile(std::string(kShaderFolder) + vertexFile));
-    VkShaderModule fragmentModule = VK_NULL_HANDLE;
-    try {
-        fragmentModule = createShaderModule(readShaderFile(std::string(kShaderFolder) + shaderBase + ".fspv"));
-    } catch (...) {
-        vkDestroyShaderModule(device, vertexModule, nullptr);
-        throw;
-    }
+VkPipeline HelloTriangleApplication::createTerrainPipeline(const char* shaderBase, PipelineRecipe recipe) {
     // Constant 0: the lighter shader path, never while baking.
     // Constant 1: the mirrored view's pipelines (only they cut away what lies under the water, so the
     // others keep early depth testing).
+    const VkRenderPass pass = recipe.renderPass;
     const int32_t constants[2] = {activeGraphics.lighterTerrain && terrain.bakeRenderPass == VK_NULL_HANDLE ? 1 : 0,
                                   pass != VK_NULL_HANDLE && pass == waterReflectionRenderPass ? 1 : 0};
     const VkSpecializationMapEntry entries[2] = {{0, 0, sizeof(int32_t)}, {1, sizeof(int32_t), sizeof(int32_t)}};
-    VkSpecializationInfo specialization{2, entries, sizeof constants, constants};
-    VkPipelineShaderStageCreateInfo stages[2]{};
-    for (int i = 0; i < 2; ++i) {
-        stages[i].sType = VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO;
-        stages[i].stage = i == 0 ? VK_SHADER_STAGE_VERTEX_BIT : VK_SHADER_STAGE_FRAGMENT_BIT;
-        stages[i].module = i == 0 ? vertexModule : fragmentModule;
-        stages[i].pName = "main";
-        stages[i].pSpecializationInfo = &specialization;
-    }
-    VkPipelineVertexInputStateCreateInfo vertexInput{};
-    vertexInput.sType = VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO;
-    vertexInput.vertexBindingDescriptionCount = uint32_t(bindings.size());
-    vertexInput.pVertexBindingDescriptions = bindings.empty() ? nullptr : bindings.data();
-    vertexInput.vertexAttributeDescriptionCount = uint32_t(attributes.size());
-    vertexInput.pVertexAttributeDescriptions = attributes.empty() ? nullptr : attributes.data();
-    VkPipelineInputAssemblyStateCreateInfo assembly{};
-    assembly.sType = VK_STRUCTURE_TYPE_PIPELINE_INPUT_ASSEMBLY_STATE_CREATE_INFO;
-    assembly.topology = topology;
-    VkPipelineViewportStateCreateInfo viewport{};
-    viewport.sType = VK_STRUCTURE_TYPE_PIPELINE_VIEWPORT_STATE_CREATE_INFO;
-    viewport.viewportCount = 1;
-    viewport.scissorCount = 1;
-    VkPipelineRasterizationStateCreateInfo raster{};
-    raster.sType = VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_CREATE_INFO;
-    raster.polygonMode = VK_POLYGON_MODE_FILL;
-    raster.lineWidth = 1.0f;
-    raster.cullMode = VK_CULL_MODE_NONE;  // tree tubes may wind either way; nothing is culled
-    raster.frontFace = VK_FRONT_FACE_COUNTER_CLOCKWISE;
-    raster.depthBiasEnable = depthBias ? VK_TRUE : VK_FALSE;
-    raster.depthBiasConstantFactor = depthBias ? depthBiasConstant : 0.0f;
-    raster.depthBiasSlopeFactor = depthBias ? depthBiasSlope : 0.0f;
-    VkPipelineMultisampleStateCreateInfo multisample{};
-    multisample.sType = VK_STRUCTURE_TYPE_PIPELINE_MULTISAMPLE_STATE_CREATE_INFO;
-    multisample.rasterizationSamples = samples;
-    multisample.alphaToCoverageEnable = alphaToCoverage ? VK_TRUE : VK_FALSE;
-    VkPipelineDepthStencilStateCreateInfo depth{};
-    depth.sType = VK_STRUCTURE_TYPE_PIPELINE_DEPTH_STENCIL_STATE_CREATE_INFO;
-    depth.depthTestEnable = depthTest ? VK_TRUE : VK_FALSE;
-    depth.depthWriteEnable = depthWrite ? VK_TRUE : VK_FALSE;
-    depth.depthCompareOp = VK_COMPARE_OP_LESS_OR_EQUAL;
-    VkPipelineColorBlendAttachmentState attachment{};
-    attachment.colorWriteMask = VK_COLOR_COMPONENT_R_BIT | VK_COLOR_COMPONENT_G_BIT | VK_COLOR_COMPONENT_B_BIT |
-                                VK_COLOR_COMPONENT_A_BIT;
-    attachment.blendEnable = blend ? VK_TRUE : VK_FALSE;
-    attachment.srcColorBlendFactor = VK_BLEND_FACTOR_SRC_ALPHA;
-    attachment.dstColorBlendFactor = VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA;
-    attachment.colorBlendOp = VK_BLEND_OP_ADD;
-    attachment.srcAlphaBlendFactor = VK_BLEND_FACTOR_ONE;
-    attachment.dstAlphaBlendFactor = VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA;
-    attachment.alphaBlendOp = VK_BLEND_OP_ADD;
-    VkPipelineColorBlendStateCreateInfo colour{};
-    colour.sType = VK_STRUCTURE_TYPE_PIPELINE_COLOR_BLEND_STATE_CREATE_INFO;
-    colour.attachmentCount = colourOutput ? 1 : 0;
-    colour.pAttachments = colourOutput ? &attachment : nullptr;
-    const VkDynamicState dynamicStates[] = {VK_DYNAMIC_STATE_VIEWPORT, VK_DYNAMIC_STATE_SCISSOR};
-    VkPipelineDynamicStateCreateInfo dynamic{};
-    dynamic.sType = VK_STRUCTURE_TYPE_PIPELINE_DYNAMIC_STATE_CREATE_INFO;
-    dynamic.dynamicStateCount = 2;
-    dynamic.pDynamicStates = dynamicStates;
-
-    VkGraphicsPipelineCreateInfo info{};
-    info.sType = VK_STRUCTURE_TYPE_GRAPHICS_PIPELINE_CREATE_INFO;
-    info.stageCount = 2;
-    info.pStages = stages;
-    info.pVertexInputState = &vertexInput;
-    info.pInputAssemblyState = &assembly;
-    info.pViewportState = &viewport;
-    info.pRasterizationState = &raster;
-    info.pMultisampleState = &multisample;
-    info.pDepthStencilState = &depth;
-    info.pColorBlendState = &colour;
-    info.pDynamicState = &dynamic;
-    info.layout = terrain.pipelineLayout;
-    info.renderPass = pass;
-    info.subpass = 0;
-    VkPipeline pipeline = VK_NULL_HANDLE;
-    const VkResult result = vkCreateGraphicsPipelines(device, VK_NULL_HANDLE, 1, &info, nullptr, &pipeline);
-    vkDestroyShaderModule(device, fragmentModule, nullptr);
-    vkDestroyShaderModule(device, vertexModule, nullptr);
-    vkCheck(result, "vkCreateGraphicsPipelines", failure.c_str());
-    return pipeline;
+    const VkSpecializationInfo specialization{2, entries, sizeof constants, constants};
+    recipe.vertexCode = readShaderFile(std::string(kShaderFolder) + shaderBase + ".vspv");
+    recipe.fragmentCode = readShaderFile(std::string(kShaderFolder) + shaderBase + ".fspv");
+    recipe.vertexSpecialization = recipe.fragmentSpecialization = &specialization;
+    recipe.depthCompare = VK_COMPARE_OP_LESS_OR_EQUAL;
+    recipe.layout = terrain.pipelineLayout;
+    recipe.failure = std::string("failed to create terrain pipeline ") + shaderBase + ".vspv";
+    return buildPipeline(device, recipe);
 }
 
 void HelloTriangleApplication::createTerrainPipelines() {
@@ -260,31 +100,56 @@ void HelloTriangleApplication::createTerrainPipelines() {
     const VkRenderPass target = baking ? t.bakeRenderPass : renderPass;
     const VkSampleCountFlagBits samples = baking ? t.bakeSamples : msaaSamples;
     const bool coverage = samples != VK_SAMPLE_COUNT_1_BIT;
-    const VkSampleCountFlagBits one = VK_SAMPLE_COUNT_1_BIT;
-    const auto list = VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST;
+    const VkRenderPass mirror = waterReflectionRenderPass;
+    // Nothing is culled: tree tubes may wind either way.
     // The sky is drawn last at the far plane, tested against the landscape's depth: only the pixels the
     // landscape leaves open run its shader (the picture is the same as drawing it first under everything).
-    t.skyPipeline = createTerrainPipeline("terrain_sky", {}, {}, list, true, false, false, target, samples, false,
-                                          true, false, 0, 0);
-    t.groundPipeline = createTerrainPipeline("terrain_ground", kGroundBindings, kGroundAttributes, list, true, true,
-                                             false, target, samples, false, true, false, 0, 0);
-    t.grassPipeline = createTerrainPipeline("terrain_grass", kGrassBindings, kGrassAttributes,
-                                            VK_PRIMITIVE_TOPOLOGY_TRIANGLE_STRIP, true, true, false, target, samples,
-                                            false, true, false, 0, 0);
-    t.treePipeline = createTerrainPipeline("terrain_tree", kTreeBindings, kTreeAttributes, list, true, true, coverage,
-                                           target, samples, false, true, false, 0, 0);
-    t.treeShadowPipeline = createTerrainPipeline("terrain_tree_shadow", kTreeBindings, kTreeAttributes, list, true,
-                                                 true, false, shadowRenderPass, one, true, false, false, 2.0f, 2.5f);
+    t.skyPipeline = createTerrainPipeline("terrain_sky", {.depthTest = true, .samples = samples, .renderPass = target});
+    t.groundPipeline = createTerrainPipeline("terrain_ground", {.bindings = kGroundBindings,
+                                                                .attributes = kGroundAttributes,
+                                                                .depthTest = true,
+                                                                .depthWrite = true,
+                                                                .samples = samples,
+                                                                .renderPass = target});
+    t.grassPipeline = createTerrainPipeline("terrain_grass", {.bindings = kGrassBindings,
+                                                              .attributes = kGrassAttributes,
+                                                              .topology = VK_PRIMITIVE_TOPOLOGY_TRIANGLE_STRIP,
+                                                              .depthTest = true,
+                                                              .depthWrite = true,
+                                                              .samples = samples,
+                                                              .renderPass = target});
+    t.treePipeline = createTerrainPipeline("terrain_tree", {.bindings = kTreeBindings,
+                                                            .attributes = kTreeAttributes,
+                                                            .depthTest = true,
+                                                            .depthWrite = true,
+                                                            .samples = samples,
+                                                            .alphaToCoverage = coverage,
+                                                            .renderPass = target});
+    t.treeShadowPipeline = createTerrainPipeline("terrain_tree_shadow", {.bindings = kTreeBindings,
+                                                                         .attributes = kTreeAttributes,
+                                                                         .depthBias = DepthBias{2.0f, 2.5f},
+                                                                         .depthTest = true,
+                                                                         .depthWrite = true,
+                                                                         .colourState = false,
+                                                                         .renderPass = shadowRenderPass});
     if (!t.waterPresent) return;
-    t.waterPipeline = createTerrainPipeline("terrain_water", {}, {}, list, true, true, false, target, samples, true,
-                                            true, true, -8.0f, 0.0f);
-    t.reflectionSkyPipeline = createTerrainPipeline("terrain_sky", {}, {}, list, true, false, false,
-                                                    waterReflectionRenderPass, one, false, true, false, 0, 0);
-    t.reflectionGroundPipeline = createTerrainPipeline("terrain_ground", kGroundBindings, kGroundAttributes, list, true,
-                                                       true, false, waterReflectionRenderPass, one, false, true, false,
-                                                       0, 0);
-    t.reflectionTreePipeline = createTerrainPipeline("terrain_tree", kTreeBindings, kTreeAttributes, list, true, true,
-                                                     false, waterReflectionRenderPass, one, false, true, false, 0, 0);
+    t.waterPipeline = createTerrainPipeline("terrain_water", {.depthBias = DepthBias{-8.0f, 0.0f},
+                                                              .depthTest = true,
+                                                              .depthWrite = true,
+                                                              .blend = Blend::Alpha,
+                                                              .samples = samples,
+                                                              .renderPass = target});
+    t.reflectionSkyPipeline = createTerrainPipeline("terrain_sky", {.depthTest = true, .renderPass = mirror});
+    t.reflectionGroundPipeline = createTerrainPipeline("terrain_ground", {.bindings = kGroundBindings,
+                                                                          .attributes = kGroundAttributes,
+                                                                          .depthTest = true,
+                                                                          .depthWrite = true,
+                                                                          .renderPass = mirror});
+    t.reflectionTreePipeline = createTerrainPipeline("terrain_tree", {.bindings = kTreeBindings,
+                                                                      .attributes = kTreeAttributes,
+                                                                      .depthTest = true,
+                                                                      .depthWrite = true,
+                                                                      .renderPass = mirror});
     if (!baking) {
         createModelPipelines(true);
         createRotorPipeline(true);

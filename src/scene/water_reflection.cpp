@@ -206,13 +206,12 @@ void HelloTriangleApplication::createOceanResources() {
             "failed to create ocean sampler!");
 }
 
-void HelloTriangleApplication::uploadOceanTexture(VkCommandBuffer cmd, uint32_t slot, uint32_t oldLayout) {
+void HelloTriangleApplication::uploadOceanTexture(VkCommandBuffer cmd, uint32_t slot, VkImageLayout from) {
     TerrainResources& t = terrain;
     if (slot >= kTerrainSlots) return;
     OceanTexture& o = t.oceanTextures[slot];
     t.ocean.uploadPending[slot] = false;
     if (!o.image || !o.staging) return;
-    const VkImageLayout from = VkImageLayout(oldLayout);
     const VkAccessFlags fromAccess = from == VK_IMAGE_LAYOUT_UNDEFINED ? 0 : VK_ACCESS_SHADER_READ_BIT;
     imageBarrier(cmd, o.image, 0, kOceanMipLevels, from, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, fromAccess,
                  VK_ACCESS_TRANSFER_WRITE_BIT, kShaderStages, VK_PIPELINE_STAGE_TRANSFER_BIT);

@@ -7,6 +7,8 @@
 #include <imgui.h>
 #include <vulkan/vulkan.h>
 
+#include "render/GpuDevice.h"
+#include "render/OneShotQueue.h"
 #include "ui/UiDrawStep.h"
 #include "ui/UiImage.h"
 #include "ui/UiRendererSetup.h"
@@ -64,9 +66,10 @@ private:
     // already made are left in the outputs for the caller to destroy.
     void uploadPixels(const unsigned char* rgba, uint32_t width, uint32_t height, VkFormat format, VkImage& image,
                       VkDeviceMemory& memory, VkImageView& view);
-    uint32_t memoryType(uint32_t typeBits, VkMemoryPropertyFlags properties) const;
-    void makeBuffer(VkDeviceSize size, VkBufferUsageFlags usage, VkMemoryPropertyFlags properties, VkBuffer& buffer,
-                    VkDeviceMemory& memory);
+    // The set-up's device handles for the shared helpers (render/vk_helpers.h).
+    GpuDevice gpu() const;
+    // The set-up's queue for uploads: fenced, the queue mutex held for the submit only.
+    OneShotQueue uploadQueue() const;
     bool ensureBuffer(VkBuffer& buffer, VkDeviceMemory& memory, VkDeviceSize& size, void*& mapped, VkDeviceSize needed,
                       VkBufferUsageFlags usage);
     void createPipeline();

@@ -165,7 +165,7 @@ int main(int argc, char** argv) {
         VkCommandBuffer cmd = app.beginSingleTimeCommands(app.loaderCommandPool);
         const VkBufferCopy region{0, 0, size};
         vkCmdCopyBuffer(cmd, src, dst, 1, &region);
-        app.submitLoaderCommands(cmd, app.loaderCommandPool);
+        app.endSingleTimeCommands(cmd, app.loaderCommandPool);  // the loader's pool: fenced
         const auto* out = static_cast<const uint8_t*>(app.mapMemory(dstMemory, size));
         bool same = true;
         for (VkDeviceSize i = 0; i < size; ++i) same = same && out[i] == uint8_t(i * 13 + 5);

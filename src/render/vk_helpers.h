@@ -1,0 +1,58 @@
+#pragma once
+// The Vulkan helpers every part of the renderer shares (the application, the user-interface renderer,
+// the generated airfield): memory, buffers, images, views, samplers, shader modules and one-shot
+// command submission. They take the handles they need, name every failing call (vk_check.h) and
+// throw std::runtime_error; on a throw nothing they made is kept and their outputs are null.
+#include <cstdint>
+#include <stdexcept>
+#include <vector>
+
+#include <vulkan/vulkan.h>
+
+#include "render/GpuDevice.h"
+#include "render/ImageLevel.h"
+#include "render/ImageSpec.h"
+#include "render/LayoutTransition.h"
+#include "render/OneShotQueue.h"
+#include "render/SamplerSpec.h"
+
+// Thrown by endOneShot when the wait failed: the submitted work may still run, so what it reads
+// must not be freed.
+struct OneShotStillRunning : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The first memory type allowed by typeBits with every requested property; throws when none has.
+uint32_t pickMemoryType(VkPhysicalDevice physicalDevice, uint32_t typeBits, VkMemoryPropertyFlags properties);
+// An allocation of a suitable type for the requirements; throws `failure` when it cannot be had.
+VkDeviceMemory allocateDeviceMemory(const GpuDevice& gpu, const VkMemoryRequirements& requirements,
+                                    VkMemoryPropertyFlags properties, const char* failure);
+// A buffer (exclusive sharing) bound to an allocation of its own.
+void makeBuffer(const GpuDevice& gpu, VkDeviceSize size, VkBufferUsageFlags usage, VkMemoryPropertyFlags properties,
+                VkBuffer& buffer, VkDeviceMemory& memory);
+// Destroys a buffer and frees (so unmaps) its memory; both null afterwards; null handles are skipped.
+void freeBuffer(VkDevice device, VkBuffer& buffer, VkDeviceMemory& memory);
+// Maps `size` bytes from the start of a host-visible allocation.
+void* mapWhole(VkDevice device, VkDeviceMemory memory, VkDeviceSize size);
+// An image of the spec bound to an allocation of its own.
+void makeImage(const GpuDevice& gpu, const ImageSpec& spec, VkImage& image, VkDeviceMemory& memory);
+// A 2-D view of levels 0..levels-1 of layer 0.
+VkImageView makeImageView(VkDevice device, VkImage image, VkFormat format, VkImageAspectFlags aspect, uint32_t levels,
+                          const char* failure = "failed to create image view!");
+// A sampler of the spec; throws `failure`.
+VkSampler makeSampler(VkDevice device, const SamplerSpec& spec, const char* failure);
+// A shader module; refuses bytes that are not a SPIR-V module before they reach the driver.
+VkShaderModule makeShaderModule(VkDevice device, const std::vector<unsigned char>& code, const char* failure);
+// A begun one-time-submit primary command buffer from the queue's pool.
+VkCommandBuffer beginOneShot(const OneShotQueue& queue);
+// Ends, submits and waits as the queue says, then frees the buffer. A failed end, submit or wait
+// throws, so work that did not happen is never taken for done; a failed wait throws
+// OneShotStillRunning and leaves the buffer (and fence) to the device's end.
+void endOneShot(const OneShotQueue& queue, VkCommandBuffer cmd);
+// Records one image layout barrier over levels 0..levels-1 of layer 0, with the transition's masks.
+void recordImageBarrier(VkCommandBuffer cmd, VkImage image, VkImageLayout from, VkImageLayout to,
+                        const LayoutTransition& transition, VkImageAspectFlags aspect, uint32_t levels);
+// Copies the levels (level i into mip level i of layer 0) into a colour image made with TRANSFER_DST
+// usage, through a staging buffer and a one-shot submission, and leaves the image shader-read-only.
+void uploadImageLevels(const GpuDevice& gpu, const OneShotQueue& queue, VkImage image,
+                       const std::vector<ImageLevel>& levels);
