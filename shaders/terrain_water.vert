@@ -34,7 +34,7 @@ void main() {
 
     oceanUv = p.xz / 160.0;
     oceanFade = 0.0;
-    if (u.oceanFlag > 0.5) {
+    if (OCEAN == 1) {
         // Waves calm down towards the shore (the depth map) and fade out far away.
         vec2 m = (p.xz - u.waterMapCentre) / (2.0 * u.waterMapHalfSize) + 0.5;
         float depth = (all(greaterThan(m, vec2(0.0))) && all(lessThan(m, vec2(1.0)))) ? textureLod(waterDepthMap, m, 0.0).r : 1.0;

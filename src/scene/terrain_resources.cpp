@@ -158,10 +158,14 @@ VkPipeline HelloTriangleApplication::createTerrainPipeline(
     // Constant 0: the lighter shader path, never while baking.
     // Constant 1: the mirrored view's pipelines (only they cut away what lies under the water, so the
     // others keep early depth testing).
-    const int32_t constants[2] = {activeGraphics.lighterTerrain && terrain.bakeRenderPass == VK_NULL_HANDLE ? 1 : 0,
-                                  pass != VK_NULL_HANDLE && pass == waterReflectionRenderPass ? 1 : 0};
-    const VkSpecializationMapEntry entries[2] = {{0, 0, sizeof(int32_t)}, {1, sizeof(int32_t), sizeof(int32_t)}};
-    VkSpecializationInfo specialization{2, entries, sizeof constants, constants};
+    // Constants 2 to 4: the ocean, the coast and water of this airfield (fixed while its pipelines live).
+    const bool coast = settings && settings->airfieldSettings.terrainParams.beach;
+    const int32_t constants[5] = {activeGraphics.lighterTerrain && terrain.bakeRenderPass == VK_NULL_HANDLE ? 1 : 0,
+                                  pass != VK_NULL_HANDLE && pass == waterReflectionRenderPass ? 1 : 0,
+                                  terrain.oceanEnabled ? 1 : 0, coast ? 1 : 0, terrain.waterPresent ? 1 : 0};
+    VkSpecializationMapEntry entries[5]{};
+    for (uint32_t i = 0; i < 5; ++i) entries[i] = {i, uint32_t(i * sizeof(int32_t)), sizeof(int32_t)};
+    VkSpecializationInfo specialization{5, entries, sizeof constants, constants};
     VkPipelineShaderStageCreateInfo stages[2]{};
     for (int i = 0; i < 2; ++i) {
         stages[i].sType = VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO;
