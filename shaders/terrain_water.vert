@@ -1,7 +1,8 @@
 #version 450
 // Water surface: a polar grid around the eye made from the vertex index alone, 192 segments by 240
-// rings (276,480 vertices), its rings growing geometrically out to the far edge of the water. On the
-// coast the FFT ocean displaces it.
+// rings (276,480 vertices), its rings growing geometrically out to the far edge of the water. Each
+// segment's quads are consecutive (inner ring first), so a draw of a vertex range is a wedge: the
+// renderer draws only the segments in view. On the coast the FFT ocean displaces it.
 #include "terrain_common.glsl"
 
 layout(location = 0) out vec3 worldPos;
@@ -22,8 +23,8 @@ float ringRadius(int ring, float outer) {
 void main() {
     int quad = gl_VertexIndex / 6;
     int corner = gl_VertexIndex - quad * 6;
-    int ring = quad / kSegments;
-    int segment = quad - ring * kSegments;
+    int segment = quad / kRings;
+    int ring = quad - segment * kRings;
     int du = (corner == 1 || corner == 3 || corner == 4) ? 1 : 0;
     int dv = (corner == 2 || corner == 4 || corner == 5) ? 1 : 0;
     vec2 centre = u.eyePosition.xz;

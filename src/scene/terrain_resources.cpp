@@ -325,7 +325,7 @@ void HelloTriangleApplication::createTerrainUniforms(TerrainUniformSet& set, boo
         for (int k = 0; k < 2; ++k)
             images[10 + k] = t.waterPresent ? image(t.waterTextures[k].sampler, t.waterTextures[k].view)
                                             : image(fallback.sampler, fallback.view);
-        images[12] = images[13] = image(fallback.sampler, fallback.view);  // no distant-tree impostors
+        images[12] = images[13] = image(fallback.sampler, fallback.view);  // sampled by no shader
         images[14] = image(t.oceanSampler, t.oceanTextures[i].view);
         std::array<VkWriteDescriptorSet, kTerrainBindings> writes{};
         for (uint32_t b = 0; b < kTerrainBindings; ++b) {
@@ -352,6 +352,7 @@ void HelloTriangleApplication::createTerrainResources() {
     const TerrainParams& params = settings->airfieldSettings.terrainParams;
     try {
         t.grassRadius = w.grassRadius;
+        t.shadowExtent = w.shadowExtent;
         t.sunColour = w.sunColour;
         t.skyColour = w.skyAmbient;
         t.groundBounceColour = w.groundColour;
