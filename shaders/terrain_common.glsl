@@ -2,6 +2,12 @@
 // is std140 and matches the renderer's 496-byte TerrainUniforms record byte for byte.
 layout(constant_id = 0) const int LIGHTER = 0;  // 1: the lighter path (fewer samples, no detail)
 layout(constant_id = 1) const int MIRRORED = 0;  // 1: the water reflection's pipelines
+// What stays fixed for an airfield is a constant of its pipelines, not a branch on the uniform block:
+// a CPU device (lavapipe) rebuilds a shader on every draw whose uniform-only branches it can fold, and
+// the block changes every frame. For the same reason nothing below branches on the block alone.
+layout(constant_id = 2) const int OCEAN = 0;  // 1: the FFT ocean moves the coast's water (oceanFlag)
+layout(constant_id = 3) const int COAST = 0;  // 1: a coast airfield (coastFlag)
+layout(constant_id = 4) const int WATER = 0;  // 1: the airfield has water (waterFlag)
 
 layout(set = 0, binding = 0) uniform TerrainBlock {
     mat4 viewProj;
@@ -50,12 +56,14 @@ layout(set = 0, binding = 8) uniform sampler2D barkTexture;
 layout(set = 0, binding = 9) uniform sampler2D reflectionImage;
 layout(set = 0, binding = 10) uniform sampler2D rippleTexture;
 layout(set = 0, binding = 11) uniform sampler2D waterDepthMap;
-layout(set = 0, binding = 12) uniform sampler2D impostorColour;
-layout(set = 0, binding = 13) uniform sampler2D impostorNormal;
+// Bindings 12 and 13 of the set are sampled by no shader.
 layout(set = 0, binding = 14) uniform sampler2DArray oceanImages;
 
-// The bake's marker: its model shadow matrix is all zero but the last column (0, 0, 10, 1).
-bool baking() { return u.shadowMatrix[3].z == 10.0 && u.shadowMatrix[0].x == 0.0 && u.shadowMatrix[1].y == 0.0; }
+// The bake's marker: its model shadow matrix is all zero but the last column (0, 0, 10, 1). 1 while
+// baking, else 0, computed without a branch.
+float baking() {
+    return float(u.shadowMatrix[3].z == 10.0) * float(u.shadowMatrix[0].x == 0.0) * float(u.shadowMatrix[1].y == 0.0);
+}
 
 // Direction towards the sun.
 vec3 towardSun() { return -normalize(u.sunDirection); }
@@ -81,8 +89,8 @@ vec3 applyFog(vec3 radiance, vec4 fog) { return mix(radiance, fog.rgb, fog.a); }
 // sky box tone maps itself.
 vec4 finalColour(vec3 radiance, float alpha) {
     vec3 c = max(radiance, vec3(0.0)) * u.exposure;
-    if (baking() && u.reflectionFlag < 0.5) return vec4(c, alpha);
-    return vec4(vec3(1.0) - exp(-c), alpha);
+    float linear = baking() * float(u.reflectionFlag < 0.5);
+    return vec4(mix(vec3(1.0) - exp(-c), c, linear), alpha);
 }
 
 // Tree shadow (1 lit, 0 shadowed) at a world position.

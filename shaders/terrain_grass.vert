@@ -29,11 +29,11 @@ void main() {
     bend += vec3(cos(yaw + 1.57), 0.0, sin(yaw + 1.57)) * (h * level * level * (rnd - 0.5) * 0.6);
     vec3 fromHub = base - u.rotorHub;
     float hubDist = length(fromHub.xz);
-    if (u.downwash > 0.0 && hubDist < u.washRadius) {
-        float push = u.downwash * (1.0 - hubDist / u.washRadius) * (0.8 + 0.2 * sin(u.time * 23.0 + rnd * 40.0));
-        bend += vec3(fromHub.x, 0.0, fromHub.z) / max(hubDist, 0.05) * (h * level * push);
-        bend.y -= h * level * push * 0.4;
-    }
+    // Zero outside the wash radius and without downwash (no branch on the block, see terrain_common).
+    float reach = max(1.0 - hubDist / max(u.washRadius, 1e-3), 0.0);
+    float push = max(u.downwash, 0.0) * reach * (0.8 + 0.2 * sin(u.time * 23.0 + rnd * 40.0));
+    bend += vec3(fromHub.x, 0.0, fromHub.z) / max(hubDist, 0.05) * (h * level * push);
+    bend.y -= h * level * push * 0.4;
     p += bend;
     float fade = smoothstep(u.grassRadius, u.grassRadius * 0.8, length(base.xz - u.eyePosition.xz));
     p.y -= (1.0 - fade) * h;  // tufts sink into the ground towards the disc's edge

@@ -34,16 +34,16 @@ void main() {
     vec3 sand = vec3(0.36, 0.30, 0.20) * (0.9 + 0.2 * noise.b);
     vec3 rock = vec3(0.14, 0.13, 0.12) * (0.8 + 0.4 * noise.a);
     vec3 albedo;
-    if (u.coastFlag > 0.5) {
+    if (COAST == 1) {
         // Sand on the beach and the dunes, grass behind them.
         float inland = smoothstep(4.0, 9.0, height + 3.0 * (noise.r - 0.5)) * smoothstep(-500.0, -250.0, worldPos.x);
         albedo = mix(sand, grass, inland * 0.85);
     } else {
         albedo = grass;
-        if (u.waterFlag > 0.5) albedo = mix(sand * 0.8, albedo, smoothstep(0.15, 1.2, height));
+        if (WATER == 1) albedo = mix(sand * 0.8, albedo, smoothstep(0.15, 1.2, height));
     }
     albedo = mix(albedo, rock, smoothstep(0.80, 0.62, n.y));
-    if (u.waterFlag > 0.5) albedo *= mix(0.55, 1.0, smoothstep(-0.4, 0.3, height));  // wet and underwater
+    if (WATER == 1) albedo *= mix(0.55, 1.0, smoothstep(-0.4, 0.3, height));  // wet and underwater
     float detailAmount = LIGHTER == 1 ? 0.5 : 0.8;
     albedo *= mix(vec3(1.0), clamp(detail, 0.0, 3.0), detailAmount);
 

@@ -1,7 +1,8 @@
 #version 450
 // Water surface: a polar grid around the eye made from the vertex index alone, 192 segments by 240
-// rings (276,480 vertices), its rings growing geometrically out to the far edge of the water. On the
-// coast the FFT ocean displaces it.
+// rings (276,480 vertices), its rings growing geometrically out to the far edge of the water. Each
+// segment's quads are consecutive (inner ring first), so a draw of a vertex range is a wedge: the
+// renderer draws only the segments in view. On the coast the FFT ocean displaces it.
 #include "terrain_common.glsl"
 
 layout(location = 0) out vec3 worldPos;
@@ -22,8 +23,8 @@ float ringRadius(int ring, float outer) {
 void main() {
     int quad = gl_VertexIndex / 6;
     int corner = gl_VertexIndex - quad * 6;
-    int ring = quad / kSegments;
-    int segment = quad - ring * kSegments;
+    int segment = quad / kRings;
+    int ring = quad - segment * kRings;
     int du = (corner == 1 || corner == 3 || corner == 4) ? 1 : 0;
     int dv = (corner == 2 || corner == 4 || corner == 5) ? 1 : 0;
     vec2 centre = u.eyePosition.xz;
@@ -34,7 +35,7 @@ void main() {
 
     oceanUv = p.xz / 160.0;
     oceanFade = 0.0;
-    if (u.oceanFlag > 0.5) {
+    if (OCEAN == 1) {
         // Waves calm down towards the shore (the depth map) and fade out far away.
         vec2 m = (p.xz - u.waterMapCentre) / (2.0 * u.waterMapHalfSize) + 0.5;
         float depth = (all(greaterThan(m, vec2(0.0))) && all(lessThan(m, vec2(1.0)))) ? textureLod(waterDepthMap, m, 0.0).r : 1.0;

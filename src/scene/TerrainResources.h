@@ -12,6 +12,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
+#include "scene/WaterWedge.h"
 #include "scene/WindDrift.h"
 #include "world/TreeDrawBatch.h"
 #include "world/ocean.h"
@@ -62,13 +63,20 @@ struct OceanTexture {
 
 inline constexpr uint32_t kTerrainSlots = 3;           // frames in flight
 inline constexpr uint32_t kOceanMipLevels = 8;
-inline constexpr uint32_t kWaterSurfaceVertices = 276480;
+inline constexpr uint32_t kWaterSegments = 192;  // the water grid's wedges around the eye (terrain_water.vert)
+inline constexpr uint32_t kWaterRings = 240;     // its rings, each segment's quads one after the other
+inline constexpr uint32_t kWaterSurfaceVertices = kWaterSegments * kWaterRings * 6;  // 276,480
+inline constexpr float kWaterWedgeMargin = 0.21f;  // radians (12 degrees) past the view: waves move sideways
 inline constexpr uint32_t kBakeFaceSize = 1536;
 inline constexpr uint32_t kBakeMipLevels = 11;
 
 struct TerrainResources {
     bool ready = false;                       // live resources exist
     float grassRadius = 0.0f;                 // world units
+    float shadowExtent = 0.0f;                // half-width of the terrain shadow map, world units
+    // Per slot: the water grid's segments the last main block's view can see.
+    std::array<WaterWedge, kTerrainSlots> waterWedges = {
+        {{0, kWaterSegments}, {0, kWaterSegments}, {0, kWaterSegments}}};
     glm::vec3 sunColour{0.0f}, skyColour{0.0f}, groundBounceColour{0.0f};
     GpuBuffer groundVertices, groundIndices;
     uint32_t groundIndexCount = 0;

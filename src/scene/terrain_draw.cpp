@@ -43,6 +43,7 @@ void HelloTriangleApplication::updateTerrainUniforms(uint32_t slot, const glm::m
 
     const TerrainUniforms block = terrainUniformBlock(in, t.windDrift, double(SDL_GetTicks64()) * 0.001);
     std::memcpy(t.mainUniforms.mapped[slot], &block, sizeof block);
+    t.waterWedges[slot] = visibleWaterWedge(projection * view, kWaterSegments, kWaterWedgeMargin);
     if (t.waterPresent && t.reflectionUniforms.mapped.size() > slot) {
         const TerrainUniforms mirrored = reflectionUniformBlock(block, in, float(t.reflectionExtent.width),
                                                                 float(t.reflectionExtent.height));
@@ -52,7 +53,7 @@ void HelloTriangleApplication::updateTerrainUniforms(uint32_t slot, const glm::m
 
 void HelloTriangleApplication::initTerrainShadowAndOcean() {
     TerrainResources& t = terrain;
-    t.shadowMatrix = terrainShadowMatrix(settings->airfieldSettings.sunDir, 1600.0f);
+    t.shadowMatrix = terrainShadowMatrix(settings->airfieldSettings.sunDir, t.shadowExtent);
     if (t.oceanEnabled) updateOcean(0, float(SDL_GetTicks() % 3600000u) * 0.001f);
     if (cameraState)
         updateTerrainUniforms(0, cameraState->view, cameraState->projection, *cameraState, float(swapChainExtent.width),

@@ -80,11 +80,15 @@ VkPipeline HelloTriangleApplication::createTerrainPipeline(const char* shaderBas
     // Constant 0: the lighter shader path, never while baking.
     // Constant 1: the mirrored view's pipelines (only they cut away what lies under the water, so the
     // others keep early depth testing).
+    // Constants 2 to 4: the ocean, the coast and water of this airfield (fixed while its pipelines live).
     const VkRenderPass pass = recipe.renderPass;
-    const int32_t constants[2] = {activeGraphics.lighterTerrain && terrain.bakeRenderPass == VK_NULL_HANDLE ? 1 : 0,
-                                  pass != VK_NULL_HANDLE && pass == waterReflectionRenderPass ? 1 : 0};
-    const VkSpecializationMapEntry entries[2] = {{0, 0, sizeof(int32_t)}, {1, sizeof(int32_t), sizeof(int32_t)}};
-    const VkSpecializationInfo specialization{2, entries, sizeof constants, constants};
+    const bool coast = settings && settings->airfieldSettings.terrainParams.beach;
+    const int32_t constants[5] = {activeGraphics.lighterTerrain && terrain.bakeRenderPass == VK_NULL_HANDLE ? 1 : 0,
+                                  pass != VK_NULL_HANDLE && pass == waterReflectionRenderPass ? 1 : 0,
+                                  terrain.oceanEnabled ? 1 : 0, coast ? 1 : 0, terrain.waterPresent ? 1 : 0};
+    VkSpecializationMapEntry entries[5]{};
+    for (uint32_t i = 0; i < 5; ++i) entries[i] = {i, uint32_t(i * sizeof(int32_t)), sizeof(int32_t)};
+    const VkSpecializationInfo specialization{5, entries, sizeof constants, constants};
     recipe.vertexCode = readShaderFile(std::string(kShaderFolder) + shaderBase + ".vspv");
     recipe.fragmentCode = readShaderFile(std::string(kShaderFolder) + shaderBase + ".fspv");
     recipe.vertexSpecialization = recipe.fragmentSpecialization = &specialization;
@@ -196,7 +200,7 @@ void HelloTriangleApplication::createTerrainUniforms(TerrainUniformSet& set, boo
         for (int k = 0; k < 2; ++k)
             images[10 + k] = t.waterPresent ? image(t.waterTextures[k].sampler, t.waterTextures[k].view)
                                             : image(fallback.sampler, fallback.view);
-        images[12] = images[13] = image(fallback.sampler, fallback.view);  // no distant-tree impostors
+        images[12] = images[13] = image(fallback.sampler, fallback.view);  // sampled by no shader
         images[14] = image(t.oceanSampler, t.oceanTextures[i].view);
         std::array<VkWriteDescriptorSet, kTerrainBindings> writes{};
         for (uint32_t b = 0; b < kTerrainBindings; ++b) {
@@ -223,6 +227,7 @@ void HelloTriangleApplication::createTerrainResources() {
     const TerrainParams& params = settings->airfieldSettings.terrainParams;
     try {
         t.grassRadius = w.grassRadius;
+        t.shadowExtent = w.shadowExtent;
         t.sunColour = w.sunColour;
         t.skyColour = w.skyAmbient;
         t.groundBounceColour = w.groundColour;

@@ -1,6 +1,7 @@
 #include "scene/terrain_uniforms.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -202,4 +203,52 @@ std::vector<TreeDrawBatch> splitIndexedDraw(std::vector<uint32_t>& indices, uint
         draws.push_back(d);
     }
     return draws;
+}
+
+WaterWedge visibleWaterWedge(const glm::mat4& viewProjection, uint32_t segments, float marginRadians) {
+    const WaterWedge whole{0, segments};
+    if (segments == 0) return whole;
+    // A direction inside the view's cone: in front of the eye and within the clip box.
+    const auto seen = [&viewProjection](const glm::vec3& dir) {
+        const glm::vec4 c = viewProjection * glm::vec4(dir, 0.0f);
+        return c.w > 0.0f && std::abs(c.x) <= c.w && std::abs(c.y) <= c.w;
+    };
+    if (seen({0.0f, -1.0f, 0.0f}) || seen({0.0f, 1.0f, 0.0f})) return whole;
+    const glm::mat4 inverse = glm::inverse(viewProjection);
+    const auto unproject = [&inverse](float x, float y, float z) {
+        const glm::vec4 p = inverse * glm::vec4(x, y, z, 1.0f);
+        return glm::vec3(p) / p.w;
+    };
+    // The cone's edges are its four corner rays; without the vertical inside, their azimuths span it.
+    std::array<float, 4> azimuths{};
+    int n = 0;
+    for (float x : {-1.0f, 1.0f}) {
+        for (float y : {-1.0f, 1.0f}) {
+            const glm::vec3 dir = unproject(x, y, 0.5f) - unproject(x, y, 0.0f);
+            const float horizontal = std::hypot(dir.x, dir.z);
+            if (!(horizontal > 1e-4f * glm::length(dir))) return whole;  // an edge (nearly) vertical, or NaN
+            azimuths[size_t(n++)] = std::atan2(dir.z, dir.x);
+        }
+    }
+    std::sort(azimuths.begin(), azimuths.end());
+    // The arc that holds all four is the circle less the widest gap between neighbours.
+    constexpr float kTwoPi = 6.28318530718f;
+    float widestGap = azimuths[0] + kTwoPi - azimuths[3];
+    float arcStart = azimuths[0];
+    for (size_t i = 1; i < azimuths.size(); ++i) {
+        const float gap = azimuths[i] - azimuths[i - 1];
+        if (gap > widestGap) {
+            widestGap = gap;
+            arcStart = azimuths[i];
+        }
+    }
+    const float arc = kTwoPi - widestGap + 2.0f * marginRadians;
+    if (arc >= kTwoPi) return whole;
+    const float step = kTwoPi / float(segments);
+    float start = std::fmod(arcStart - marginRadians, kTwoPi);
+    if (start < 0.0f) start += kTwoPi;
+    const uint32_t first = std::min(uint32_t(start / step), segments - 1);
+    // Whole segments from the one holding the start to the one holding the end.
+    const uint32_t count = uint32_t(std::floor((start + arc) / step)) - first + 1;
+    return count >= segments ? whole : WaterWedge{first, count};
 }

@@ -10,6 +10,7 @@
 
 #include "scene/TerrainUniforms.h"
 #include "scene/TerrainViewInputs.h"
+#include "scene/WaterWedge.h"
 #include "scene/WindDrift.h"
 #include "sim/HeliState.h"
 #include "world/TreeDrawBatch.h"
@@ -54,3 +55,9 @@ bool packOceanStaging(const std::vector<uint16_t>& halves, void* staging);
 // draw's whole vertex range for every batch of indices, so compact ranges keep the polar ground cheap.
 // The index list is rewritten in place; the draws cover it in order (instanceCount 1).
 std::vector<TreeDrawBatch> splitIndexedDraw(std::vector<uint32_t>& indices, uint32_t maxIndices);
+
+// The segments of the water grid (segments wedges around the eye, segment i starting at azimuth
+// i x 2 pi / segments, measured from +x towards +z) that the view projection x view can see, widened
+// by marginRadians on each side for the waves' sideways motion; the whole circle when the view holds
+// the vertical (looking down or up) or no narrower run covers it.
+WaterWedge visibleWaterWedge(const glm::mat4& viewProjection, uint32_t segments, float marginRadians);

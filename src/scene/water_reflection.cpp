@@ -151,7 +151,15 @@ void HelloTriangleApplication::recordWaterDraw(VkCommandBuffer cmd, uint32_t slo
     vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, t.pipelineLayout, 0, 1, &t.mainUniforms.sets[slot], 0,
                             nullptr);
     vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, t.waterPipeline);
-    vkCmdDraw(cmd, kWaterSurfaceVertices, 1, 0, 0);
+    // Only the segments in view: the others would be shaded and clipped for nothing (on a CPU device
+    // all on one thread). A run past the last segment wraps to the first in a second draw.
+    const WaterWedge wedge = slot < kTerrainSlots ? t.waterWedges[slot] : WaterWedge{0, kWaterSegments};
+    constexpr uint32_t kSegmentVertices = kWaterRings * 6;
+    const uint32_t first = std::min(wedge.firstSegment, kWaterSegments - 1);
+    const uint32_t count = std::min(wedge.segmentCount, kWaterSegments);
+    const uint32_t head = std::min(count, kWaterSegments - first);
+    vkCmdDraw(cmd, head * kSegmentVertices, 1, first * kSegmentVertices, 0);
+    if (count > head) vkCmdDraw(cmd, (count - head) * kSegmentVertices, 1, 0, 0);
 }
 
 void HelloTriangleApplication::createOceanResources() {

@@ -18,6 +18,5 @@ struct TerrainParams {
     float waterLevel = -0.8f;    // height of the water surface, world units
     bool beach = false;          // coast mode: sea towards -x, beach, dunes
     bool lighterTerrain = false; // copied from the active graphics settings, never from the file
-    bool impostors = false;      // nothing sets it
     glm::vec3 sunDir{0.5f, -1.0f, 0.3f};  // copy of AirfieldSettings::sunDir for the sky; not normalised
 };

@@ -143,9 +143,9 @@ TEST_F(ModelFilesTest, AnyBytesInModelCfgAreSurvived) {
         const ModelPartConfig cfg = read("noise", &ok);
         EXPECT_EQ(ok, c.ok) << c.what;
         EXPECT_EQ(cfg.objFile, c.objFile) << c.what;
-        EXPECT_EQ(cfg.boomNames, c.ok ? std::vector<std::string>{"fin"} : std::vector<std::string>{}) << c.what;
-        for (const auto* names : {&cfg.mainRotorNames, &cfg.mainClipNames, &cfg.mainBladeNames, &cfg.tailRotorNames,
-                                  &cfg.tailClipNames, &cfg.tailBladeNames, &cfg.canopyNames, &cfg.skidNames})
+        EXPECT_EQ(cfg.partNames.boomNames, c.ok ? std::vector<std::string>{"fin"} : std::vector<std::string>{}) << c.what;
+        for (const auto* names : {&cfg.partNames.mainRotorNames, &cfg.partNames.mainClipNames, &cfg.partNames.mainBladeNames, &cfg.partNames.tailRotorNames,
+                                  &cfg.partNames.tailClipNames, &cfg.partNames.tailBladeNames, &cfg.partNames.canopyNames, &cfg.partNames.skidNames})
             EXPECT_TRUE(names->empty()) << c.what;
         // The geometry keeps the defaults of the model record.
         EXPECT_FLOAT_EQ(cfg.modelScale, 0.004f) << c.what;

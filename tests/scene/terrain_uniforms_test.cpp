@@ -365,3 +365,58 @@ TEST(GroundDraws, EmptyAndShortListsGiveNoPartialTriangles) {
 }
 
 }  // namespace
+
+// The water grid's visible wedge, against the camera's own geometry: a level camera looking along
+// azimuth a with horizontal half-angle h sees the azimuths a - h .. a + h (its corner rays).
+namespace {
+
+bool wedgeHolds(const WaterWedge& w, float azimuth, uint32_t segments) {
+    const float step = 6.28318530718f / float(segments);
+    float a = std::fmod(azimuth, 6.28318530718f);
+    if (a < 0.0f) a += 6.28318530718f;
+    const uint32_t s = std::min(uint32_t(a / step), segments - 1);
+    return (s + segments - w.firstSegment) % segments < w.segmentCount;
+}
+
+glm::mat4 cameraLooking(float azimuth, float pitch, float fovY, float aspect) {
+    const glm::vec3 eye(30.0f, 4.0f, -12.0f);
+    const glm::vec3 forward(std::cos(pitch) * std::cos(azimuth), std::sin(pitch), std::cos(pitch) * std::sin(azimuth));
+    const glm::vec3 up = std::abs(forward.y) > 0.99f ? glm::vec3(0.0f, 0.0f, 1.0f) : glm::vec3(0.0f, 1.0f, 0.0f);
+    return perspectiveMatrix(fovY, aspect, 0.1f, 9000.0f) * glm::lookAt(eye, eye + forward, up);
+}
+
+}  // namespace
+
+TEST(VisibleWaterWedgeTest, LevelCameraSeesItsHorizontalFieldAndNotBehind) {
+    struct Case {
+        float azimuth, fovY, aspect;
+    };
+    const uint32_t segments = 192;
+    const float margin = 0.21f;
+    for (const Case& c : {Case{0.0f, 1.0f, 16.0f / 9.0f}, Case{2.5f, 1.0f, 16.0f / 9.0f}, Case{-1.2f, 0.7f, 1.0f},
+                          Case{3.1f, 1.2f, 4.0f / 3.0f}}) {
+        const float half = std::atan(std::tan(c.fovY * 0.5f) * c.aspect);
+        const WaterWedge w = visibleWaterWedge(cameraLooking(c.azimuth, 0.0f, c.fovY, c.aspect), segments, margin);
+        for (float f : {-1.0f, -0.5f, 0.0f, 0.5f, 1.0f})
+            EXPECT_TRUE(wedgeHolds(w, c.azimuth + f * (half + margin * 0.9f), segments)) << c.azimuth << " " << f;
+        EXPECT_FALSE(wedgeHolds(w, c.azimuth + 3.14159265f, segments)) << c.azimuth;
+        // At most one segment more on each side than the arc needs.
+        const float needed = (2.0f * (half + margin)) / (6.28318530718f / float(segments));
+        EXPECT_LE(float(w.segmentCount), needed + 2.0f) << c.azimuth;
+    }
+}
+
+TEST(VisibleWaterWedgeTest, ViewHoldingTheVerticalDrawsTheWholeCircle) {
+    for (float pitch : {-1.5707f, -1.2f, 1.2f}) {  // straight down, steeply down, steeply up (fov 1.0)
+        const WaterWedge w = visibleWaterWedge(cameraLooking(0.7f, pitch, 1.0f, 16.0f / 9.0f), 192, 0.21f);
+        EXPECT_EQ(w.firstSegment, 0u) << pitch;
+        EXPECT_EQ(w.segmentCount, 192u) << pitch;
+    }
+}
+
+TEST(VisibleWaterWedgeTest, PitchedDownCameraStillSeesAheadOnly) {
+    const WaterWedge w = visibleWaterWedge(cameraLooking(1.0f, -0.5f, 1.0f, 16.0f / 9.0f), 192, 0.21f);
+    EXPECT_TRUE(wedgeHolds(w, 1.0f, 192));
+    EXPECT_FALSE(wedgeHolds(w, 1.0f + 3.14159265f, 192));
+    EXPECT_LT(w.segmentCount, 192u);
+}

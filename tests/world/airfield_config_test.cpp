@@ -46,7 +46,6 @@ void expectDefaults(const AirfieldSettings& a) {
     EXPECT_EQ(p.waterLevel, -0.8f);
     EXPECT_EQ(p.beach, false);
     EXPECT_EQ(p.lighterTerrain, false);
-    EXPECT_EQ(p.impostors, false);
     EXPECT_EQ(p.sunDir, glm::vec3(0.5f, -1.0f, 0.3f));
 }
 
