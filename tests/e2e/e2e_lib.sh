@@ -33,7 +33,8 @@ e2e_under_xvfb() {
 
 # Makes $work (/tmp/halvex-$1-*, removed at exit; with $2 = kill, $pid and $client_pid are killed at
 # exit too), an empty home in it, and the environment every run shares: no audio hardware, the CPU
-# Vulkan device, validation on, no radio overrides. Sets $settings_dir.
+# Vulkan device, validation on, no radio overrides, a network radio port of its own (tests run in
+# parallel). Sets $settings_dir.
 e2e_workdir() {
   work=$(mktemp -d "/tmp/halvex-$1-XXXXXX")
   if [ "${2:-}" = kill ]; then
@@ -46,6 +47,7 @@ e2e_workdir() {
   export ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy HALVEXAIR_VALIDATE=1
   export VK_ICD_FILENAMES=${VK_ICD_FILENAMES:-/usr/share/vulkan/icd.d/lvp_icd.x86_64.json}
   unset ZEMRA_HOLD ZEMRA_RESCUE ZEMRA_MODE
+  e2e_radio_port
   settings_dir="$XDG_CONFIG_HOME/halvex-air"
 }
 
@@ -99,22 +101,28 @@ no_validation_messages() {
 # Processes started in the background that e2e_cleanup kills at exit besides $pid and $client_pid.
 bg_pids=()
 
-# Gives the run a fresh imgui.ini in the program's folder $1 (window places of an earlier run must not
-# move anything) and puts the old one back at exit. Call after e2e_workdir: it takes over its trap.
+# Gives the run a fresh imgui.ini: the program runs from a folder of its own, $work/prog, holding a
+# copy of it (a hard link where the file system allows) and links to everything else in its folder $1
+# but imgui.ini, so that window places of an earlier or a parallel run move nothing. Sets $program
+# (read by the script before) and $runtime to the copy. Call after e2e_workdir: it takes over its trap.
 e2e_fresh_ui_layout() {
-  e2e_ini="$1/imgui.ini"
+  local name entry
+  name=$(basename "$program")
   trap e2e_cleanup EXIT
-  if [ -f "$e2e_ini" ]; then mv "$e2e_ini" "$work/imgui.ini.saved"; fi
+  mkdir "$work/prog"
+  for entry in "$1"/*; do
+    case $(basename "$entry") in "$name" | imgui.ini) continue ;; esac
+    ln -s "$entry" "$work/prog/"
+  done
+  ln "$1/$name" "$work/prog/$name" 2>/dev/null || cp "$1/$name" "$work/prog/$name"
+  program=$work/prog/$name
+  runtime=$work/prog
 }
 
-# The exit trap of e2e_fresh_ui_layout: kills what the run started, restores imgui.ini, removes $work.
+# The exit trap of e2e_fresh_ui_layout: kills what the run started, removes $work.
 e2e_cleanup() {
   kill -KILL ${pid:-} ${client_pid:-} "${bg_pids[@]}" 2>/dev/null
   wait 2>/dev/null
-  if [ -n "${e2e_ini:-}" ]; then
-    rm -f "$e2e_ini"
-    if [ -f "$work/imgui.ini.saved" ]; then mv "$work/imgui.ini.saved" "$e2e_ini"; fi
-  fi
   rm -rf "$work"
 }
 
@@ -125,9 +133,15 @@ e2e_show_outputs() {
   echo "--- stderr"; tail -40 "$work/err.txt"
 }
 
-# A random port for the network radio, so that parallel runs do not meet.
+# A random free port for the network radio, so that parallel runs do not meet.
 e2e_radio_port() {
-  export HALVEXAIR_RADIO_PORT=$((20000 + RANDOM % 20000))
+  local tries
+  for tries in 1 2 3 4 5 6 7 8; do
+    HALVEXAIR_RADIO_PORT=$((20000 + RANDOM % 20000))
+    # A connection taken means someone listens there already.
+    (: <"/dev/tcp/127.0.0.1/$HALVEXAIR_RADIO_PORT") 2>/dev/null || break
+  done
+  export HALVEXAIR_RADIO_PORT
 }
 
 # Starts the program $1 and, once its network radio listens, the radio client (the command line
