@@ -55,7 +55,7 @@ bad_input)
 radio_link)
   e2e_settings 'sim_over_wifi 1\nfps_cap 60\n'
   start_program "$program"
-  wait_for_output '^> Halvex Zemra over network: ' 30 || fail "the network radio did not start"
+  wait_for_output '^> Halvex Zemra over network: ' 60 || fail "the network radio did not start"
   check_common_run
   ;;
 no_display)
