@@ -18,6 +18,20 @@ function(halvex_library name)
   target_link_libraries(${name} PUBLIC ${A_DEPS} Threads::Threads)
 endfunction()
 
+# The precompiled headers every test executable shares (made once, by the first halvex_test): built
+# with the test code's flags, so that each test file can read them.
+function(halvex_test_precompiled_headers)
+  if(TARGET halvex_test_pch)
+    return()
+  endif()
+  set(src ${CMAKE_BINARY_DIR}/halvex_test_pch.cpp)
+  file(WRITE ${src} "")
+  add_library(halvex_test_pch OBJECT ${src})
+  target_link_libraries(halvex_test_pch PRIVATE GTest::gtest)
+  target_compile_options(halvex_test_pch PRIVATE ${HALVEX_TEST_CODE_FLAGS})
+  target_precompile_headers(halvex_test_pch PRIVATE <gtest/gtest.h> <cmath> <string> <vector>)
+endfunction()
+
 # halvex_test(<name> [DEPS targets...] [LABELS labels...])
 # One GoogleTest executable per tests/ folder from every *_test.cpp in it. The shared main gives each
 # test process a temporary HOME and XDG_CONFIG_HOME, so no test touches the real user's files.
@@ -37,6 +51,9 @@ function(halvex_test name)
   # The test code itself is built unoptimised: the code under test keeps the build's optimisation, and
   # the assertion macros cost two to ten times their run time in optimised (and sanitised) compiles.
   target_compile_options(${name} PRIVATE ${HALVEX_TEST_CODE_FLAGS})
+  # GoogleTest's header costs about 2 CPU seconds in every test file: parsed once for all of them.
+  halvex_test_precompiled_headers()
+  target_precompile_headers(${name} REUSE_FROM halvex_test_pch)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
     PROPERTIES LABELS "${A_LABELS}" TIMEOUT 300
@@ -49,4 +66,23 @@ function(halvex_bench name)
   add_executable(${name} ${A_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
   target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark)
+endfunction()
+
+# How many of ctest's -j slots one end-to-end test takes: 1 runs as many side by side as there are
+# slots; the -j value itself runs them one at a time, as on a machine too slow for the CPU device.
+set(HALVEX_E2E_PROCESSORS 1 CACHE STRING "ctest -j slots each end-to-end test takes")
+
+# halvex_e2e_longest_first(): the end-to-end tests of the calling folder start before every other test,
+# those with the longest time limit first (a fresh clone gives ctest no durations to order by), each
+# taking HALVEX_E2E_PROCESSORS slots. Deferred to the folder's end from its top, so it sees every test
+# the folder adds.
+function(halvex_e2e_longest_first)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  foreach(t IN LISTS tests)
+    get_test_property(${t} LABELS labels)
+    get_test_property(${t} TIMEOUT timeout)
+    if("e2e" IN_LIST labels AND timeout)
+      set_tests_properties(${t} PROPERTIES COST ${timeout} PROCESSORS ${HALVEX_E2E_PROCESSORS})
+    endif()
+  endforeach()
 endfunction()

@@ -18,10 +18,11 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:ha
   ctest --test-dir "$out/asan" -L unit -j "$jobs" --output-on-failure
 
 # The shell, world and flight model once more built with clang: their hand-vectorised code (the
-# pack cipher, the ocean FFT) and golden results must hold with either compiler. About 3 CPU minutes.
+# pack cipher, the ocean FFT) and golden results must hold with either compiler. Unoptimised, without
+# debug information (nothing here is debugged). About 3 CPU minutes.
 echo "== clang build: unit tests of app, world and sim"
 CC=clang CXX=clang++ cmake -S "$root" -B "$out/clang" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DHALVEX_BUILD_PROGRAM=OFF -DHALVEX_BUILD_BENCH=OFF >/dev/null
+  -DCMAKE_C_FLAGS_DEBUG= -DCMAKE_CXX_FLAGS_DEBUG= -DHALVEX_BUILD_PROGRAM=OFF -DHALVEX_BUILD_BENCH=OFF >/dev/null
 cmake --build "$out/clang" -j "$jobs" --target test_app test_world test_sim
 for t in test_app test_world test_sim; do
   (cd "$out/clang/tests" && "./$t" --gtest_brief=1)

@@ -33,7 +33,8 @@ e2e_under_xvfb() {
 
 # Makes $work (/tmp/halvex-$1-*, removed at exit; with $2 = kill, $pid and $client_pid are killed at
 # exit too), an empty home in it, and the environment every run shares: no audio hardware, the CPU
-# Vulkan device, validation on, no radio overrides. Sets $settings_dir.
+# Vulkan device, validation on, no radio overrides, a network radio port of its own (tests run in
+# parallel). Sets $settings_dir.
 e2e_workdir() {
   work=$(mktemp -d "/tmp/halvex-$1-XXXXXX")
   if [ "${2:-}" = kill ]; then
@@ -46,6 +47,7 @@ e2e_workdir() {
   export ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy HALVEXAIR_VALIDATE=1
   export VK_ICD_FILENAMES=${VK_ICD_FILENAMES:-/usr/share/vulkan/icd.d/lvp_icd.x86_64.json}
   unset ZEMRA_HOLD ZEMRA_RESCUE ZEMRA_MODE
+  e2e_radio_port
   settings_dir="$XDG_CONFIG_HOME/halvex-air"
 }
 
@@ -120,9 +122,15 @@ e2e_show_outputs() {
   echo "--- stderr"; tail -40 "$work/err.txt"
 }
 
-# A random port for the network radio, so that parallel runs do not meet.
+# A random free port for the network radio, so that parallel runs do not meet.
 e2e_radio_port() {
-  export HALVEXAIR_RADIO_PORT=$((20000 + RANDOM % 20000))
+  local tries
+  for tries in 1 2 3 4 5 6 7 8; do
+    HALVEXAIR_RADIO_PORT=$((20000 + RANDOM % 20000))
+    # A connection taken means someone listens there already.
+    (: <"/dev/tcp/127.0.0.1/$HALVEXAIR_RADIO_PORT") 2>/dev/null || break
+  done
+  export HALVEXAIR_RADIO_PORT
 }
 
 # Starts the program $1 and, once its network radio listens, the radio client (the command line

@@ -69,9 +69,7 @@ master_port=$port
 
 e2e_settings 'airfield base\nmodel vortex-nitro\nlanguage en\nsim_over_wifi 1\nstick_mode 2\nhold_switch 0\nmaster_server 127.0.0.1\nmaster_port %s\nmp_pilot_name Tester\nmp_show_pilot_names 1\n' "$master_port"
 
-# A network radio on a port of the run's own holds the model on the ground with the throttle held
-# (no radio popup).
-e2e_radio_port
+# A network radio holds the model on the ground with the throttle held (no radio popup).
 start_program_and_radio "$program" "$radio" "$HALVEXAIR_RADIO_PORT" 1000 110
 wait_for_output '^FPS: [0-9]' 60 || fail "no frames within 60 s"
 focus_window

@@ -19,7 +19,7 @@ program=$2
 e2e_workdir e2e
 
 check_common_run() {
-  wait_for_output '^FPS: [0-9]' 30 || fail "no frame-rate line within 30 s"
+  wait_for_output '^FPS: [0-9]' 60 || fail "no frame-rate line within 60 s"
   stop_program
   [ "$code" = 0 ] || fail "exit code $code after SIGTERM"
   grep -aq '^Desktop resolution: [0-9]*x[0-9]*$' "$work/out.txt" || fail "no desktop resolution line"
@@ -80,9 +80,8 @@ damaged_content)
   ;;
 radio_link)
   e2e_settings 'sim_over_wifi 1\nfps_cap 60\n'
-  export HALVEXAIR_RADIO_PORT=$((20000 + RANDOM % 20000))
   start_program "$program"
-  wait_for_output '^> Halvex Zemra over network: ' 30 || fail "the network radio did not start"
+  wait_for_output '^> Halvex Zemra over network: ' 60 || fail "the network radio did not start"
   check_common_run
   ;;
 no_display)

@@ -27,7 +27,6 @@ e2e_fail_details() {
 [ "$scenario" = module_spool_up ] || e2e_under_xvfb 640x480x24 "$@"
 
 e2e_workdir sound kill
-export HALVEXAIR_RADIO_PORT=$((20000 + RANDOM % 20000))
 # raw-700 has no idle loop: its engine loop is silent while the motor stands and plays at full gain
 # once the governor drives the rotor, with a pitch that follows the rotor speed.
 e2e_settings 'model raw-700\nlanguage en\nsim_over_wifi 1\nfps_cap 60\nstick_mode 2\nhold_switch 0\n'

@@ -75,9 +75,7 @@ e2e_settings 'airfield base\nmodel vortex-nitro\nlanguage en\nsim_over_wifi 1\ns
 e2e_radio_port
 radio_channels
 
-start_program "$program"
-"$radio" "$HALVEXAIR_RADIO_PORT" "$work/radio.ctl" 110 >"$work/radio.txt" 2>&1 &
-client_pid=$!
+start_program_and_radio "$program" "$radio" "$HALVEXAIR_RADIO_PORT" "$work/radio.ctl" 110
 wait_for_output '^FPS: [0-9]' 60 || fail "no frames within 60 s"
 wait_for_output '^> Halvex Zemra over network: connected' 20 || fail "the radio did not connect"
 focus_window

@@ -13,7 +13,6 @@ client=$2
 E2E_FAIL_TAIL=30
 e2e_under_xvfb 1280x720x24 "$@"
 e2e_workdir gimbals kill
-export HALVEXAIR_RADIO_PORT=$((20000 + RANDOM % 20000))
 # Stick mode 2 and mode 3 as a further gimbal pair: two slots.
 e2e_settings 'model vortex-nitro\nlanguage en\nsim_over_wifi 1\nstick_mode 2\nhold_switch 0\nshow_stick_gimbals 1\ngimbal_other_modes 8\n'
 
