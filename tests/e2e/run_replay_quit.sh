@@ -39,7 +39,7 @@ mkdir -p "$folder"
 
 # Starts the program on the pilot's own airfield and model and opens the recording for replay.
 open_replay() {
-  rm -f "$e2e_ini"
+  rm -f "$settings_dir/imgui.ini"
   e2e_settings 'airfield base\nmodel vortex-nitro\nlanguage en\nsim_over_wifi 1\nstick_mode 2\nhold_switch 0\nfps_advice 0\n'
   # A connected radio keeps its popup away from the window (it holds the collective down).
   kill ${client_pid:-} 2>/dev/null
