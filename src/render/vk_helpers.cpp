@@ -60,27 +60,27 @@ void* mapWhole(VkDevice device, VkDeviceMemory memory, VkDeviceSize size) {
     return data;
 }
 
-void makeImage(const GpuDevice& gpu, const ImageSpec& spec, VkImage& image, VkDeviceMemory& memory) {
+void makeImage(const GpuDevice& gpu, const ImageDesc& desc, VkImage& image, VkDeviceMemory& memory) {
     image = VK_NULL_HANDLE;
     memory = VK_NULL_HANDLE;
     VkImageCreateInfo info{};
     info.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;
-    info.flags = spec.flags;
+    info.flags = desc.flags;
     info.imageType = VK_IMAGE_TYPE_2D;
-    info.extent = {spec.width, spec.height, 1};
-    info.mipLevels = spec.levels;
-    info.arrayLayers = spec.layers;
-    info.format = spec.format;
-    info.tiling = spec.tiling;
+    info.extent = {desc.width, desc.height, 1};
+    info.mipLevels = desc.levels;
+    info.arrayLayers = desc.layers;
+    info.format = desc.format;
+    info.tiling = desc.tiling;
     info.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
-    info.usage = spec.usage;
-    info.samples = spec.samples;
+    info.usage = desc.usage;
+    info.samples = desc.samples;
     info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
-    vkCheck(vkCreateImage(gpu.device, &info, nullptr, &image), "vkCreateImage", spec.failure);
+    vkCheck(vkCreateImage(gpu.device, &info, nullptr, &image), "vkCreateImage", desc.failure);
     try {
         VkMemoryRequirements req{};
         vkGetImageMemoryRequirements(gpu.device, image, &req);
-        memory = allocateDeviceMemory(gpu, req, spec.memory, "failed to allocate image memory!");
+        memory = allocateDeviceMemory(gpu, req, desc.memory, "failed to allocate image memory!");
         vkCheck(vkBindImageMemory(gpu.device, image, memory, 0), "vkBindImageMemory", "failed to bind image memory!");
     } catch (...) {
         vkDestroyImage(gpu.device, image, nullptr);
@@ -104,20 +104,20 @@ VkImageView makeImageView(VkDevice device, VkImage image, VkFormat format, VkIma
     return view;
 }
 
-VkSampler makeSampler(VkDevice device, const SamplerSpec& spec, const char* failure) {
+VkSampler makeSampler(VkDevice device, const SamplerDesc& desc, const char* failure) {
     VkSamplerCreateInfo info{};
     info.sType = VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO;
-    info.magFilter = spec.filter;
-    info.minFilter = spec.filter;
-    info.mipmapMode = spec.mipmapMode;
-    info.addressModeU = info.addressModeV = info.addressModeW = spec.addressMode;
+    info.magFilter = desc.filter;
+    info.minFilter = desc.filter;
+    info.mipmapMode = desc.mipmapMode;
+    info.addressModeU = info.addressModeV = info.addressModeW = desc.addressMode;
     info.mipLodBias = 0.0f;
-    info.anisotropyEnable = spec.anisotropy ? VK_TRUE : VK_FALSE;
-    info.maxAnisotropy = spec.maxAnisotropy;
+    info.anisotropyEnable = desc.anisotropy ? VK_TRUE : VK_FALSE;
+    info.maxAnisotropy = desc.maxAnisotropy;
     info.compareEnable = VK_FALSE;
     info.compareOp = VK_COMPARE_OP_ALWAYS;
-    info.minLod = spec.minLod;
-    info.maxLod = spec.maxLod;
+    info.minLod = desc.minLod;
+    info.maxLod = desc.maxLod;
     info.borderColor = VK_BORDER_COLOR_INT_OPAQUE_BLACK;
     info.unnormalizedCoordinates = VK_FALSE;
     VkSampler sampler = VK_NULL_HANDLE;

@@ -11,10 +11,10 @@
 
 #include "render/GpuDevice.h"
 #include "render/ImageLevel.h"
-#include "render/ImageSpec.h"
+#include "render/ImageDesc.h"
 #include "render/LayoutTransition.h"
 #include "render/OneShotQueue.h"
-#include "render/SamplerSpec.h"
+#include "render/SamplerDesc.h"
 
 // Thrown by endOneShot when the wait failed: the submitted work may still run, so what it reads
 // must not be freed.
@@ -34,13 +34,13 @@ void makeBuffer(const GpuDevice& gpu, VkDeviceSize size, VkBufferUsageFlags usag
 void freeBuffer(VkDevice device, VkBuffer& buffer, VkDeviceMemory& memory);
 // Maps `size` bytes from the start of a host-visible allocation.
 void* mapWhole(VkDevice device, VkDeviceMemory memory, VkDeviceSize size);
-// An image of the spec bound to an allocation of its own.
-void makeImage(const GpuDevice& gpu, const ImageSpec& spec, VkImage& image, VkDeviceMemory& memory);
+// An image so described, bound to an allocation of its own.
+void makeImage(const GpuDevice& gpu, const ImageDesc& desc, VkImage& image, VkDeviceMemory& memory);
 // A 2-D view of levels 0..levels-1 of layer 0.
 VkImageView makeImageView(VkDevice device, VkImage image, VkFormat format, VkImageAspectFlags aspect, uint32_t levels,
                           const char* failure = "failed to create image view!");
-// A sampler of the spec; throws `failure`.
-VkSampler makeSampler(VkDevice device, const SamplerSpec& spec, const char* failure);
+// A sampler so described; throws `failure`.
+VkSampler makeSampler(VkDevice device, const SamplerDesc& desc, const char* failure);
 // A shader module; refuses bytes that are not a SPIR-V module before they reach the driver.
 VkShaderModule makeShaderModule(VkDevice device, const std::vector<unsigned char>& code, const char* failure);
 // A begun one-time-submit primary command buffer from the queue's pool.

@@ -6,7 +6,7 @@
 
 #include <vulkan/vulkan.h>
 
-struct ImageSpec {
+struct ImageDesc {
     uint32_t width = 1;   // texels
     uint32_t height = 1;  // texels
     uint32_t levels = 1;

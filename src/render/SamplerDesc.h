@@ -3,7 +3,7 @@
 // address mode all three axes; no depth comparison, normalised coordinates, opaque black border.
 #include <vulkan/vulkan.h>
 
-struct SamplerSpec {
+struct SamplerDesc {
     VkFilter filter = VK_FILTER_LINEAR;
     VkSamplerMipmapMode mipmapMode = VK_SAMPLER_MIPMAP_MODE_LINEAR;
     VkSamplerAddressMode addressMode = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
