@@ -14,6 +14,7 @@
 
 #include "scene/WaterWedge.h"
 #include "scene/WindDrift.h"
+#include "world/InstanceSectors.h"
 #include "world/TreeDrawBatch.h"
 #include "world/ocean.h"
 
@@ -77,14 +78,19 @@ struct TerrainResources {
     // Per slot: the water grid's segments the last main block's view can see.
     std::array<WaterWedge, kTerrainSlots> waterWedges = {
         {{0, kWaterSegments}, {0, kWaterSegments}, {0, kWaterSegments}}};
+    // Per slot: the sectors of trees and grass the last main block's view and its mirror can see.
+    std::array<WaterWedge, kTerrainSlots> instanceWedges{}, mirroredInstanceWedges{};
+    glm::vec2 instanceCentre{0.0f};           // (x, z) the instances' sectors are around, world units
     glm::vec3 sunColour{0.0f}, skyColour{0.0f}, groundBounceColour{0.0f};
     GpuBuffer groundVertices, groundIndices;
     uint32_t groundIndexCount = 0;
     std::vector<TreeDrawBatch> groundDraws;   // the ground in compact index ranges (see splitIndexedDraw)
     GpuBuffer grassInstances;                 // only with grass
     uint32_t grassInstanceCount = 0;
+    InstanceSectors grassSectors;
     GpuBuffer treeVertices, treeIndices, treeInstances;
     std::vector<TreeDrawBatch> treeDrawBatches;
+    std::vector<InstanceSectors> treeSectors;  // per batch
     std::array<GpuTexture, 4> surfaceTextures{};  // ground, noise, foliage atlas, bark
     std::array<GpuTexture, 2> waterTextures{};    // ripples (repeat), depth map (clamp); only with water
     bool waterPresent = false;

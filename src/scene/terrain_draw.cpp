@@ -3,6 +3,7 @@
 #include "render/HelloTriangleApplication.h"
 
 #include "scene/terrain_uniforms.h"
+#include "world/instance_sectors.h"
 
 void HelloTriangleApplication::updateTerrainUniforms(uint32_t slot, const glm::mat4& view, const glm::mat4& projection,
                                                      const CameraState& camera, float w, float h, TerrainViewKind kind) {
@@ -44,10 +45,13 @@ void HelloTriangleApplication::updateTerrainUniforms(uint32_t slot, const glm::m
     const TerrainUniforms block = terrainUniformBlock(in, t.windDrift, double(SDL_GetTicks64()) * 0.001);
     std::memcpy(t.mainUniforms.mapped[slot], &block, sizeof block);
     t.waterWedges[slot] = visibleWaterWedge(projection * view, kWaterSegments, kWaterWedgeMargin);
+    const float eyeOffset = glm::length(glm::vec2(camera.eye.x, camera.eye.z) - t.instanceCentre);
+    t.instanceWedges[slot] = visibleInstanceWedge(projection * view, eyeOffset);
     if (t.waterPresent && t.reflectionUniforms.mapped.size() > slot) {
         const TerrainUniforms mirrored = reflectionUniformBlock(block, in, float(t.reflectionExtent.width),
                                                                 float(t.reflectionExtent.height));
         std::memcpy(t.reflectionUniforms.mapped[slot], &mirrored, sizeof mirrored);
+        t.mirroredInstanceWedges[slot] = visibleInstanceWedge(mirrored.viewProj, eyeOffset);
     }
 }
 
@@ -89,8 +93,10 @@ void HelloTriangleApplication::initTerrainShadowAndOcean() {
     endSingleTimeCommands(cmd, commandPool);
 }
 
+// Trees outside treeWedge's sectors are not drawn: the CPU device shades, clips and bins every
+// instance's vertices on one thread.
 void HelloTriangleApplication::recordTerrainTreesAndGround(VkCommandBuffer cmd, VkPipeline treePipeline,
-                                                           VkPipeline groundPipeline) {
+                                                           VkPipeline groundPipeline, const WaterWedge& treeWedge) {
     TerrainResources& t = terrain;
     if (!t.treeDrawBatches.empty()) {
         vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, treePipeline);
@@ -98,8 +104,12 @@ void HelloTriangleApplication::recordTerrainTreesAndGround(VkCommandBuffer cmd, 
         const VkDeviceSize offsets[2] = {0, 0};
         vkCmdBindVertexBuffers(cmd, 0, 2, buffers, offsets);
         vkCmdBindIndexBuffer(cmd, t.treeIndices.buffer, 0, VK_INDEX_TYPE_UINT32);
-        for (const TreeDrawBatch& b : t.treeDrawBatches)
-            vkCmdDrawIndexed(cmd, b.indexCount, b.instanceCount, b.firstIndex, b.vertexOffset, b.firstInstance);
+        for (size_t i = 0; i < t.treeDrawBatches.size(); ++i) {
+            const TreeDrawBatch& b = t.treeDrawBatches[i];
+            for (const InstanceRange& r :
+                 visibleInstanceRanges(t.treeSectors[i], treeWedge.firstSegment, treeWedge.segmentCount))
+                vkCmdDrawIndexed(cmd, b.indexCount, r.count, b.firstIndex, b.vertexOffset, b.firstInstance + r.offset);
+        }
     }
     if (t.groundIndexCount > 0 && t.groundVertices.buffer) {
         vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, groundPipeline);
@@ -122,9 +132,11 @@ void HelloTriangleApplication::recordTerrainDraw(VkCommandBuffer cmd, uint32_t s
         vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, t.grassPipeline);
         const VkDeviceSize offset = 0;
         vkCmdBindVertexBuffers(cmd, 0, 1, &t.grassInstances.buffer, &offset);
-        vkCmdDraw(cmd, 7, t.grassInstanceCount, 0, 0);
+        const WaterWedge& w = t.instanceWedges[slot];
+        for (const InstanceRange& r : visibleInstanceRanges(t.grassSectors, w.firstSegment, w.segmentCount))
+            vkCmdDraw(cmd, 7, r.count, 0, r.offset);
     }
-    recordTerrainTreesAndGround(cmd, t.treePipeline, t.groundPipeline);
+    recordTerrainTreesAndGround(cmd, t.treePipeline, t.groundPipeline, t.instanceWedges[slot]);
     vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, t.skyPipeline);
     vkCmdDraw(cmd, 3, 1, 0, 0);
 }

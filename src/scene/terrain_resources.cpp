@@ -240,6 +240,8 @@ void HelloTriangleApplication::createTerrainResources() {
         createTerrainBuffer(w.terrainIndices.data(), sizeof(uint32_t) * w.terrainIndices.size(), index, t.groundIndices);
         t.groundIndexCount = uint32_t(w.terrainIndices.size());
         t.grassInstanceCount = uint32_t(w.grassInstances.size());
+        t.grassSectors = w.grassSectors;
+        t.instanceCentre = w.centre;
         if (t.grassInstanceCount > 0)
             createTerrainBuffer(w.grassInstances.data(), sizeof(GrassInstance) * w.grassInstances.size(), vertex,
                                 t.grassInstances);
@@ -252,9 +254,14 @@ void HelloTriangleApplication::createTerrainResources() {
             createTerrainBuffer(w.treeDrawInstances.data(), sizeof(TreeDrawInstance) * w.treeDrawInstances.size(),
                                 vertex, t.treeInstances);
         // A batch is drawn only when the meshes it names were uploaded.
-        for (const TreeDrawBatch& b : w.treeDrawBatches)
-            if (t.treeVertices.buffer && t.treeIndices.buffer && b.indexCount > 0 && b.instanceCount > 0)
+        for (size_t i = 0; i < w.treeDrawBatches.size(); ++i) {
+            const TreeDrawBatch& b = w.treeDrawBatches[i];
+            if (t.treeVertices.buffer && t.treeIndices.buffer && b.indexCount > 0 && b.instanceCount > 0) {
                 t.treeDrawBatches.push_back(b);
+                t.treeSectors.push_back(i < w.treeBatchSectors.size() ? w.treeBatchSectors[i]
+                                                                      : InstanceSectors{b.instanceCount, {}});
+            }
+        }
 
         const MipTexture* surfaces[4] = {&w.groundTexture, &w.noiseTexture, &w.treeAtlas, &w.barkTexture};
         for (int k = 0; k < 4; ++k) createTerrainTexture(*surfaces[k], t.surfaceTextures[k], false);
@@ -416,5 +423,7 @@ void HelloTriangleApplication::destroyTerrainResources() {
     t.groundIndexCount = 0;
     t.groundDraws.clear();
     t.grassInstanceCount = 0;
+    t.grassSectors = {};
     t.treeDrawBatches.clear();
+    t.treeSectors.clear();
 }

@@ -11,6 +11,7 @@
 
 #include "effects/heli_fields.h"
 #include "render/camera_math.h"
+#include "world/instance_sectors.h"
 
 namespace {
 
@@ -251,4 +252,16 @@ WaterWedge visibleWaterWedge(const glm::mat4& viewProjection, uint32_t segments,
     // Whole segments from the one holding the start to the one holding the end.
     const uint32_t count = uint32_t(std::floor((start + arc) / step)) - first + 1;
     return count >= segments ? whole : WaterWedge{first, count};
+}
+
+WaterWedge visibleInstanceWedge(const glm::mat4& viewProjection, float eyeOffset) {
+    const WaterWedge whole{0, kInstanceSectors};
+    // Seen from the eye, an instance beyond the always-drawn radius lies at most asin(reach / radius)
+    // to the side of its base's azimuth around the centre; the eye's offset adds to the reach.
+    const float treeSide = (eyeOffset + kTreeReach) / kTreeAlwaysRadius;
+    const float grassSide = (eyeOffset + kGrassReach) / kGrassAlwaysRadius;
+    const float side = std::max(treeSide, grassSide);
+    if (!(side < 0.9f)) return whole;
+    constexpr float kSwayMargin = 0.05f;  // radians: crowns and tufts bend with the wind
+    return visibleWaterWedge(viewProjection, kInstanceSectors, kSwayMargin + std::asin(side));
 }

@@ -61,3 +61,9 @@ std::vector<TreeDrawBatch> splitIndexedDraw(std::vector<uint32_t>& indices, uint
 // by marginRadians on each side for the waves' sideways motion; the whole circle when the view holds
 // the vertical (looking down or up) or no narrower run covers it.
 WaterWedge visibleWaterWedge(const glm::mat4& viewProjection, uint32_t segments, float marginRadians);
+
+// The sectors of trees and grass (kInstanceSectors around the world's centre) that the view projection
+// x view can see from an eye eyeOffset world units (horizontally) from that centre: the view's run
+// widened by how far a crown or tuft reaches sideways and by the eye's offset from the sectors' apex;
+// all sectors when the eye is too far off for a run to be safe.
+WaterWedge visibleInstanceWedge(const glm::mat4& viewProjection, float eyeOffset);

@@ -3,6 +3,7 @@
 // textures, water maps and the sky. Owned by the renderer, rebuilt on every airfield load; moved,
 // never copied.
 #include "world/GrassInstance.h"
+#include "world/InstanceSectors.h"
 #include "world/MipTexture.h"
 #include "world/TerrainVertex.h"
 #include "world/TreeDrawBatch.h"
@@ -17,12 +18,15 @@
 struct ProceduralWorld {
     std::vector<TerrainVertex> terrainVertices;      // polar terrain mesh around the pilot
     std::vector<uint32_t> terrainIndices;            // triangle list, absolute vertex indices
+    glm::vec2 centre{0.0f};                          // (x, z) the world was built around, world units
     std::vector<GrassInstance> grassInstances;       // empty on coast and lighter airfields
+    InstanceSectors grassSectors;                    // grassInstances ordered for culling to the view
     float grassRadius = 75.0f;                       // world units: 75 with grass, 0 without
     std::vector<TreeVertex> treeVertices;            // the ten tree meshes one after the other
     std::vector<uint32_t> treeIndices;               // per mesh, counted from the mesh's first vertex
     std::vector<TreeDrawInstance> treeDrawInstances; // grouped by batch
     std::vector<TreeDrawBatch> treeDrawBatches;      // one per tree kind and distance class
+    std::vector<InstanceSectors> treeBatchSectors;   // per batch: its instances ordered for culling
     MipTexture groundTexture;                        // grass, or sand on coast airfields
     MipTexture noiseTexture;                         // four-channel noise data
     MipTexture treeAtlas;                            // foliage atlas, 512 x 256

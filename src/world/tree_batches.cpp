@@ -1,6 +1,7 @@
 #include "world/tree_batches.h"
 
 #include "world/TerrainParams.h"
+#include "world/instance_sectors.h"
 #include "world/tree_mesh.h"
 #include "world/trees.h"
 
@@ -25,6 +26,7 @@ void buildTreeMeshes(const TerrainParams& params, float ex, float ez, Procedural
     world.treeIndices.clear();
     world.treeDrawInstances.clear();
     world.treeDrawBatches.clear();
+    world.treeBatchSectors.clear();
 
     // Ten meshes: kind 0 near, kind 0 far, kind 1 near, ...
     MeshRange ranges[kTreeKinds][2];
@@ -75,6 +77,8 @@ void buildTreeMeshes(const TerrainParams& params, float ex, float ez, Procedural
             batch.firstInstance = static_cast<uint32_t>(first);
             batch.instanceCount = static_cast<uint32_t>(count);
             world.treeDrawBatches.push_back(batch);
+            world.treeBatchSectors.push_back(
+                sortRunBySector(world.treeDrawInstances, first, count, glm::vec2(ex, ez), kTreeAlwaysRadius));
         }
     }
 }

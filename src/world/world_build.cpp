@@ -7,6 +7,7 @@
 #include "world/procedural_textures.h"
 #include "world/sky.h"
 #include "world/terrain.h"
+#include "world/instance_sectors.h"
 #include "world/tree_batches.h"
 #include "world/trees.h"
 #include "world/world_math.h"
@@ -170,13 +171,17 @@ void buildWorldAt(const TerrainParams& params, float ex, float ez, ProceduralWor
     world.skySize = cube.size;
     world.skyTexels = std::move(cube.texels);
 
+    world.centre = glm::vec2(ex, ez);
     buildTerrainMesh(p.lighterTerrain, ex, ez, world.terrainVertices, world.terrainIndices);
 
     if (!p.lighterTerrain && !p.beach) {
         buildGrass(p, ex, ez, world.grassInstances);
+        world.grassSectors = sortRunBySector(world.grassInstances, 0, world.grassInstances.size(), glm::vec2(ex, ez),
+                                             kGrassAlwaysRadius);
         world.grassRadius = kGrassDiscRadius;
     } else {
         world.grassInstances.clear();
+        world.grassSectors = {};
         world.grassRadius = 0.0f;
     }
 

@@ -420,3 +420,27 @@ TEST(VisibleWaterWedgeTest, PitchedDownCameraStillSeesAheadOnly) {
     EXPECT_FALSE(wedgeHolds(w, 1.0f + 3.14159265f, 192));
     EXPECT_LT(w.segmentCount, 192u);
 }
+
+TEST(VisibleInstanceWedgeTest, WidenedByCrownReachAndEyeOffset) {
+    // Trees beyond 60 units reach up to 15 units sideways: seen from the centre, a crown can show
+    // asin(15 / 60) past the view's edge; an eye 10 units off the centre adds to that reach.
+    struct Case {
+        float azimuth, eyeOffset;
+    };
+    const float fovY = 1.0f, aspect = 16.0f / 9.0f;
+    const float half = std::atan(std::tan(fovY * 0.5f) * aspect);
+    for (const Case& c : {Case{0.0f, 0.0f}, Case{2.5f, 0.0f}, Case{-1.2f, 10.0f}, Case{3.1f, 5.0f}}) {
+        const WaterWedge w = visibleInstanceWedge(cameraLooking(c.azimuth, 0.0f, fovY, aspect), c.eyeOffset);
+        const float side = std::asin((c.eyeOffset + 15.0f) / 60.0f);
+        for (float f : {-1.0f, -0.5f, 0.0f, 0.5f, 1.0f})
+            EXPECT_TRUE(wedgeHolds(w, c.azimuth + f * (half + side), 64)) << c.azimuth << " " << f;
+        EXPECT_FALSE(wedgeHolds(w, c.azimuth + 3.14159265f, 64)) << c.azimuth;
+    }
+}
+
+TEST(VisibleInstanceWedgeTest, EyeFarFromTheCentreOrLookingDownDrawsAll) {
+    for (const auto& [pitch, offset] : {std::pair{0.0f, 45.0f}, std::pair{0.0f, 500.0f}, std::pair{-1.5707f, 0.0f}}) {
+        const WaterWedge w = visibleInstanceWedge(cameraLooking(0.7f, pitch, 1.0f, 16.0f / 9.0f), offset);
+        EXPECT_EQ(w.segmentCount, 64u) << pitch << " " << offset;
+    }
+}

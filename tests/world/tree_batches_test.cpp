@@ -1,5 +1,8 @@
 #include "world/tree_batches.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "world/TerrainParams.h"
 #include "world/terrain.h"
 #include "world/tree_mesh.h"
@@ -101,14 +104,32 @@ TEST_F(TreeBatches, BatchesPartitionTheInstances) {
         EXPECT_EQ(next, world.treeDrawInstances.size());
         EXPECT_EQ(world.treeDrawInstances.size(), placements.size());
 
-        // Each batch holds exactly the trees of its kind and class, in placement order.
-        for (const TreeDrawBatch& b : world.treeDrawBatches) {
+        // Each batch holds exactly the trees of its kind and class: those within 60 units of the centre
+        // first, then the others by 64 azimuth sectors, each group in placement order.
+        ASSERT_EQ(world.treeBatchSectors.size(), world.treeDrawBatches.size());
+        const auto groupOf = [ex, ez](const TreePlacement& t) {
+            if (horizontalDistance(t.x, t.z, ex, ez) <= 60.0f) return -1;
+            double a = std::atan2(double(t.z - ez), double(t.x - ex));
+            if (a < 0.0) a += 2.0 * 3.14159265358979;
+            return int(a / (2.0 * 3.14159265358979 / 64.0));
+        };
+        for (size_t bi = 0; bi < world.treeDrawBatches.size(); ++bi) {
+            const TreeDrawBatch& b = world.treeDrawBatches[bi];
             const int mesh = meshOf(b, starts);
             const int kind = mesh / 2;
             const bool nearMesh = mesh % 2 == 0;
+            std::vector<TreePlacement> mine;
+            for (const TreePlacement& t : placements)
+                if (t.type == kind && (horizontalDistance(t.x, t.z, ex, ez) <= limit) == nearMesh) mine.push_back(t);
+            std::stable_sort(mine.begin(), mine.end(),
+                             [&](const TreePlacement& l, const TreePlacement& r) { return groupOf(l) < groupOf(r); });
+            const InstanceSectors& sectors = world.treeBatchSectors[bi];
+            EXPECT_EQ(sectors.nearCount,
+                      uint32_t(std::count_if(mine.begin(), mine.end(), [&](auto& t) { return groupOf(t) < 0; })));
+            ASSERT_EQ(sectors.starts.size(), 65u);
+            EXPECT_EQ(sectors.starts.back(), b.instanceCount);
             uint32_t i = b.firstInstance;
-            for (const TreePlacement& t : placements) {
-                if (t.type != kind || (horizontalDistance(t.x, t.z, ex, ez) <= limit) != nearMesh) continue;
+            for (const TreePlacement& t : mine) {
                 ASSERT_LT(i, b.firstInstance + b.instanceCount) << "mesh " << mesh;
                 const TreeDrawInstance& d = world.treeDrawInstances[i++];
                 EXPECT_EQ(d.position, glm::vec3(t.x, t.y, t.z));
