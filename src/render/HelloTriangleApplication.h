@@ -65,6 +65,7 @@
 #include "effects/WreckPartState.h"
 #include "render/LightUniforms.h"
 #include "render/ObjectUniforms.h"
+#include "render/PostEffectsState.h"
 #include "render/ReadbackSlot.h"
 #include "render/SkyboxCubemap.h"
 #include "scene/ModelPart.h"
@@ -174,47 +175,11 @@ public:
     float gimbalPivot[3] = {0.0f, 0.0f, 0.0f};   // model units
     float gimbalScale = 1.0f;
 
-    // ---- post effects ----
-    VkSampler blurSampler = VK_NULL_HANDLE;
-    VkRenderPass blurRenderPass = VK_NULL_HANDLE;
-    VkDescriptorSetLayout blurDescriptorSetLayout = VK_NULL_HANDLE;
-    VkDescriptorPool blurDescriptorPool = VK_NULL_HANDLE;
-    VkPipelineLayout blurPipelineLayout = VK_NULL_HANDLE;
-    VkPipeline blurPipeline = VK_NULL_HANDLE;
-    VkPipelineLayout shimmerPipelineLayout = VK_NULL_HANDLE;
-    VkPipeline shimmerPipeline = VK_NULL_HANDLE;
-    VkPipelineLayout plumeMaskPipelineLayout = VK_NULL_HANDLE;
-    VkPipeline plumeMaskPipeline = VK_NULL_HANDLE;
-    VkPipelineLayout backdropPipelineLayout = VK_NULL_HANDLE;
-    VkPipeline backdropPipeline = VK_NULL_HANDLE;
-    bool backdropReady = false;
+    // ---- post effects (post_effects.cpp) ----
+    PostEffectsState post;
     // Set by initUi once the UI's draw-data renderer exists; the post-effect images are registered as
-    // UI textures (blurUiTextures, shimmerUiTextures) only while it is set.
+    // UI textures (post.blurUiTextures, post.shimmerUiTextures) only while it is set.
     bool uiBackendReady = false;
-    uint32_t blurPoolSets = 0;  // sets blurDescriptorPool was made for: two per swap-chain image
-    // Targets of the current swap chain, one entry per swap-chain image (createPostEffectTargets;
-    // destroyed by destroyPostEffectTargets from cleanupSwapChain).
-    VkExtent2D blurExtent{1, 1};  // a quarter of the swap chain per side, at least 1
-    std::vector<VkImage> blurImages;
-    std::vector<VkDeviceMemory> blurImageMemories;
-    std::vector<VkImageView> blurImageViews;
-    std::vector<VkFramebuffer> blurFramebuffers;
-    std::vector<VkDescriptorSet> blurSourceSets;      // the finished swap-chain image, for blur and shimmer
-    std::vector<VkDescriptorSet> windowBackdropSets;  // the blur image, for the window backdrops
-    std::vector<VkImage> shimmerImages;               // 512 x 512
-    std::vector<VkDeviceMemory> shimmerImageMemories;
-    std::vector<VkImageView> shimmerImageViews;
-    std::vector<VkFramebuffer> shimmerFramebuffers;
-    // UI texture ids of the blur and shimmer views (blurSampler, shader-read-only), one per swap-chain
-    // image in image order; empty while no UI renderer exists. The frame composition draws
-    // shimmerUiTextures[imageIndex] over shimmerRect when shimmerVisible.
-    std::vector<ImTextureID> blurUiTextures;
-    std::vector<ImTextureID> shimmerUiTextures;
-    bool shimmerVisible = false;                    // this frame's shimmer pass ran
-    float shimmerRect[4] = {0.0f, 0.0f, 0.0f, 0.0f};  // its xmin, ymin, xmax, ymax, framebuffer pixels
-    float sunGlareLevel = 0.0f;                     // the glare's eased dimming level, 0..1
-    bool shimmerClockStarted = false;
-    std::chrono::steady_clock::time_point shimmerClockStart{};  // first shimmer pass that drew
 
     // ---- UI pass ----
     VkRenderPass uiRenderPass = VK_NULL_HANDLE;
@@ -526,9 +491,9 @@ public:
     void createPlumeMaskPipeline();
     // The stick-gimbal display's pipeline.
     void createGimbalPipeline();
-    // The backdrop blur's pipeline (blurRenderPass).
+    // The backdrop blur's pipeline (post.blurRenderPass).
     void createBlurPipeline();
-    // The heat shimmer's pipeline (blurRenderPass).
+    // The heat shimmer's pipeline (post.blurRenderPass).
     void createShimmerPipeline();
     // The blurred window backdrop's pipeline (uiRenderPass).
     void createBackdropPipeline();

@@ -48,7 +48,7 @@ void HelloTriangleApplication::createBlurDescriptorSetLayout() {
     info.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO;
     info.bindingCount = 1;
     info.pBindings = &binding;
-    vkCheck(vkCreateDescriptorSetLayout(device, &info, nullptr, &blurDescriptorSetLayout),
+    vkCheck(vkCreateDescriptorSetLayout(device, &info, nullptr, &post.blurDescriptorSetLayout),
             "vkCreateDescriptorSetLayout", "failed to create blur descriptor set layout!");
 }
 
@@ -63,13 +63,13 @@ void HelloTriangleApplication::createBlurDescriptorPool() {
     info.poolSizeCount = 1;
     info.pPoolSizes = &size;
     info.maxSets = sets;
-    vkCheck(vkCreateDescriptorPool(device, &info, nullptr, &blurDescriptorPool), "vkCreateDescriptorPool",
+    vkCheck(vkCreateDescriptorPool(device, &info, nullptr, &post.blurDescriptorPool), "vkCreateDescriptorPool",
             "failed to create blur descriptor pool!");
-    blurPoolSets = sets;
+    post.blurPoolSets = sets;
 }
 
 void HelloTriangleApplication::createBlurSampler() {
-    blurSampler = makeSampler(device, {}, "failed to create blur sampler!");
+    post.blurSampler = makeSampler(device, {}, "failed to create blur sampler!");
 }
 
 void HelloTriangleApplication::createIntroDescriptorSetLayout() {
@@ -278,20 +278,20 @@ void HelloTriangleApplication::cleanup() {
             destroyBuffer(gimbalMeshBuffers[i], gimbalMeshMemories[i]);
         }
 
-        vkDestroyPipeline(device, take(blurPipeline), nullptr);
-        vkDestroyPipelineLayout(device, take(blurPipelineLayout), nullptr);
-        vkDestroyPipeline(device, take(shimmerPipeline), nullptr);
-        vkDestroyPipelineLayout(device, take(shimmerPipelineLayout), nullptr);
-        vkDestroyPipeline(device, take(plumeMaskPipeline), nullptr);
-        vkDestroyPipelineLayout(device, take(plumeMaskPipelineLayout), nullptr);
-        vkDestroyRenderPass(device, take(blurRenderPass), nullptr);
-        vkDestroyPipeline(device, take(backdropPipeline), nullptr);
-        vkDestroyPipelineLayout(device, take(backdropPipelineLayout), nullptr);
+        vkDestroyPipeline(device, take(post.blurPipeline), nullptr);
+        vkDestroyPipelineLayout(device, take(post.blurPipelineLayout), nullptr);
+        vkDestroyPipeline(device, take(post.shimmerPipeline), nullptr);
+        vkDestroyPipelineLayout(device, take(post.shimmerPipelineLayout), nullptr);
+        vkDestroyPipeline(device, take(post.plumeMaskPipeline), nullptr);
+        vkDestroyPipelineLayout(device, take(post.plumeMaskPipelineLayout), nullptr);
+        vkDestroyRenderPass(device, take(post.blurRenderPass), nullptr);
+        vkDestroyPipeline(device, take(post.backdropPipeline), nullptr);
+        vkDestroyPipelineLayout(device, take(post.backdropPipelineLayout), nullptr);
         vkDestroyRenderPass(device, take(uiRenderPass), nullptr);
-        vkDestroyDescriptorSetLayout(device, take(blurDescriptorSetLayout), nullptr);
-        vkDestroyDescriptorPool(device, take(blurDescriptorPool), nullptr);
-        blurPoolSets = 0;
-        vkDestroySampler(device, take(blurSampler), nullptr);
+        vkDestroyDescriptorSetLayout(device, take(post.blurDescriptorSetLayout), nullptr);
+        vkDestroyDescriptorPool(device, take(post.blurDescriptorPool), nullptr);
+        post.blurPoolSets = 0;
+        vkDestroySampler(device, take(post.blurSampler), nullptr);
 
         vkDestroyDescriptorPool(device, take(sceneDescriptorPool), nullptr);
         sceneDescriptorSets.clear();

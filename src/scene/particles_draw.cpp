@@ -34,7 +34,7 @@ void HelloTriangleApplication::buildParticleQuads(uint32_t slot) {
 }
 
 void HelloTriangleApplication::drawPlumeMask(VkCommandBuffer cmd) {
-    if (!plumeMaskPipeline || !heliState || !settings || !cameraState) return;
+    if (!post.plumeMaskPipeline || !heliState || !settings || !cameraState) return;
     PlumeSegment plume;
     const float worldScale = flightParams ? flightParams->worldScale : 4.0f;
     if (!exhaustPlumeSegment(*heliState, *settings, activeGraphics, worldScale, plume)) return;
@@ -44,7 +44,7 @@ void HelloTriangleApplication::drawPlumeMask(VkCommandBuffer cmd) {
     const VkRect2D scissor{{0, 0}, swapChainExtent};
     vkCmdSetViewport(cmd, 0, 1, &viewport);
     vkCmdSetScissor(cmd, 0, 1, &scissor);
-    vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, plumeMaskPipeline);
-    vkCmdPushConstants(cmd, plumeMaskPipelineLayout, VK_SHADER_STAGE_VERTEX_BIT, 0, sizeof corners, corners.data());
+    vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, post.plumeMaskPipeline);
+    vkCmdPushConstants(cmd, post.plumeMaskPipelineLayout, VK_SHADER_STAGE_VERTEX_BIT, 0, sizeof corners, corners.data());
     vkCmdDraw(cmd, 4, 1, 0, 0);
 }
