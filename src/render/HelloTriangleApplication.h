@@ -64,6 +64,7 @@
 #include "net/RemotePilot.h"
 #include "effects/WreckPartState.h"
 #include "render/LightUniforms.h"
+#include "render/FrameSlots.h"
 #include "render/ObjectUniforms.h"
 #include "render/PostEffectsState.h"
 #include "render/ReadbackSlot.h"
@@ -73,6 +74,7 @@
 #include "scene/ModelTextureSet.h"
 #include "scene/LoadedModel.h"
 #include "scene/ModelRequestBook.h"
+#include "scene/ParticlesState.h"
 #include "ui/ui_renderer.h"
 #include "scene/TerrainResources.h"
 #include "scene/TerrainViewKind.h"
@@ -80,8 +82,6 @@
 #include "ui/ScreenshotNote.h"
 #include "replay/RecordingInfo.h"
 
-// Frame slots: each owns a command buffer, its semaphores and fence, and its uniform buffers.
-inline constexpr int MAX_FRAMES_IN_FLIGHT = 3;
 // Bytes of the per-frame light block (LightUniforms).
 inline constexpr VkDeviceSize kLightUniformSize = 224;
 // Per-object uniform slots of one frame.
@@ -156,11 +156,6 @@ public:
     VkDeviceMemory rotorDiscImageMemory = VK_NULL_HANDLE;
     VkImageView rotorDiscImageView = VK_NULL_HANDLE;
     VkSampler rotorDiscSampler = VK_NULL_HANDLE;
-    VkPipelineLayout dustPipelineLayout = VK_NULL_HANDLE;
-    VkPipeline dustPipeline = VK_NULL_HANDLE;
-    std::array<VkBuffer, MAX_FRAMES_IN_FLIGHT> particleVertexBuffers{};
-    std::array<VkDeviceMemory, MAX_FRAMES_IN_FLIGHT> particleVertexMemories{};
-    std::array<void*, MAX_FRAMES_IN_FLIGHT> particleVertexMapped{};
     VkBuffer tailDiscQuadBuffer = VK_NULL_HANDLE;
     VkDeviceMemory tailDiscQuadMemory = VK_NULL_HANDLE;
     VkBuffer rotorDiscMeshBuffer = VK_NULL_HANDLE;
@@ -174,6 +169,9 @@ public:
     float gimbalCentre[3] = {0.0f, 0.0f, 0.0f};  // model units
     float gimbalPivot[3] = {0.0f, 0.0f, 0.0f};   // model units
     float gimbalScale = 1.0f;
+
+    // ---- particles (src/scene/particles_draw.cpp) ----
+    ParticlesState particles;
 
     // ---- post effects (post_effects.cpp) ----
     PostEffectsState post;
@@ -307,7 +305,7 @@ public:
     bool ownHeliHidden = false;               // the own helicopter is left out of every pass
     uint64_t previousUniformCounter = 0;      // performance counter of the previous update, 0 = none
 
-    // ---- frame: readback, screenshot, shadow throttle, particles ----
+    // ---- frame: readback, screenshot, shadow throttle ----
     VkCommandBuffer currentCommandBuffer = VK_NULL_HANDLE;  // the one being recorded (UI callbacks)
     std::array<ReadbackSlot, MAX_FRAMES_IN_FLIGHT> readbackSlots{};
     uint32_t readbackWidth = 0;           // extent the readback buffers were made for, 0 = none
@@ -316,7 +314,6 @@ public:
     int screenshotCountdown = 0;          // frames until a requested screenshot is copied, 0 = none
     uint32_t lastShadowUpdateTicks = 0;   // ms tick of the last shadow throttle reset
     int shadowPassesSinceUpdate = 0;
-    uint32_t particleVertexCount = 0;     // vertices of the current slot's particle quads
 
     // ---- heads-up layout (written by the heads-up display, read next frame by the gimbal row) ----
     float headspeedPanelRight = 0.0f;     // right edge of the headspeed panel, UI units, 0 = hidden
@@ -655,7 +652,7 @@ public:
     void bakeTerrainCubemap();
 
     // ==== particles and stick gimbals (src/scene/particles_draw.cpp) ====
-    // The slot's particle quads; sets particleVertexCount.
+    // The slot's particle quads; sets particles.vertexCount.
     void buildParticleQuads(uint32_t slot);
     // Records the stick-gimbal display inside the main pass.
     void drawStickGimbals(VkCommandBuffer cmd);

@@ -58,8 +58,8 @@ void HelloTriangleApplication::drawFrame() {
 
     updateUniformBuffer(slot);
     // Loading-screen frames before the scene set-up have no particle buffers to build into.
-    if (particleVertexMapped[slot]) buildParticleQuads(slot);
-    else particleVertexCount = 0;
+    if (particles.vertexMapped[slot]) buildParticleQuads(slot);
+    else particles.vertexCount = 0;
     if (sceneReady && cameraState) {
         const float zoom = adaptiveFovScale(cameraState->camAdaptive, cameraState->followDistance);
         if (zoom != cameraState->fovScale) cameraState->fovScale = zoom;
@@ -259,14 +259,14 @@ void HelloTriangleApplication::recordCommandBuffer(VkCommandBuffer cmd, uint32_t
         recordWaterDraw(cmd, slot);
         bindSceneSet();
     }
-    if (!skip.dust && particleVertexCount > 0 && particleVertexBuffers[slot]) {
-        vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, dustPipeline);
+    if (!skip.dust && particles.vertexCount > 0 && particles.vertexBuffers[slot]) {
+        vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, particles.pipeline);
         const glm::mat4 viewProjection = cameraState->projection * cameraState->view;
-        vkCmdPushConstants(cmd, dustPipelineLayout, VK_SHADER_STAGE_VERTEX_BIT, 0, sizeof viewProjection,
+        vkCmdPushConstants(cmd, particles.pipelineLayout, VK_SHADER_STAGE_VERTEX_BIT, 0, sizeof viewProjection,
                            &viewProjection);
         const VkDeviceSize zero = 0;
-        vkCmdBindVertexBuffers(cmd, 0, 1, &particleVertexBuffers[slot], &zero);
-        vkCmdDraw(cmd, particleVertexCount, 1, 0, 0);
+        vkCmdBindVertexBuffers(cmd, 0, 1, &particles.vertexBuffers[slot], &zero);
+        vkCmdDraw(cmd, particles.vertexCount, 1, 0, 0);
     }
     drawPlumeMask(cmd);
     if (!skip.gimbal) drawStickGimbals(cmd);

@@ -264,11 +264,11 @@ void HelloTriangleApplication::cleanup() {
         }
 
         destroyBuffer(mainDiscQuadBuffer, mainDiscQuadMemory);
-        vkDestroyPipeline(device, take(dustPipeline), nullptr);
-        vkDestroyPipelineLayout(device, take(dustPipelineLayout), nullptr);
+        vkDestroyPipeline(device, take(particles.pipeline), nullptr);
+        vkDestroyPipelineLayout(device, take(particles.pipelineLayout), nullptr);
         for (int i = 0; i < MAX_FRAMES_IN_FLIGHT; ++i) {
-            destroyBuffer(particleVertexBuffers[i], particleVertexMemories[i]);
-            particleVertexMapped[i] = nullptr;
+            destroyBuffer(particles.vertexBuffers[i], particles.vertexMemories[i]);
+            particles.vertexMapped[i] = nullptr;
         }
         destroyBuffer(tailDiscQuadBuffer, tailDiscQuadMemory);
         destroyBuffer(rotorDiscMeshBuffer, rotorDiscMeshMemory);

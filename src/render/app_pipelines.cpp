@@ -147,9 +147,9 @@ void HelloTriangleApplication::createShadowRotorPipeline() {
 }
 
 void HelloTriangleApplication::createDustPipeline() {
-    dustPipelineLayout = makePipelineLayout(device, {}, 64, VK_SHADER_STAGE_VERTEX_BIT,
+    particles.pipelineLayout = makePipelineLayout(device, {}, 64, VK_SHADER_STAGE_VERTEX_BIT,
                                             "failed to create dust pipeline layout!");
-    dustPipeline = buildPipeline(device, {.vertexCode = shader(*this, "dust", ".vspv"),
+    particles.pipeline = buildPipeline(device, {.vertexCode = shader(*this, "dust", ".vspv"),
                                           .fragmentCode = shader(*this, "dust", ".fspv"),
                                           .bindings = kParticleBindings,
                                           .attributes = kParticleAttributes,
@@ -157,7 +157,7 @@ void HelloTriangleApplication::createDustPipeline() {
                                           .blend = Blend::Alpha,
                                           .samples = msaaSamples,
                                           .renderPass = renderPass,
-                                          .layout = dustPipelineLayout,
+                                          .layout = particles.pipelineLayout,
                                           .failure = "failed to create dust pipeline!"});
 }
 

@@ -158,9 +158,9 @@ void HelloTriangleApplication::createRotorDiscQuads() {
 void HelloTriangleApplication::createParticleBuffers() {
     for (int i = 0; i < MAX_FRAMES_IN_FLIGHT; ++i) {
         createBuffer(kParticleBufferBytes, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT,
-                     VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT, particleVertexBuffers[i],
-                     particleVertexMemories[i]);
-        particleVertexMapped[i] = mapMemory(particleVertexMemories[i], kParticleBufferBytes);
+                     VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT, particles.vertexBuffers[i],
+                     particles.vertexMemories[i]);
+        particles.vertexMapped[i] = mapMemory(particles.vertexMemories[i], kParticleBufferBytes);
     }
 }
 

@@ -19,8 +19,8 @@ ParticleDrawState particleDraw;
 }  // namespace
 
 void HelloTriangleApplication::buildParticleQuads(uint32_t slot) {
-    particleVertexCount = 0;
-    if (!heliState || !cameraState || slot >= particleVertexMapped.size() || !particleVertexMapped[slot]) return;
+    particles.vertexCount = 0;
+    if (!heliState || !cameraState || slot >= particles.vertexMapped.size() || !particles.vertexMapped[slot]) return;
     ParticleView camera;
     camera.view = cameraState->view;
     camera.eye = cameraState->eye;
@@ -29,8 +29,8 @@ void HelloTriangleApplication::buildParticleQuads(uint32_t slot) {
     // The buffer holds kParticleBufferVertices; whatever the lists hold, never write past it.
     static_assert(kParticleBufferVertices * sizeof(ParticleVertex) == 806400, "the slot buffers hold 806,400 bytes");
     const size_t count = buildParticleVertices(*heliState, camera, particleDraw.vertices, kParticleBufferVertices);
-    particleVertexCount = static_cast<uint32_t>(count);
-    if (count > 0) std::memcpy(particleVertexMapped[slot], particleDraw.vertices.data(), count * sizeof(ParticleVertex));
+    particles.vertexCount = static_cast<uint32_t>(count);
+    if (count > 0) std::memcpy(particles.vertexMapped[slot], particleDraw.vertices.data(), count * sizeof(ParticleVertex));
 }
 
 void HelloTriangleApplication::drawPlumeMask(VkCommandBuffer cmd) {
