@@ -64,6 +64,7 @@
 #include "net/RemotePilot.h"
 #include "effects/WreckPartState.h"
 #include "render/LightUniforms.h"
+#include "render/LoadingScreenState.h"
 #include "render/FrameSlots.h"
 #include "render/ObjectUniforms.h"
 #include "render/PostEffectsState.h"
@@ -201,16 +202,8 @@ public:
     VkPipeline skyboxPipeline = VK_NULL_HANDLE;
     SkyboxCubemap skyboxCubemap;  // the airfield's sky; a 1 x 1 grey cube stands in until one loads
 
-    // ---- loading screen ----
-    VkDescriptorSetLayout introDescriptorSetLayout = VK_NULL_HANDLE;
-    VkDescriptorPool introDescriptorPool = VK_NULL_HANDLE;
-    std::array<VkDescriptorSet, MAX_FRAMES_IN_FLIGHT> introDescriptorSets{};
-    VkPipelineLayout introPipelineLayout = VK_NULL_HANDLE;
-    VkPipeline introPipeline = VK_NULL_HANDLE;
-    VkImage introImage = VK_NULL_HANDLE;
-    VkDeviceMemory introImageMemory = VK_NULL_HANDLE;
-    VkImageView introImageView = VK_NULL_HANDLE;
-    VkSampler introSampler = VK_NULL_HANDLE;
+    // ---- loading screen (app_lifetime.cpp) ----
+    LoadingScreenState intro;
 
     // ---- user interface ----
     float uiScale = 1.0f;

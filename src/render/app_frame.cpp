@@ -137,12 +137,12 @@ void HelloTriangleApplication::recordLoadingScreen(VkCommandBuffer cmd, uint32_t
     const VkRect2D scissor{{0, 0}, swapChainExtent};
     vkCmdSetViewport(cmd, 0, 1, &viewport);
     vkCmdSetScissor(cmd, 0, 1, &scissor);
-    vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, introPipelineLayout, 0, 1,
-                            &introDescriptorSets[currentFrame], 0, nullptr);
-    vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, introPipeline);
+    vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, intro.pipelineLayout, 0, 1,
+                            &intro.descriptorSets[currentFrame], 0, nullptr);
+    vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, intro.pipeline);
     // The window size, not the swap-chain extent: the picture fills the whole window.
     const int32_t push[7] = {int32_t(width), int32_t(height), 0, 0, int32_t(width), int32_t(height), loadProgress};
-    vkCmdPushConstants(cmd, introPipelineLayout, VK_SHADER_STAGE_VERTEX_BIT, 0, sizeof push, push);
+    vkCmdPushConstants(cmd, intro.pipelineLayout, VK_SHADER_STAGE_VERTEX_BIT, 0, sizeof push, push);
     vkCmdDraw(cmd, 4, 1, 0, 0);
     vkCmdEndRenderPass(cmd);
 

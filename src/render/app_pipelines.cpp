@@ -61,15 +61,15 @@ bool detailedLighting() { return !activeGraphics.simpleLighting; }
 // no depth test or write, no blending, RGB written; 28 bytes of push constants for the vertex
 // stage {window width, height, rectangle x, y, width, height, progress}.
 void HelloTriangleApplication::createIntroPipeline() {
-    introPipelineLayout = makePipelineLayout(device, {introDescriptorSetLayout}, 28, VK_SHADER_STAGE_VERTEX_BIT,
+    intro.pipelineLayout = makePipelineLayout(device, {intro.descriptorSetLayout}, 28, VK_SHADER_STAGE_VERTEX_BIT,
                                              "failed to create pipeline layout!");
-    introPipeline = buildPipeline(device, {.vertexCode = shader(*this, "ui", ".vspv"),
+    intro.pipeline = buildPipeline(device, {.vertexCode = shader(*this, "ui", ".vspv"),
                                            .fragmentCode = shader(*this, "ui", ".fspv"),
                                            .topology = VK_PRIMITIVE_TOPOLOGY_TRIANGLE_STRIP,
                                            .writeMask = kWriteRgb,
                                            .samples = msaaSamples,
                                            .renderPass = renderPass,
-                                           .layout = introPipelineLayout});
+                                           .layout = intro.pipelineLayout});
 }
 
 void HelloTriangleApplication::createModelPipelines(bool reflection) {
