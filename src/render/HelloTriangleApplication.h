@@ -68,7 +68,7 @@
 #include "render/FrameSlots.h"
 #include "render/ObjectUniforms.h"
 #include "render/PostEffectsState.h"
-#include "render/ReadbackSlot.h"
+#include "render/ReadbackState.h"
 #include "render/SkyboxCubemap.h"
 #include "scene/ModelPart.h"
 #include "scene/ModelPartConfig.h"
@@ -231,9 +231,6 @@ public:
     std::vector<GpuChoice> gpuChoices;
     std::string automaticGpuName;
 
-    // ---- frame readback ----
-    bool swapChainTransferSrc = false;  // the swap-chain images can be copied from
-
     // ---- user-interface state ----
     UiTuning uiTuning;
 
@@ -298,13 +295,11 @@ public:
     bool ownHeliHidden = false;               // the own helicopter is left out of every pass
     uint64_t previousUniformCounter = 0;      // performance counter of the previous update, 0 = none
 
-    // ---- frame: readback, screenshot, shadow throttle ----
+    // ---- frame readback and screenshot request (app_frame.cpp) ----
+    ReadbackState readback;
+
+    // ---- frame: the command buffer being recorded, shadow throttle ----
     VkCommandBuffer currentCommandBuffer = VK_NULL_HANDLE;  // the one being recorded (UI callbacks)
-    std::array<ReadbackSlot, MAX_FRAMES_IN_FLIGHT> readbackSlots{};
-    uint32_t readbackWidth = 0;           // extent the readback buffers were made for, 0 = none
-    uint32_t readbackHeight = 0;
-    bool readbackHostCoherent = true;
-    int screenshotCountdown = 0;          // frames until a requested screenshot is copied, 0 = none
     uint32_t lastShadowUpdateTicks = 0;   // ms tick of the last shadow throttle reset
     int shadowPassesSinceUpdate = 0;
 

@@ -46,7 +46,7 @@ void HelloTriangleApplication::createSwapChain() {
     info.clipped = VK_TRUE;
     vkCheck(vkCreateSwapchainKHR(device, &info, nullptr, &swapChain), "vkCreateSwapchainKHR",
             "failed to create swap chain!");
-    swapChainTransferSrc = transferSrc;
+    readback.swapChainTransferSrc = transferSrc;
 
     uint32_t count = 0;
     vkCheck(vkGetSwapchainImagesKHR(device, swapChain, &count, nullptr), "vkGetSwapchainImagesKHR",

@@ -236,7 +236,7 @@ void HelloTriangleApplication::buildUiFrame(uint32_t imageIndex) {
     const bool chordsAllowed = !io.WantTextInput && !firstStart;
     std::vector<UiShortcut> actions;
     for (UiShortcut action : shortcutsForPresses(ui.keyPresses, chordsAllowed)) {
-        if (action == UiShortcut::Screenshot) requestScreenshot(screenshotCountdown, 2);
+        if (action == UiShortcut::Screenshot) requestScreenshot(readback.screenshotCountdown, 2);
         else actions.push_back(action);
     }
     ui.keyPresses.clear();

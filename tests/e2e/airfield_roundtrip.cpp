@@ -96,7 +96,7 @@ std::vector<unsigned char> screenshot(const std::string& label, int& w, int& h) 
     std::set<std::string> before;
     std::error_code error;
     for (const auto& e : std::filesystem::directory_iterator(desktop, error)) before.insert(e.path().string());
-    app.screenshotCountdown = 2;
+    app.readback.screenshotCountdown = 2;
     frames(6);
     ScreenshotResult result;
     pollScreenshotResult(result);

@@ -30,7 +30,7 @@ void frames(int n) {
 // user interface takes the writer's result for its note, so the result is read from the note.
 std::string takeScreenshot(const std::string& label) {
     app.screenshotNote = ScreenshotNote{};
-    app.screenshotCountdown = 2;
+    app.readback.screenshotCountdown = 2;
     frames(6);
     bool done = false;
     for (int i = 0; i < 500 && !done; ++i) {
