@@ -69,7 +69,7 @@
 #include "render/ObjectUniforms.h"
 #include "render/PostEffectsState.h"
 #include "render/ReadbackState.h"
-#include "render/SkyboxCubemap.h"
+#include "render/SkyBoxState.h"
 #include "scene/ModelPart.h"
 #include "scene/ModelPartConfig.h"
 #include "scene/ModelTextureSet.h"
@@ -196,11 +196,8 @@ public:
     // ---- own model textures ----
     TextureSet modelTextures;
 
-    // ---- sky box ----
-    VkBuffer skyboxVertexBuffer = VK_NULL_HANDLE;
-    VkDeviceMemory skyboxVertexBufferMemory = VK_NULL_HANDLE;
-    VkPipeline skyboxPipeline = VK_NULL_HANDLE;
-    SkyboxCubemap skyboxCubemap;  // the airfield's sky; a 1 x 1 grey cube stands in until one loads
+    // ---- sky box (app_skybox.cpp) ----
+    SkyBoxState sky;
 
     // ---- loading screen (app_lifetime.cpp) ----
     LoadingScreenState intro;
@@ -567,10 +564,10 @@ public:
     void remakeModelTextureDescriptors();
 
     // ==== sky box (app_skybox.cpp) ====
-    // Builds skyboxCubemap for the current airfield (generated sky or six photo faces); false, with
+    // Builds sky.cubemap for the current airfield (generated sky or six photo faces); false, with
     // the old cube kept and the reason printed, when the faces cannot be used.
     bool loadSkyboxCubemap();
-    // Replaces skyboxCubemap by a cube made from six faces in layer order; throws on Vulkan failures.
+    // Replaces sky.cubemap by a cube made from six faces in layer order; throws on Vulkan failures.
     bool createCubemapView(const void* pixels, uint32_t width, uint32_t height, uint32_t bytesPerPixel,
                            VkFormat format, bool generateMips);
     // The cube's sampler: linear, clamped, levels 0..mipLevels.
@@ -636,7 +633,7 @@ public:
     void recordTerrainTreesAndGround(VkCommandBuffer cmd, VkPipeline treePipeline, VkPipeline groundPipeline);
     // The bake render pass for the swap chain's colour kind (sets bakeSamples and bakeFormat).
     void createBakeRenderPass();
-    // Renders the landscape from the camera into a 1536 x 1536 cube that becomes skyboxCubemap.
+    // Renders the landscape from the camera into a 1536 x 1536 cube that becomes sky.cubemap.
     void bakeTerrainCubemap();
 
     // ==== particles and stick gimbals (src/scene/particles_draw.cpp) ====

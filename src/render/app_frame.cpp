@@ -240,13 +240,13 @@ void HelloTriangleApplication::recordCommandBuffer(VkCommandBuffer cmd, uint32_t
             recordTerrainDraw(cmd, slot);
             bindSceneSet();
         } else {
-            vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, skyboxPipeline);
+            vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, sky.pipeline);
             // A generated sky holds linear radiance above 1; the sky box shaders tone map it.
             const int32_t highRange = settings && settings->airfieldSettings.proceduralTerrain ? 1 : 0;
             vkCmdPushConstants(cmd, modelPipelineLayout, VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT, 0,
                                sizeof highRange, &highRange);
             const VkDeviceSize zero = 0;
-            vkCmdBindVertexBuffers(cmd, 0, 1, &skyboxVertexBuffer, &zero);
+            vkCmdBindVertexBuffers(cmd, 0, 1, &sky.vertexBuffer, &zero);
             vkCmdDraw(cmd, 36, 1, 0, 0);
         }
     }
@@ -363,7 +363,7 @@ void HelloTriangleApplication::rebuildAirfield() {
     }
     destroyTerrainResources();
     loadSkyboxCubemap();
-    vkDestroyPipeline(device, take(skyboxPipeline), nullptr);
+    vkDestroyPipeline(device, take(sky.pipeline), nullptr);
     createSkyboxPipelines();
     if (settings && settings->airfieldSettings.proceduralTerrain) createTerrainResources();
     createDescriptorSets();

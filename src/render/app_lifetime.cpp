@@ -252,7 +252,7 @@ void HelloTriangleApplication::cleanup() {
         destroyTerrainResources();
 
         // The sky box draws with modelPipelineLayout (destroyed above).
-        vkDestroyPipeline(device, take(skyboxPipeline), nullptr);
+        vkDestroyPipeline(device, take(sky.pipeline), nullptr);
         vkDestroyPipeline(device, take(intro.pipeline), nullptr);
         vkDestroyPipelineLayout(device, take(intro.pipelineLayout), nullptr);
 
@@ -312,7 +312,7 @@ void HelloTriangleApplication::cleanup() {
         vkDestroyImage(device, take(discShadowMap), nullptr);
         vkFreeMemory(device, take(discShadowMapMemory), nullptr);
 
-        destroyCubemap(skyboxCubemap);
+        destroyCubemap(sky.cubemap);
 
         vkDestroySampler(device, take(rotorDiscSampler), nullptr);
         vkDestroyImageView(device, take(rotorDiscImageView), nullptr);
@@ -325,7 +325,7 @@ void HelloTriangleApplication::cleanup() {
         vkDestroyDescriptorPool(device, take(modelTextureDescriptorPool), nullptr);
         modelTextureDescriptorSets.clear();
 
-        destroyBuffer(skyboxVertexBuffer, skyboxVertexBufferMemory);
+        destroyBuffer(sky.vertexBuffer, sky.vertexBufferMemory);
         destroyPartBuffers(modelParts);
         modelParts.clear();
         destroyLoadedModels();

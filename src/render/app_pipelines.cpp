@@ -118,7 +118,7 @@ void HelloTriangleApplication::createRotorPipeline(bool reflection) {
 void HelloTriangleApplication::createSkyboxPipelines() {
     const bool sunBloom = settings && settings->airfieldSettings.sunBloom;
     const char* fragment = sunBloom && detailedLighting() ? "skybox_pc" : "skybox";
-    skyboxPipeline =
+    sky.pipeline =
         buildPipeline(device, {.vertexCode = shader(*this, "skybox", ".vspv"),
                                .fragmentCode = shader(*this, fragment, ".fspv"),
                                .bindings = kSkyboxBindings,
