@@ -1,7 +1,8 @@
 #pragma once
 // The application object: the whole renderer, and with it the scene and the user interface, lives in
-// one instance, `app` (renderer.cpp). This header is the class's index: its state first, then its
-// members by section, each section defined in a source file of its own:
+// one instance, `app` (renderer.cpp). This header is the class's index: its state first (a section's
+// state is one record declared beside that section: `post`, `particles`, `intro`, `readback`, `sky`,
+// `terrain`), then its members by section, each section defined in a source file of its own:
 //   app_device.cpp     instance, validation messenger, GPU choice, logical device
 //   app_swapchain.cpp  swap chain, render passes, colour/depth targets, framebuffers, rebuild
 //   app_resources.cpp  buffers, images, one-shot uploads, textures, shader files
