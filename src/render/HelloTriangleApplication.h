@@ -1,7 +1,8 @@
 #pragma once
 // The application object: the whole renderer, and with it the scene and the user interface, lives in
-// one instance, `app` (renderer.cpp). This header is the class's index: its state first, then its
-// members by section, each section defined in a source file of its own:
+// one instance, `app` (renderer.cpp). This header is the class's index: its state first (a section's
+// state is one record declared beside that section: `post`, `particles`, `intro`, `readback`, `sky`,
+// `terrain`), then its members by section, each section defined in a source file of its own:
 //   app_device.cpp     instance, validation messenger, GPU choice, logical device
 //   app_swapchain.cpp  swap chain, render passes, colour/depth targets, framebuffers, rebuild
 //   app_resources.cpp  buffers, images, one-shot uploads, textures, shader files
@@ -64,14 +65,18 @@
 #include "net/RemotePilot.h"
 #include "effects/WreckPartState.h"
 #include "render/LightUniforms.h"
+#include "render/LoadingScreenState.h"
+#include "render/FrameSlots.h"
 #include "render/ObjectUniforms.h"
-#include "render/ReadbackSlot.h"
-#include "render/SkyboxCubemap.h"
+#include "render/PostEffectsState.h"
+#include "render/ReadbackState.h"
+#include "render/SkyBoxState.h"
 #include "scene/ModelPart.h"
 #include "scene/ModelPartConfig.h"
 #include "scene/ModelTextureSet.h"
 #include "scene/LoadedModel.h"
 #include "scene/ModelRequestBook.h"
+#include "scene/ParticlesState.h"
 #include "ui/ui_renderer.h"
 #include "scene/TerrainResources.h"
 #include "scene/TerrainViewKind.h"
@@ -79,8 +84,6 @@
 #include "ui/ScreenshotNote.h"
 #include "replay/RecordingInfo.h"
 
-// Frame slots: each owns a command buffer, its semaphores and fence, and its uniform buffers.
-inline constexpr int MAX_FRAMES_IN_FLIGHT = 3;
 // Bytes of the per-frame light block (LightUniforms).
 inline constexpr VkDeviceSize kLightUniformSize = 224;
 // Per-object uniform slots of one frame.
@@ -155,11 +158,6 @@ public:
     VkDeviceMemory rotorDiscImageMemory = VK_NULL_HANDLE;
     VkImageView rotorDiscImageView = VK_NULL_HANDLE;
     VkSampler rotorDiscSampler = VK_NULL_HANDLE;
-    VkPipelineLayout dustPipelineLayout = VK_NULL_HANDLE;
-    VkPipeline dustPipeline = VK_NULL_HANDLE;
-    std::array<VkBuffer, MAX_FRAMES_IN_FLIGHT> particleVertexBuffers{};
-    std::array<VkDeviceMemory, MAX_FRAMES_IN_FLIGHT> particleVertexMemories{};
-    std::array<void*, MAX_FRAMES_IN_FLIGHT> particleVertexMapped{};
     VkBuffer tailDiscQuadBuffer = VK_NULL_HANDLE;
     VkDeviceMemory tailDiscQuadMemory = VK_NULL_HANDLE;
     VkBuffer rotorDiscMeshBuffer = VK_NULL_HANDLE;
@@ -174,47 +172,14 @@ public:
     float gimbalPivot[3] = {0.0f, 0.0f, 0.0f};   // model units
     float gimbalScale = 1.0f;
 
-    // ---- post effects ----
-    VkSampler blurSampler = VK_NULL_HANDLE;
-    VkRenderPass blurRenderPass = VK_NULL_HANDLE;
-    VkDescriptorSetLayout blurDescriptorSetLayout = VK_NULL_HANDLE;
-    VkDescriptorPool blurDescriptorPool = VK_NULL_HANDLE;
-    VkPipelineLayout blurPipelineLayout = VK_NULL_HANDLE;
-    VkPipeline blurPipeline = VK_NULL_HANDLE;
-    VkPipelineLayout shimmerPipelineLayout = VK_NULL_HANDLE;
-    VkPipeline shimmerPipeline = VK_NULL_HANDLE;
-    VkPipelineLayout plumeMaskPipelineLayout = VK_NULL_HANDLE;
-    VkPipeline plumeMaskPipeline = VK_NULL_HANDLE;
-    VkPipelineLayout backdropPipelineLayout = VK_NULL_HANDLE;
-    VkPipeline backdropPipeline = VK_NULL_HANDLE;
-    bool backdropReady = false;
+    // ---- particles (src/scene/particles_draw.cpp) ----
+    ParticlesState particles;
+
+    // ---- post effects (post_effects.cpp) ----
+    PostEffectsState post;
     // Set by initUi once the UI's draw-data renderer exists; the post-effect images are registered as
-    // UI textures (blurUiTextures, shimmerUiTextures) only while it is set.
+    // UI textures (post.blurUiTextures, post.shimmerUiTextures) only while it is set.
     bool uiBackendReady = false;
-    uint32_t blurPoolSets = 0;  // sets blurDescriptorPool was made for: two per swap-chain image
-    // Targets of the current swap chain, one entry per swap-chain image (createPostEffectTargets;
-    // destroyed by destroyPostEffectTargets from cleanupSwapChain).
-    VkExtent2D blurExtent{1, 1};  // a quarter of the swap chain per side, at least 1
-    std::vector<VkImage> blurImages;
-    std::vector<VkDeviceMemory> blurImageMemories;
-    std::vector<VkImageView> blurImageViews;
-    std::vector<VkFramebuffer> blurFramebuffers;
-    std::vector<VkDescriptorSet> blurSourceSets;      // the finished swap-chain image, for blur and shimmer
-    std::vector<VkDescriptorSet> windowBackdropSets;  // the blur image, for the window backdrops
-    std::vector<VkImage> shimmerImages;               // 512 x 512
-    std::vector<VkDeviceMemory> shimmerImageMemories;
-    std::vector<VkImageView> shimmerImageViews;
-    std::vector<VkFramebuffer> shimmerFramebuffers;
-    // UI texture ids of the blur and shimmer views (blurSampler, shader-read-only), one per swap-chain
-    // image in image order; empty while no UI renderer exists. The frame composition draws
-    // shimmerUiTextures[imageIndex] over shimmerRect when shimmerVisible.
-    std::vector<ImTextureID> blurUiTextures;
-    std::vector<ImTextureID> shimmerUiTextures;
-    bool shimmerVisible = false;                    // this frame's shimmer pass ran
-    float shimmerRect[4] = {0.0f, 0.0f, 0.0f, 0.0f};  // its xmin, ymin, xmax, ymax, framebuffer pixels
-    float sunGlareLevel = 0.0f;                     // the glare's eased dimming level, 0..1
-    bool shimmerClockStarted = false;
-    std::chrono::steady_clock::time_point shimmerClockStart{};  // first shimmer pass that drew
 
     // ---- UI pass ----
     VkRenderPass uiRenderPass = VK_NULL_HANDLE;
@@ -232,22 +197,11 @@ public:
     // ---- own model textures ----
     TextureSet modelTextures;
 
-    // ---- sky box ----
-    VkBuffer skyboxVertexBuffer = VK_NULL_HANDLE;
-    VkDeviceMemory skyboxVertexBufferMemory = VK_NULL_HANDLE;
-    VkPipeline skyboxPipeline = VK_NULL_HANDLE;
-    SkyboxCubemap skyboxCubemap;  // the airfield's sky; a 1 x 1 grey cube stands in until one loads
+    // ---- sky box (app_skybox.cpp) ----
+    SkyBoxState sky;
 
-    // ---- loading screen ----
-    VkDescriptorSetLayout introDescriptorSetLayout = VK_NULL_HANDLE;
-    VkDescriptorPool introDescriptorPool = VK_NULL_HANDLE;
-    std::array<VkDescriptorSet, MAX_FRAMES_IN_FLIGHT> introDescriptorSets{};
-    VkPipelineLayout introPipelineLayout = VK_NULL_HANDLE;
-    VkPipeline introPipeline = VK_NULL_HANDLE;
-    VkImage introImage = VK_NULL_HANDLE;
-    VkDeviceMemory introImageMemory = VK_NULL_HANDLE;
-    VkImageView introImageView = VK_NULL_HANDLE;
-    VkSampler introSampler = VK_NULL_HANDLE;
+    // ---- loading screen (app_lifetime.cpp) ----
+    LoadingScreenState intro;
 
     // ---- user interface ----
     float uiScale = 1.0f;
@@ -274,9 +228,6 @@ public:
     bool restartRequested = false;
     std::vector<GpuChoice> gpuChoices;
     std::string automaticGpuName;
-
-    // ---- frame readback ----
-    bool swapChainTransferSrc = false;  // the swap-chain images can be copied from
 
     // ---- user-interface state ----
     UiTuning uiTuning;
@@ -342,16 +293,13 @@ public:
     bool ownHeliHidden = false;               // the own helicopter is left out of every pass
     uint64_t previousUniformCounter = 0;      // performance counter of the previous update, 0 = none
 
-    // ---- frame: readback, screenshot, shadow throttle, particles ----
+    // ---- frame readback and screenshot request (app_frame.cpp) ----
+    ReadbackState readback;
+
+    // ---- frame: the command buffer being recorded, shadow throttle ----
     VkCommandBuffer currentCommandBuffer = VK_NULL_HANDLE;  // the one being recorded (UI callbacks)
-    std::array<ReadbackSlot, MAX_FRAMES_IN_FLIGHT> readbackSlots{};
-    uint32_t readbackWidth = 0;           // extent the readback buffers were made for, 0 = none
-    uint32_t readbackHeight = 0;
-    bool readbackHostCoherent = true;
-    int screenshotCountdown = 0;          // frames until a requested screenshot is copied, 0 = none
     uint32_t lastShadowUpdateTicks = 0;   // ms tick of the last shadow throttle reset
     int shadowPassesSinceUpdate = 0;
-    uint32_t particleVertexCount = 0;     // vertices of the current slot's particle quads
 
     // ---- heads-up layout (written by the heads-up display, read next frame by the gimbal row) ----
     float headspeedPanelRight = 0.0f;     // right edge of the headspeed panel, UI units, 0 = hidden
@@ -526,9 +474,9 @@ public:
     void createPlumeMaskPipeline();
     // The stick-gimbal display's pipeline.
     void createGimbalPipeline();
-    // The backdrop blur's pipeline (blurRenderPass).
+    // The backdrop blur's pipeline (post.blurRenderPass).
     void createBlurPipeline();
-    // The heat shimmer's pipeline (blurRenderPass).
+    // The heat shimmer's pipeline (post.blurRenderPass).
     void createShimmerPipeline();
     // The blurred window backdrop's pipeline (uiRenderPass).
     void createBackdropPipeline();
@@ -617,10 +565,10 @@ public:
     void remakeModelTextureDescriptors();
 
     // ==== sky box (app_skybox.cpp) ====
-    // Builds skyboxCubemap for the current airfield (generated sky or six photo faces); false, with
+    // Builds sky.cubemap for the current airfield (generated sky or six photo faces); false, with
     // the old cube kept and the reason printed, when the faces cannot be used.
     bool loadSkyboxCubemap();
-    // Replaces skyboxCubemap by a cube made from six faces in layer order; throws on Vulkan failures.
+    // Replaces sky.cubemap by a cube made from six faces in layer order; throws on Vulkan failures.
     bool createCubemapView(const void* pixels, uint32_t width, uint32_t height, uint32_t bytesPerPixel,
                            VkFormat format, bool generateMips);
     // The cube's sampler: linear, clamped, levels 0..mipLevels.
@@ -687,11 +635,11 @@ public:
                                      const WaterWedge& treeWedge);
     // The bake render pass for the swap chain's colour kind (sets bakeSamples and bakeFormat).
     void createBakeRenderPass();
-    // Renders the landscape from the camera into a 1536 x 1536 cube that becomes skyboxCubemap.
+    // Renders the landscape from the camera into a 1536 x 1536 cube that becomes sky.cubemap.
     void bakeTerrainCubemap();
 
     // ==== particles and stick gimbals (src/scene/particles_draw.cpp) ====
-    // The slot's particle quads; sets particleVertexCount.
+    // The slot's particle quads; sets particles.vertexCount.
     void buildParticleQuads(uint32_t slot);
     // Records the stick-gimbal display inside the main pass.
     void drawStickGimbals(VkCommandBuffer cmd);

@@ -58,8 +58,8 @@ void HelloTriangleApplication::drawFrame() {
 
     updateUniformBuffer(slot);
     // Loading-screen frames before the scene set-up have no particle buffers to build into.
-    if (particleVertexMapped[slot]) buildParticleQuads(slot);
-    else particleVertexCount = 0;
+    if (particles.vertexMapped[slot]) buildParticleQuads(slot);
+    else particles.vertexCount = 0;
     if (sceneReady && cameraState) {
         const float zoom = adaptiveFovScale(cameraState->camAdaptive, cameraState->followDistance);
         if (zoom != cameraState->fovScale) cameraState->fovScale = zoom;
@@ -137,12 +137,12 @@ void HelloTriangleApplication::recordLoadingScreen(VkCommandBuffer cmd, uint32_t
     const VkRect2D scissor{{0, 0}, swapChainExtent};
     vkCmdSetViewport(cmd, 0, 1, &viewport);
     vkCmdSetScissor(cmd, 0, 1, &scissor);
-    vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, introPipelineLayout, 0, 1,
-                            &introDescriptorSets[currentFrame], 0, nullptr);
-    vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, introPipeline);
+    vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, intro.pipelineLayout, 0, 1,
+                            &intro.descriptorSets[currentFrame], 0, nullptr);
+    vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, intro.pipeline);
     // The window size, not the swap-chain extent: the picture fills the whole window.
     const int32_t push[7] = {int32_t(width), int32_t(height), 0, 0, int32_t(width), int32_t(height), loadProgress};
-    vkCmdPushConstants(cmd, introPipelineLayout, VK_SHADER_STAGE_VERTEX_BIT, 0, sizeof push, push);
+    vkCmdPushConstants(cmd, intro.pipelineLayout, VK_SHADER_STAGE_VERTEX_BIT, 0, sizeof push, push);
     vkCmdDraw(cmd, 4, 1, 0, 0);
     vkCmdEndRenderPass(cmd);
 
@@ -240,13 +240,13 @@ void HelloTriangleApplication::recordCommandBuffer(VkCommandBuffer cmd, uint32_t
             recordTerrainDraw(cmd, slot);
             bindSceneSet();
         } else {
-            vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, skyboxPipeline);
+            vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, sky.pipeline);
             // A generated sky holds linear radiance above 1; the sky box shaders tone map it.
             const int32_t highRange = settings && settings->airfieldSettings.proceduralTerrain ? 1 : 0;
             vkCmdPushConstants(cmd, modelPipelineLayout, VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT, 0,
                                sizeof highRange, &highRange);
             const VkDeviceSize zero = 0;
-            vkCmdBindVertexBuffers(cmd, 0, 1, &skyboxVertexBuffer, &zero);
+            vkCmdBindVertexBuffers(cmd, 0, 1, &sky.vertexBuffer, &zero);
             vkCmdDraw(cmd, 36, 1, 0, 0);
         }
     }
@@ -259,14 +259,14 @@ void HelloTriangleApplication::recordCommandBuffer(VkCommandBuffer cmd, uint32_t
         recordWaterDraw(cmd, slot);
         bindSceneSet();
     }
-    if (!skip.dust && particleVertexCount > 0 && particleVertexBuffers[slot]) {
-        vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, dustPipeline);
+    if (!skip.dust && particles.vertexCount > 0 && particles.vertexBuffers[slot]) {
+        vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, particles.pipeline);
         const glm::mat4 viewProjection = cameraState->projection * cameraState->view;
-        vkCmdPushConstants(cmd, dustPipelineLayout, VK_SHADER_STAGE_VERTEX_BIT, 0, sizeof viewProjection,
+        vkCmdPushConstants(cmd, particles.pipelineLayout, VK_SHADER_STAGE_VERTEX_BIT, 0, sizeof viewProjection,
                            &viewProjection);
         const VkDeviceSize zero = 0;
-        vkCmdBindVertexBuffers(cmd, 0, 1, &particleVertexBuffers[slot], &zero);
-        vkCmdDraw(cmd, particleVertexCount, 1, 0, 0);
+        vkCmdBindVertexBuffers(cmd, 0, 1, &particles.vertexBuffers[slot], &zero);
+        vkCmdDraw(cmd, particles.vertexCount, 1, 0, 0);
     }
     drawPlumeMask(cmd);
     if (!skip.gimbal) drawStickGimbals(cmd);
@@ -363,17 +363,17 @@ void HelloTriangleApplication::rebuildAirfield() {
     }
     destroyTerrainResources();
     loadSkyboxCubemap();
-    vkDestroyPipeline(device, take(skyboxPipeline), nullptr);
+    vkDestroyPipeline(device, take(sky.pipeline), nullptr);
     createSkyboxPipelines();
     if (settings && settings->airfieldSettings.proceduralTerrain) createTerrainResources();
     createDescriptorSets();
 }
 
 void HelloTriangleApplication::handOffReadback(uint32_t slot) {
-    ReadbackSlot& r = readbackSlots[slot];
+    ReadbackSlot& r = readback.slots[slot];
     if (!r.pending) return;
     r.pending = false;
-    if (!readbackHostCoherent) {
+    if (!readback.hostCoherent) {
         VkMappedMemoryRange range{};
         range.sType = VK_STRUCTURE_TYPE_MAPPED_MEMORY_RANGE;
         range.memory = r.memory;
@@ -382,30 +382,30 @@ void HelloTriangleApplication::handOffReadback(uint32_t slot) {
         vkCheckResult(vkInvalidateMappedMemoryRanges(device, 1, &range), "vkInvalidateMappedMemoryRanges");
     }
     const bool rgba = readbackIsRgba(swapChainImageFormat);
-    const int w = int(readbackWidth);
-    const int h = int(readbackHeight);
+    const int w = int(readback.width);
+    const int h = int(readback.height);
     if (r.forScreenshot) captureScreenshot(w, h, r.mapped, w * 4, rgba);
     if (r.forScreenShare) submitScreenShareFrame(w, h, r.mapped, w * 4, rgba);
 }
 
 void HelloTriangleApplication::recordReadback(VkCommandBuffer cmd, uint32_t imageIndex) {
-    ReadbackSlot& r = readbackSlots[currentFrame];
+    ReadbackSlot& r = readback.slots[currentFrame];
     r.pending = false;
     bool wantShot = false;
-    if (screenshotCountdown > 0) wantShot = --screenshotCountdown == 0;
+    if (readback.screenshotCountdown > 0) wantShot = --readback.screenshotCountdown == 0;
     const bool wantShare = isScreenShareActive() && screenShareFrameDue();
     r.forScreenshot = false;
     r.forScreenShare = false;
     if (!wantShot && !wantShare) return;
     const bool formatOk = readbackFormatSupported(swapChainImageFormat);
-    const bool canCopy = swapChainTransferSrc && ensureReadbackBuffers();
+    const bool canCopy = readback.swapChainTransferSrc && ensureReadbackBuffers();
     if (wantShot && !(canCopy && formatOk)) {
         std::fprintf(stderr, "Screenshot: this frame cannot be copied back\n");
         std::fflush(stderr);
         noteUnreadableScreenshot();
     }
     if (!canCopy || !(wantShare || (wantShot && formatOk))) return;
-    ReadbackSlot& slot = readbackSlots[currentFrame];
+    ReadbackSlot& slot = readback.slots[currentFrame];
     slot.forScreenShare = wantShare;
     slot.forScreenshot = wantShot && formatOk;
 
@@ -423,7 +423,7 @@ void HelloTriangleApplication::recordReadback(VkCommandBuffer cmd, uint32_t imag
                          0, nullptr, 1, &toCopy);
     VkBufferImageCopy region{};
     region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
-    region.imageExtent = {readbackWidth, readbackHeight, 1};
+    region.imageExtent = {readback.width, readback.height, 1};
     vkCmdCopyImageToBuffer(cmd, swapChainImages[imageIndex], VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, slot.buffer, 1,
                            &region);
     VkImageMemoryBarrier back = toCopy;
@@ -448,14 +448,14 @@ void HelloTriangleApplication::recordReadback(VkCommandBuffer cmd, uint32_t imag
 }
 
 bool HelloTriangleApplication::ensureReadbackBuffers() {
-    const bool exist = readbackSlots[0].buffer != VK_NULL_HANDLE;
-    if (exist && readbackWidth == swapChainExtent.width && readbackHeight == swapChainExtent.height) return true;
-    if (exist || readbackSlots[1].buffer || readbackSlots[2].buffer) destroyReadbackBuffers(true);
+    const bool exist = readback.slots[0].buffer != VK_NULL_HANDLE;
+    if (exist && readback.width == swapChainExtent.width && readback.height == swapChainExtent.height) return true;
+    if (exist || readback.slots[1].buffer || readback.slots[2].buffer) destroyReadbackBuffers(true);
     const VkDeviceSize bytes = VkDeviceSize(swapChainExtent.width) * swapChainExtent.height * 4;
     if (bytes == 0) return false;
     VkPhysicalDeviceMemoryProperties memoryProps{};
     vkGetPhysicalDeviceMemoryProperties(physicalDevice, &memoryProps);
-    for (ReadbackSlot& r : readbackSlots) {
+    for (ReadbackSlot& r : readback.slots) {
         VkBufferCreateInfo info{};
         info.sType = VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO;
         info.size = bytes;
@@ -470,7 +470,7 @@ bool HelloTriangleApplication::ensureReadbackBuffers() {
             type = findMemoryTypeIndex(memoryProps, req.memoryTypeBits,
                                        VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT);
         if (type < 0) return false;
-        readbackHostCoherent =
+        readback.hostCoherent =
             (memoryProps.memoryTypes[type].propertyFlags & VK_MEMORY_PROPERTY_HOST_COHERENT_BIT) != 0;
         VkMemoryAllocateInfo alloc{};
         alloc.sType = VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO;
@@ -480,8 +480,8 @@ bool HelloTriangleApplication::ensureReadbackBuffers() {
         if (!vkCheckResult(vkBindBufferMemory(device, r.buffer, r.memory, 0), "vkBindBufferMemory")) return false;
         if (!vkCheckResult(vkMapMemory(device, r.memory, 0, VK_WHOLE_SIZE, 0, &r.mapped), "vkMapMemory")) return false;
     }
-    readbackWidth = swapChainExtent.width;
-    readbackHeight = swapChainExtent.height;
+    readback.width = swapChainExtent.width;
+    readback.height = swapChainExtent.height;
     return true;
 }
 
@@ -491,10 +491,10 @@ void HelloTriangleApplication::destroyReadbackBuffers(bool waitIdle) {
         std::lock_guard<std::mutex> lock(graphicsQueueMutex);
         vkCheckResult(vkDeviceWaitIdle(device), "vkDeviceWaitIdle");
     }
-    for (ReadbackSlot& r : readbackSlots) {
+    for (ReadbackSlot& r : readback.slots) {
         destroyBuffer(r.buffer, r.memory);
         r = ReadbackSlot{};
     }
-    readbackWidth = 0;
-    readbackHeight = 0;
+    readback.width = 0;
+    readback.height = 0;
 }

@@ -48,7 +48,7 @@ void HelloTriangleApplication::createBlurDescriptorSetLayout() {
     info.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO;
     info.bindingCount = 1;
     info.pBindings = &binding;
-    vkCheck(vkCreateDescriptorSetLayout(device, &info, nullptr, &blurDescriptorSetLayout),
+    vkCheck(vkCreateDescriptorSetLayout(device, &info, nullptr, &post.blurDescriptorSetLayout),
             "vkCreateDescriptorSetLayout", "failed to create blur descriptor set layout!");
 }
 
@@ -63,13 +63,13 @@ void HelloTriangleApplication::createBlurDescriptorPool() {
     info.poolSizeCount = 1;
     info.pPoolSizes = &size;
     info.maxSets = sets;
-    vkCheck(vkCreateDescriptorPool(device, &info, nullptr, &blurDescriptorPool), "vkCreateDescriptorPool",
+    vkCheck(vkCreateDescriptorPool(device, &info, nullptr, &post.blurDescriptorPool), "vkCreateDescriptorPool",
             "failed to create blur descriptor pool!");
-    blurPoolSets = sets;
+    post.blurPoolSets = sets;
 }
 
 void HelloTriangleApplication::createBlurSampler() {
-    blurSampler = makeSampler(device, {}, "failed to create blur sampler!");
+    post.blurSampler = makeSampler(device, {}, "failed to create blur sampler!");
 }
 
 void HelloTriangleApplication::createIntroDescriptorSetLayout() {
@@ -86,7 +86,7 @@ void HelloTriangleApplication::createIntroDescriptorSetLayout() {
     info.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO;
     info.bindingCount = 2;
     info.pBindings = bindings;
-    vkCheck(vkCreateDescriptorSetLayout(device, &info, nullptr, &introDescriptorSetLayout),
+    vkCheck(vkCreateDescriptorSetLayout(device, &info, nullptr, &intro.descriptorSetLayout),
             "vkCreateDescriptorSetLayout", "failed to create descriptor set layout!");
 }
 
@@ -136,8 +136,8 @@ void HelloTriangleApplication::loadIntroImage() {
     try {
         createImage(uint32_t(w), uint32_t(h), VK_SAMPLE_COUNT_1_BIT, VK_FORMAT_R8G8B8A8_SRGB, VK_IMAGE_TILING_OPTIMAL,
                     VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT,
-                    introImage, introImageMemory);
-        uploadImageLevels(gpuDevice(), oneShotQueue(commandPool), introImage,
+                    intro.image, intro.imageMemory);
+        uploadImageLevels(gpuDevice(), oneShotQueue(commandPool), intro.image,
                           {ImageLevel{pixels, size_t(w) * size_t(h) * 4, uint32_t(w), uint32_t(h)}});
     } catch (...) {
         std::free(pixels);
@@ -145,8 +145,8 @@ void HelloTriangleApplication::loadIntroImage() {
     }
     std::free(pixels);
 
-    introImageView = createImageView(introImage, VK_FORMAT_R8G8B8A8_SRGB, VK_IMAGE_ASPECT_COLOR_BIT, 1);
-    introSampler =
+    intro.imageView = createImageView(intro.image, VK_FORMAT_R8G8B8A8_SRGB, VK_IMAGE_ASPECT_COLOR_BIT, 1);
+    intro.sampler =
         makeSampler(device, {.mipmapMode = VK_SAMPLER_MIPMAP_MODE_NEAREST}, "failed to create texture sampler!");
 }
 
@@ -158,33 +158,33 @@ void HelloTriangleApplication::createIntroDescriptorPool() {
     info.poolSizeCount = 2;
     info.pPoolSizes = sizes;
     info.maxSets = MAX_FRAMES_IN_FLIGHT;
-    vkCheck(vkCreateDescriptorPool(device, &info, nullptr, &introDescriptorPool), "vkCreateDescriptorPool",
+    vkCheck(vkCreateDescriptorPool(device, &info, nullptr, &intro.descriptorPool), "vkCreateDescriptorPool",
             "failed to create descriptor pool!");
 }
 
 // Set i: binding 0 = object uniform buffer i (one 192-byte slot), binding 1 = the intro picture.
 void HelloTriangleApplication::createIntroDescriptorSets() {
     std::array<VkDescriptorSetLayout, MAX_FRAMES_IN_FLIGHT> layouts;
-    layouts.fill(introDescriptorSetLayout);
+    layouts.fill(intro.descriptorSetLayout);
     VkDescriptorSetAllocateInfo alloc{};
     alloc.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO;
-    alloc.descriptorPool = introDescriptorPool;
+    alloc.descriptorPool = intro.descriptorPool;
     alloc.descriptorSetCount = MAX_FRAMES_IN_FLIGHT;
     alloc.pSetLayouts = layouts.data();
-    vkCheck(vkAllocateDescriptorSets(device, &alloc, introDescriptorSets.data()), "vkAllocateDescriptorSets",
+    vkCheck(vkAllocateDescriptorSets(device, &alloc, intro.descriptorSets.data()), "vkAllocateDescriptorSets",
             "failed to allocate descriptor sets!");
     for (int i = 0; i < MAX_FRAMES_IN_FLIGHT; ++i) {
         const VkDescriptorBufferInfo bufferInfo{objectUniformBuffers[i], 0, kObjectUniformSize};
-        const VkDescriptorImageInfo imageInfo{introSampler, introImageView, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
+        const VkDescriptorImageInfo imageInfo{intro.sampler, intro.imageView, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
         VkWriteDescriptorSet writes[2]{};
         writes[0].sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
-        writes[0].dstSet = introDescriptorSets[i];
+        writes[0].dstSet = intro.descriptorSets[i];
         writes[0].dstBinding = 0;
         writes[0].descriptorCount = 1;
         writes[0].descriptorType = VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER;
         writes[0].pBufferInfo = &bufferInfo;
         writes[1].sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
-        writes[1].dstSet = introDescriptorSets[i];
+        writes[1].dstSet = intro.descriptorSets[i];
         writes[1].dstBinding = 1;
         writes[1].descriptorCount = 1;
         writes[1].descriptorType = VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
@@ -252,9 +252,9 @@ void HelloTriangleApplication::cleanup() {
         destroyTerrainResources();
 
         // The sky box draws with modelPipelineLayout (destroyed above).
-        vkDestroyPipeline(device, take(skyboxPipeline), nullptr);
-        vkDestroyPipeline(device, take(introPipeline), nullptr);
-        vkDestroyPipelineLayout(device, take(introPipelineLayout), nullptr);
+        vkDestroyPipeline(device, take(sky.pipeline), nullptr);
+        vkDestroyPipeline(device, take(intro.pipeline), nullptr);
+        vkDestroyPipelineLayout(device, take(intro.pipelineLayout), nullptr);
 
         for (int i = 0; i < MAX_FRAMES_IN_FLIGHT; ++i) {
             destroyBuffer(objectUniformBuffers[i], objectUniformBuffersMemory[i]);
@@ -264,11 +264,11 @@ void HelloTriangleApplication::cleanup() {
         }
 
         destroyBuffer(mainDiscQuadBuffer, mainDiscQuadMemory);
-        vkDestroyPipeline(device, take(dustPipeline), nullptr);
-        vkDestroyPipelineLayout(device, take(dustPipelineLayout), nullptr);
+        vkDestroyPipeline(device, take(particles.pipeline), nullptr);
+        vkDestroyPipelineLayout(device, take(particles.pipelineLayout), nullptr);
         for (int i = 0; i < MAX_FRAMES_IN_FLIGHT; ++i) {
-            destroyBuffer(particleVertexBuffers[i], particleVertexMemories[i]);
-            particleVertexMapped[i] = nullptr;
+            destroyBuffer(particles.vertexBuffers[i], particles.vertexMemories[i]);
+            particles.vertexMapped[i] = nullptr;
         }
         destroyBuffer(tailDiscQuadBuffer, tailDiscQuadMemory);
         destroyBuffer(rotorDiscMeshBuffer, rotorDiscMeshMemory);
@@ -278,25 +278,25 @@ void HelloTriangleApplication::cleanup() {
             destroyBuffer(gimbalMeshBuffers[i], gimbalMeshMemories[i]);
         }
 
-        vkDestroyPipeline(device, take(blurPipeline), nullptr);
-        vkDestroyPipelineLayout(device, take(blurPipelineLayout), nullptr);
-        vkDestroyPipeline(device, take(shimmerPipeline), nullptr);
-        vkDestroyPipelineLayout(device, take(shimmerPipelineLayout), nullptr);
-        vkDestroyPipeline(device, take(plumeMaskPipeline), nullptr);
-        vkDestroyPipelineLayout(device, take(plumeMaskPipelineLayout), nullptr);
-        vkDestroyRenderPass(device, take(blurRenderPass), nullptr);
-        vkDestroyPipeline(device, take(backdropPipeline), nullptr);
-        vkDestroyPipelineLayout(device, take(backdropPipelineLayout), nullptr);
+        vkDestroyPipeline(device, take(post.blurPipeline), nullptr);
+        vkDestroyPipelineLayout(device, take(post.blurPipelineLayout), nullptr);
+        vkDestroyPipeline(device, take(post.shimmerPipeline), nullptr);
+        vkDestroyPipelineLayout(device, take(post.shimmerPipelineLayout), nullptr);
+        vkDestroyPipeline(device, take(post.plumeMaskPipeline), nullptr);
+        vkDestroyPipelineLayout(device, take(post.plumeMaskPipelineLayout), nullptr);
+        vkDestroyRenderPass(device, take(post.blurRenderPass), nullptr);
+        vkDestroyPipeline(device, take(post.backdropPipeline), nullptr);
+        vkDestroyPipelineLayout(device, take(post.backdropPipelineLayout), nullptr);
         vkDestroyRenderPass(device, take(uiRenderPass), nullptr);
-        vkDestroyDescriptorSetLayout(device, take(blurDescriptorSetLayout), nullptr);
-        vkDestroyDescriptorPool(device, take(blurDescriptorPool), nullptr);
-        blurPoolSets = 0;
-        vkDestroySampler(device, take(blurSampler), nullptr);
+        vkDestroyDescriptorSetLayout(device, take(post.blurDescriptorSetLayout), nullptr);
+        vkDestroyDescriptorPool(device, take(post.blurDescriptorPool), nullptr);
+        post.blurPoolSets = 0;
+        vkDestroySampler(device, take(post.blurSampler), nullptr);
 
         vkDestroyDescriptorPool(device, take(sceneDescriptorPool), nullptr);
         sceneDescriptorSets.clear();
-        vkDestroyDescriptorPool(device, take(introDescriptorPool), nullptr);
-        introDescriptorSets.fill(VK_NULL_HANDLE);
+        vkDestroyDescriptorPool(device, take(intro.descriptorPool), nullptr);
+        intro.descriptorSets.fill(VK_NULL_HANDLE);
 
         for (VkSampler s : modelTextures.samplers) vkDestroySampler(device, s, nullptr);
         for (VkImageView v : modelTextures.views) vkDestroyImageView(device, v, nullptr);
@@ -312,7 +312,7 @@ void HelloTriangleApplication::cleanup() {
         vkDestroyImage(device, take(discShadowMap), nullptr);
         vkFreeMemory(device, take(discShadowMapMemory), nullptr);
 
-        destroyCubemap(skyboxCubemap);
+        destroyCubemap(sky.cubemap);
 
         vkDestroySampler(device, take(rotorDiscSampler), nullptr);
         vkDestroyImageView(device, take(rotorDiscImageView), nullptr);
@@ -320,22 +320,22 @@ void HelloTriangleApplication::cleanup() {
         vkFreeMemory(device, take(rotorDiscImageMemory), nullptr);
 
         vkDestroyDescriptorSetLayout(device, take(sceneDescriptorSetLayout), nullptr);
-        vkDestroyDescriptorSetLayout(device, take(introDescriptorSetLayout), nullptr);
+        vkDestroyDescriptorSetLayout(device, take(intro.descriptorSetLayout), nullptr);
         vkDestroyDescriptorSetLayout(device, take(modelTextureSetLayout), nullptr);
         vkDestroyDescriptorPool(device, take(modelTextureDescriptorPool), nullptr);
         modelTextureDescriptorSets.clear();
 
-        destroyBuffer(skyboxVertexBuffer, skyboxVertexBufferMemory);
+        destroyBuffer(sky.vertexBuffer, sky.vertexBufferMemory);
         destroyPartBuffers(modelParts);
         modelParts.clear();
         destroyLoadedModels();
 
         destroyReadbackBuffers(false);
 
-        vkDestroySampler(device, take(introSampler), nullptr);
-        vkDestroyImageView(device, take(introImageView), nullptr);
-        vkDestroyImage(device, take(introImage), nullptr);
-        vkFreeMemory(device, take(introImageMemory), nullptr);
+        vkDestroySampler(device, take(intro.sampler), nullptr);
+        vkDestroyImageView(device, take(intro.imageView), nullptr);
+        vkDestroyImage(device, take(intro.image), nullptr);
+        vkFreeMemory(device, take(intro.imageMemory), nullptr);
 
         for (int i = 0; i < MAX_FRAMES_IN_FLIGHT; ++i) {
             vkDestroySemaphore(device, take(renderFinishedSemaphores[i]), nullptr);

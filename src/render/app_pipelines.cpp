@@ -61,15 +61,15 @@ bool detailedLighting() { return !activeGraphics.simpleLighting; }
 // no depth test or write, no blending, RGB written; 28 bytes of push constants for the vertex
 // stage {window width, height, rectangle x, y, width, height, progress}.
 void HelloTriangleApplication::createIntroPipeline() {
-    introPipelineLayout = makePipelineLayout(device, {introDescriptorSetLayout}, 28, VK_SHADER_STAGE_VERTEX_BIT,
+    intro.pipelineLayout = makePipelineLayout(device, {intro.descriptorSetLayout}, 28, VK_SHADER_STAGE_VERTEX_BIT,
                                              "failed to create pipeline layout!");
-    introPipeline = buildPipeline(device, {.vertexCode = shader(*this, "ui", ".vspv"),
+    intro.pipeline = buildPipeline(device, {.vertexCode = shader(*this, "ui", ".vspv"),
                                            .fragmentCode = shader(*this, "ui", ".fspv"),
                                            .topology = VK_PRIMITIVE_TOPOLOGY_TRIANGLE_STRIP,
                                            .writeMask = kWriteRgb,
                                            .samples = msaaSamples,
                                            .renderPass = renderPass,
-                                           .layout = introPipelineLayout});
+                                           .layout = intro.pipelineLayout});
 }
 
 void HelloTriangleApplication::createModelPipelines(bool reflection) {
@@ -118,7 +118,7 @@ void HelloTriangleApplication::createRotorPipeline(bool reflection) {
 void HelloTriangleApplication::createSkyboxPipelines() {
     const bool sunBloom = settings && settings->airfieldSettings.sunBloom;
     const char* fragment = sunBloom && detailedLighting() ? "skybox_pc" : "skybox";
-    skyboxPipeline =
+    sky.pipeline =
         buildPipeline(device, {.vertexCode = shader(*this, "skybox", ".vspv"),
                                .fragmentCode = shader(*this, fragment, ".fspv"),
                                .bindings = kSkyboxBindings,
@@ -147,9 +147,9 @@ void HelloTriangleApplication::createShadowRotorPipeline() {
 }
 
 void HelloTriangleApplication::createDustPipeline() {
-    dustPipelineLayout = makePipelineLayout(device, {}, 64, VK_SHADER_STAGE_VERTEX_BIT,
+    particles.pipelineLayout = makePipelineLayout(device, {}, 64, VK_SHADER_STAGE_VERTEX_BIT,
                                             "failed to create dust pipeline layout!");
-    dustPipeline = buildPipeline(device, {.vertexCode = shader(*this, "dust", ".vspv"),
+    particles.pipeline = buildPipeline(device, {.vertexCode = shader(*this, "dust", ".vspv"),
                                           .fragmentCode = shader(*this, "dust", ".fspv"),
                                           .bindings = kParticleBindings,
                                           .attributes = kParticleAttributes,
@@ -157,14 +157,14 @@ void HelloTriangleApplication::createDustPipeline() {
                                           .blend = Blend::Alpha,
                                           .samples = msaaSamples,
                                           .renderPass = renderPass,
-                                          .layout = dustPipelineLayout,
+                                          .layout = particles.pipelineLayout,
                                           .failure = "failed to create dust pipeline!"});
 }
 
 void HelloTriangleApplication::createPlumeMaskPipeline() {
-    plumeMaskPipelineLayout = makePipelineLayout(device, {}, 64, VK_SHADER_STAGE_VERTEX_BIT,
+    post.plumeMaskPipelineLayout = makePipelineLayout(device, {}, 64, VK_SHADER_STAGE_VERTEX_BIT,
                                                  "failed to create plume mask pipeline layout!");
-    plumeMaskPipeline = buildPipeline(device, {.vertexCode = shader(*this, "plume_mask", ".vspv"),
+    post.plumeMaskPipeline = buildPipeline(device, {.vertexCode = shader(*this, "plume_mask", ".vspv"),
                                                .fragmentCode = shader(*this, "plume_mask", ".fspv"),
                                                .topology = VK_PRIMITIVE_TOPOLOGY_TRIANGLE_STRIP,
                                                .depthTest = true,
@@ -172,7 +172,7 @@ void HelloTriangleApplication::createPlumeMaskPipeline() {
                                                .writeMask = VK_COLOR_COMPONENT_A_BIT,
                                                .samples = msaaSamples,
                                                .renderPass = renderPass,
-                                               .layout = plumeMaskPipelineLayout,
+                                               .layout = post.plumeMaskPipelineLayout,
                                                .failure = "failed to create plume mask pipeline!"});
 }
 
@@ -193,37 +193,37 @@ void HelloTriangleApplication::createGimbalPipeline() {
 }
 
 void HelloTriangleApplication::createBlurPipeline() {
-    blurPipelineLayout = makePipelineLayout(device, {blurDescriptorSetLayout}, 8, VK_SHADER_STAGE_FRAGMENT_BIT,
+    post.blurPipelineLayout = makePipelineLayout(device, {post.blurDescriptorSetLayout}, 8, VK_SHADER_STAGE_FRAGMENT_BIT,
                                             "failed to create blur pipeline layout!");
-    blurPipeline = buildPipeline(device, {.vertexCode = shader(*this, "blur", ".vspv"),
+    post.blurPipeline = buildPipeline(device, {.vertexCode = shader(*this, "blur", ".vspv"),
                                           .fragmentCode = shader(*this, "blur", ".fspv"),
                                           .depthState = false,
-                                          .renderPass = blurRenderPass,
-                                          .layout = blurPipelineLayout,
+                                          .renderPass = post.blurRenderPass,
+                                          .layout = post.blurPipelineLayout,
                                           .failure = "failed to create blur pipeline!"});
 }
 
 void HelloTriangleApplication::createShimmerPipeline() {
-    shimmerPipelineLayout = makePipelineLayout(device, {blurDescriptorSetLayout}, 64, VK_SHADER_STAGE_FRAGMENT_BIT,
+    post.shimmerPipelineLayout = makePipelineLayout(device, {post.blurDescriptorSetLayout}, 64, VK_SHADER_STAGE_FRAGMENT_BIT,
                                                "failed to create shimmer pipeline layout!");
-    shimmerPipeline = buildPipeline(device, {.vertexCode = shader(*this, "blur", ".vspv"),
+    post.shimmerPipeline = buildPipeline(device, {.vertexCode = shader(*this, "blur", ".vspv"),
                                              .fragmentCode = shader(*this, "shimmer", ".fspv"),
                                              .depthState = false,
-                                             .renderPass = blurRenderPass,
-                                             .layout = shimmerPipelineLayout,
+                                             .renderPass = post.blurRenderPass,
+                                             .layout = post.shimmerPipelineLayout,
                                              .failure = "failed to create shimmer pipeline!"});
 }
 
 void HelloTriangleApplication::createBackdropPipeline() {
-    backdropPipelineLayout =
-        makePipelineLayout(device, {blurDescriptorSetLayout}, 32, VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT,
+    post.backdropPipelineLayout =
+        makePipelineLayout(device, {post.blurDescriptorSetLayout}, 32, VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT,
                            "failed to create window backdrop pipeline layout!");
-    backdropPipeline = buildPipeline(device, {.vertexCode = shader(*this, "backdrop", ".vspv"),
+    post.backdropPipeline = buildPipeline(device, {.vertexCode = shader(*this, "backdrop", ".vspv"),
                                               .fragmentCode = shader(*this, "backdrop", ".fspv"),
                                               .topology = VK_PRIMITIVE_TOPOLOGY_TRIANGLE_STRIP,
                                               .depthState = false,
                                               .blend = Blend::AlphaKeepDestination,
                                               .renderPass = uiRenderPass,
-                                              .layout = backdropPipelineLayout,
+                                              .layout = post.backdropPipelineLayout,
                                               .failure = "failed to create window backdrop pipeline!"});
 }

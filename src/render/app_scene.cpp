@@ -18,14 +18,14 @@ void HelloTriangleApplication::initScene() {
     createModelPipelines(false);
     // A sky that cannot be loaded leaves the cube that exists; at start-up a plain one stands in, so
     // no descriptor ever names a missing view.
-    if (!loadSkyboxCubemap() && skyboxCubemap.view == VK_NULL_HANDLE) {
+    if (!loadSkyboxCubemap() && sky.cubemap.view == VK_NULL_HANDLE) {
         std::array<uint32_t, 6> faces;
         faces.fill(kPlaceholderSkyTexel);
         createCubemapView(faces.data(), 1, 1, 4, VK_FORMAT_R8G8B8A8_SRGB, false);
     }
     createSkyboxPipelines();
     createDeviceLocalBuffer(skyboxVertices.data(), sizeof(float) * skyboxVertices.size(),
-                            VK_BUFFER_USAGE_VERTEX_BUFFER_BIT, skyboxVertexBuffer, skyboxVertexBufferMemory);
+                            VK_BUFFER_USAGE_VERTEX_BUFFER_BIT, sky.vertexBuffer, sky.vertexBufferMemory);
     loadProgress = 8;
 
     const uint32_t side = activeGraphics.shadowQuality;
@@ -158,9 +158,9 @@ void HelloTriangleApplication::createRotorDiscQuads() {
 void HelloTriangleApplication::createParticleBuffers() {
     for (int i = 0; i < MAX_FRAMES_IN_FLIGHT; ++i) {
         createBuffer(kParticleBufferBytes, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT,
-                     VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT, particleVertexBuffers[i],
-                     particleVertexMemories[i]);
-        particleVertexMapped[i] = mapMemory(particleVertexMemories[i], kParticleBufferBytes);
+                     VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT, particles.vertexBuffers[i],
+                     particles.vertexMemories[i]);
+        particles.vertexMapped[i] = mapMemory(particles.vertexMemories[i], kParticleBufferBytes);
     }
 }
 
@@ -186,7 +186,7 @@ void HelloTriangleApplication::createDescriptorSets() {
         const VkDescriptorBufferInfo objectInfo{objectUniformBuffers[i], 0, kObjectUniformSize};
         const VkDescriptorBufferInfo lightInfo{lightUniformBuffers[i], 0, kLightUniformSize};
         const VkDescriptorImageInfo images[4] = {
-            {skyboxCubemap.sampler, skyboxCubemap.view, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL},
+            {sky.cubemap.sampler, sky.cubemap.view, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL},
             {shadowSampler, shadowMapView, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL},
             {rotorDiscSampler, rotorDiscImageView, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL},
             {shadowSampler, discShadowMapView, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL}};

@@ -154,8 +154,8 @@ bool HelloTriangleApplication::createCubemapView(const void* pixels, uint32_t wi
         destroyCubemap(cube);
         throw;
     }
-    destroyCubemap(skyboxCubemap);
-    skyboxCubemap = cube;
+    destroyCubemap(sky.cubemap);
+    sky.cubemap = cube;
     return true;
 }
 

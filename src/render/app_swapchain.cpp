@@ -46,7 +46,7 @@ void HelloTriangleApplication::createSwapChain() {
     info.clipped = VK_TRUE;
     vkCheck(vkCreateSwapchainKHR(device, &info, nullptr, &swapChain), "vkCreateSwapchainKHR",
             "failed to create swap chain!");
-    swapChainTransferSrc = transferSrc;
+    readback.swapChainTransferSrc = transferSrc;
 
     uint32_t count = 0;
     vkCheck(vkGetSwapchainImagesKHR(device, swapChain, &count, nullptr), "vkGetSwapchainImagesKHR",
@@ -178,7 +178,7 @@ void HelloTriangleApplication::createBlurRenderPass() {
         outgoingDependency(VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT, VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT,
                            VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT | VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT,
                            VK_ACCESS_SHADER_READ_BIT | VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT)};
-    blurRenderPass = makeRenderPass(attachments, subpass, dependencies, "failed to create blur render pass!");
+    post.blurRenderPass = makeRenderPass(attachments, subpass, dependencies, "failed to create blur render pass!");
 }
 
 // Loads the main pass's result from the shader-read layout, draws over it, leaves it presentable.

@@ -44,7 +44,7 @@ void setViewport(VkCommandBuffer cmd, VkExtent2D extent) {
     vkCmdSetScissor(cmd, 0, 1, &scissor);
 }
 
-// Begins blurRenderPass on a framebuffer of `extent`; the pass does not load, so the clear is nominal.
+// Begins post.blurRenderPass on a framebuffer of `extent`; the pass does not load, so the clear is nominal.
 void beginPostPass(VkCommandBuffer cmd, VkRenderPass pass, VkFramebuffer framebuffer, VkExtent2D extent) {
     VkClearValue clear{};
     VkRenderPassBeginInfo begin{};
@@ -64,18 +64,18 @@ void HelloTriangleApplication::createPostEffectTargets() {
     destroyPostEffectTargets();  // a repeated call never leaks the previous targets
     const size_t n = swapChainImageViews.size();
     const glm::uvec2 blurSize = blurTargetSize(swapChainExtent.width, swapChainExtent.height);
-    blurExtent = {blurSize.x, blurSize.y};
+    post.blurExtent = {blurSize.x, blurSize.y};
     // The pool holds two sets per swap-chain image; a rebuild with more images needs a larger one.
-    if (blurDescriptorPool == VK_NULL_HANDLE || blurPoolSets < postEffectDescriptorSets(n)) {
-        vkDestroyDescriptorPool(device, take(blurDescriptorPool), nullptr);
-        blurPoolSets = 0;
+    if (post.blurDescriptorPool == VK_NULL_HANDLE || post.blurPoolSets < postEffectDescriptorSets(n)) {
+        vkDestroyDescriptorPool(device, take(post.blurDescriptorPool), nullptr);
+        post.blurPoolSets = 0;
         createBlurDescriptorPool();
     }
 
     auto makeFramebuffer = [&](VkImageView view, VkExtent2D extent, const char* message) {
         VkFramebufferCreateInfo info{};
         info.sType = VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO;
-        info.renderPass = blurRenderPass;
+        info.renderPass = post.blurRenderPass;
         info.attachmentCount = 1;
         info.pAttachments = &view;
         info.width = extent.width;
@@ -88,25 +88,25 @@ void HelloTriangleApplication::createPostEffectTargets() {
     const VkImageUsageFlags usage = VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_SAMPLED_BIT;
 
     // Lists sized first, so a failure part-way leaves only null or made handles for the teardown.
-    blurImages.assign(n, VK_NULL_HANDLE);
-    blurImageMemories.assign(n, VK_NULL_HANDLE);
-    blurImageViews.assign(n, VK_NULL_HANDLE);
-    blurFramebuffers.assign(n, VK_NULL_HANDLE);
+    post.blurImages.assign(n, VK_NULL_HANDLE);
+    post.blurImageMemories.assign(n, VK_NULL_HANDLE);
+    post.blurImageViews.assign(n, VK_NULL_HANDLE);
+    post.blurFramebuffers.assign(n, VK_NULL_HANDLE);
     for (size_t i = 0; i < n; ++i) {
-        createImage(blurExtent.width, blurExtent.height, VK_SAMPLE_COUNT_1_BIT, swapChainImageFormat,
-                    VK_IMAGE_TILING_OPTIMAL, usage, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, blurImages[i],
-                    blurImageMemories[i]);
-        blurImageViews[i] = createImageView(blurImages[i], swapChainImageFormat, VK_IMAGE_ASPECT_COLOR_BIT, 1);
-        blurFramebuffers[i] = makeFramebuffer(blurImageViews[i], blurExtent, "failed to create blur framebuffer!");
+        createImage(post.blurExtent.width, post.blurExtent.height, VK_SAMPLE_COUNT_1_BIT, swapChainImageFormat,
+                    VK_IMAGE_TILING_OPTIMAL, usage, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, post.blurImages[i],
+                    post.blurImageMemories[i]);
+        post.blurImageViews[i] = createImageView(post.blurImages[i], swapChainImageFormat, VK_IMAGE_ASPECT_COLOR_BIT, 1);
+        post.blurFramebuffers[i] = makeFramebuffer(post.blurImageViews[i], post.blurExtent, "failed to create blur framebuffer!");
     }
 
     auto allocateSets = [&](std::vector<VkDescriptorSet>& sets, const char* message) {
         sets.assign(n, VK_NULL_HANDLE);
         if (n == 0) return;
-        const std::vector<VkDescriptorSetLayout> layouts(n, blurDescriptorSetLayout);
+        const std::vector<VkDescriptorSetLayout> layouts(n, post.blurDescriptorSetLayout);
         VkDescriptorSetAllocateInfo alloc{};
         alloc.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO;
-        alloc.descriptorPool = blurDescriptorPool;
+        alloc.descriptorPool = post.blurDescriptorPool;
         alloc.descriptorSetCount = static_cast<uint32_t>(n);
         alloc.pSetLayouts = layouts.data();
         std::vector<VkDescriptorSet> made(n, VK_NULL_HANDLE);
@@ -114,7 +114,7 @@ void HelloTriangleApplication::createPostEffectTargets() {
         sets = made;
     };
     auto writeSet = [&](VkDescriptorSet set, VkImageView view) {
-        const VkDescriptorImageInfo image{blurSampler, view, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
+        const VkDescriptorImageInfo image{post.blurSampler, view, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
         VkWriteDescriptorSet write{};
         write.sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
         write.dstSet = set;
@@ -124,25 +124,25 @@ void HelloTriangleApplication::createPostEffectTargets() {
         write.pImageInfo = &image;
         vkUpdateDescriptorSets(device, 1, &write, 0, nullptr);
     };
-    allocateSets(blurSourceSets, "failed to allocate blur source descriptor sets!");
-    for (size_t i = 0; i < n; ++i) writeSet(blurSourceSets[i], swapChainImageViews[i]);
-    allocateSets(windowBackdropSets, "failed to allocate window backdrop descriptor sets!");
-    for (size_t i = 0; i < n; ++i) writeSet(windowBackdropSets[i], blurImageViews[i]);
+    allocateSets(post.blurSourceSets, "failed to allocate blur source descriptor sets!");
+    for (size_t i = 0; i < n; ++i) writeSet(post.blurSourceSets[i], swapChainImageViews[i]);
+    allocateSets(post.windowBackdropSets, "failed to allocate window backdrop descriptor sets!");
+    for (size_t i = 0; i < n; ++i) writeSet(post.windowBackdropSets[i], post.blurImageViews[i]);
 
     const VkExtent2D shimmerExtent{kShimmerTargetSize, kShimmerTargetSize};
-    shimmerImages.assign(n, VK_NULL_HANDLE);
-    shimmerImageMemories.assign(n, VK_NULL_HANDLE);
-    shimmerImageViews.assign(n, VK_NULL_HANDLE);
-    shimmerFramebuffers.assign(n, VK_NULL_HANDLE);
+    post.shimmerImages.assign(n, VK_NULL_HANDLE);
+    post.shimmerImageMemories.assign(n, VK_NULL_HANDLE);
+    post.shimmerImageViews.assign(n, VK_NULL_HANDLE);
+    post.shimmerFramebuffers.assign(n, VK_NULL_HANDLE);
     for (size_t i = 0; i < n; ++i) {
         createImage(shimmerExtent.width, shimmerExtent.height, VK_SAMPLE_COUNT_1_BIT, swapChainImageFormat,
-                    VK_IMAGE_TILING_OPTIMAL, usage, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, shimmerImages[i],
-                    shimmerImageMemories[i]);
-        shimmerImageViews[i] = createImageView(shimmerImages[i], swapChainImageFormat, VK_IMAGE_ASPECT_COLOR_BIT, 1);
-        shimmerFramebuffers[i] =
-            makeFramebuffer(shimmerImageViews[i], shimmerExtent, "failed to create shimmer framebuffer!");
+                    VK_IMAGE_TILING_OPTIMAL, usage, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, post.shimmerImages[i],
+                    post.shimmerImageMemories[i]);
+        post.shimmerImageViews[i] = createImageView(post.shimmerImages[i], swapChainImageFormat, VK_IMAGE_ASPECT_COLOR_BIT, 1);
+        post.shimmerFramebuffers[i] =
+            makeFramebuffer(post.shimmerImageViews[i], shimmerExtent, "failed to create shimmer framebuffer!");
     }
-    shimmerVisible = false;
+    post.shimmerVisible = false;
 
     if (uiBackendReady) registerPostEffectUiTextures();
 }
@@ -150,18 +150,18 @@ void HelloTriangleApplication::createPostEffectTargets() {
 void HelloTriangleApplication::destroyPostEffectTargets() {
     // The UI texture ids name the views below: they go first, each exactly once.
     releasePostEffectUiTextures();
-    shimmerVisible = false;
+    post.shimmerVisible = false;
     if (device == VK_NULL_HANDLE) return;
     auto freeSets = [&](std::vector<VkDescriptorSet>& sets) {
         for (VkDescriptorSet& set : sets) {
-            if (set != VK_NULL_HANDLE && blurDescriptorPool != VK_NULL_HANDLE)
-                vkCheckResult(vkFreeDescriptorSets(device, blurDescriptorPool, 1, &set), "vkFreeDescriptorSets");
+            if (set != VK_NULL_HANDLE && post.blurDescriptorPool != VK_NULL_HANDLE)
+                vkCheckResult(vkFreeDescriptorSets(device, post.blurDescriptorPool, 1, &set), "vkFreeDescriptorSets");
             set = VK_NULL_HANDLE;
         }
         sets.clear();
     };
-    freeSets(blurSourceSets);
-    freeSets(windowBackdropSets);
+    freeSets(post.blurSourceSets);
+    freeSets(post.windowBackdropSets);
     auto destroyTargets = [&](std::vector<VkFramebuffer>& framebuffers, std::vector<VkImageView>& views,
                               std::vector<VkImage>& images, std::vector<VkDeviceMemory>& memories) {
         for (VkFramebuffer& f : framebuffers) vkDestroyFramebuffer(device, take(f), nullptr);
@@ -173,16 +173,16 @@ void HelloTriangleApplication::destroyPostEffectTargets() {
         images.clear();
         memories.clear();
     };
-    destroyTargets(blurFramebuffers, blurImageViews, blurImages, blurImageMemories);
-    destroyTargets(shimmerFramebuffers, shimmerImageViews, shimmerImages, shimmerImageMemories);
+    destroyTargets(post.blurFramebuffers, post.blurImageViews, post.blurImages, post.blurImageMemories);
+    destroyTargets(post.shimmerFramebuffers, post.shimmerImageViews, post.shimmerImages, post.shimmerImageMemories);
 }
 
 void HelloTriangleApplication::releasePostEffectUiTextures() {
     // The renderer ignores null ids, and every id once it has been torn down.
-    for (ImTextureID id : blurUiTextures) uiRenderer.removeTexture(id);
-    blurUiTextures.clear();
-    for (ImTextureID id : shimmerUiTextures) uiRenderer.removeTexture(id);
-    shimmerUiTextures.clear();
+    for (ImTextureID id : post.blurUiTextures) uiRenderer.removeTexture(id);
+    post.blurUiTextures.clear();
+    for (ImTextureID id : post.shimmerUiTextures) uiRenderer.removeTexture(id);
+    post.shimmerUiTextures.clear();
 }
 
 void HelloTriangleApplication::registerPostEffectUiTextures() {
@@ -190,23 +190,23 @@ void HelloTriangleApplication::registerPostEffectUiTextures() {
     if (!uiBackendReady) return;
     // Each id is listed as soon as it exists, so a failure part-way still releases what was made.
     const VkImageLayout layout = VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL;
-    for (VkImageView view : blurImageViews) blurUiTextures.push_back(uiRenderer.addTexture(blurSampler, view, layout));
-    for (VkImageView view : shimmerImageViews)
-        shimmerUiTextures.push_back(uiRenderer.addTexture(blurSampler, view, layout));
+    for (VkImageView view : post.blurImageViews) post.blurUiTextures.push_back(uiRenderer.addTexture(post.blurSampler, view, layout));
+    for (VkImageView view : post.shimmerImageViews)
+        post.shimmerUiTextures.push_back(uiRenderer.addTexture(post.blurSampler, view, layout));
 }
 
 void HelloTriangleApplication::recordBackdropBlurPass(VkCommandBuffer cmd, uint32_t imageIndex) {
-    if (imageIndex >= blurFramebuffers.size() || imageIndex >= blurSourceSets.size()) return;
-    beginPostPass(cmd, blurRenderPass, blurFramebuffers[imageIndex], blurExtent);
-    vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, blurPipeline);
-    vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, blurPipelineLayout, 0, 1, &blurSourceSets[imageIndex],
+    if (imageIndex >= post.blurFramebuffers.size() || imageIndex >= post.blurSourceSets.size()) return;
+    beginPostPass(cmd, post.blurRenderPass, post.blurFramebuffers[imageIndex], post.blurExtent);
+    vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, post.blurPipeline);
+    vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, post.blurPipelineLayout, 0, 1, &post.blurSourceSets[imageIndex],
                             0, nullptr);
     const float texel[2] = {1.0f / float(std::max(1u, swapChainExtent.width)),
                             1.0f / float(std::max(1u, swapChainExtent.height))};
-    vkCmdPushConstants(cmd, blurPipelineLayout, VK_SHADER_STAGE_FRAGMENT_BIT, 0, sizeof texel, texel);
+    vkCmdPushConstants(cmd, post.blurPipelineLayout, VK_SHADER_STAGE_FRAGMENT_BIT, 0, sizeof texel, texel);
     vkCmdDraw(cmd, 3, 1, 0, 0);
     vkCmdEndRenderPass(cmd);
-    if (imageIndex < blurImages.size() && blurImages[imageIndex]) toShaderRead(cmd, blurImages[imageIndex]);
+    if (imageIndex < post.blurImages.size() && post.blurImages[imageIndex]) toShaderRead(cmd, post.blurImages[imageIndex]);
 }
 
 void HelloTriangleApplication::drawWindowBackdrop(const ImDrawList*, const ImDrawCmd* command) {
@@ -214,14 +214,14 @@ void HelloTriangleApplication::drawWindowBackdrop(const ImDrawList*, const ImDra
     if (!rect || !rect->app) return;
     HelloTriangleApplication& self = *rect->app;
     VkCommandBuffer cmd = self.currentCommandBuffer;
-    if (!cmd || !self.backdropPipeline) return;
+    if (!cmd || !self.post.backdropPipeline) return;
     // The whole frame, whatever the window's clip rectangle: the backdrop is never cut.
     setViewport(cmd, self.swapChainExtent);
-    vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, self.backdropPipeline);
+    vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, self.post.backdropPipeline);
     const uint32_t image = self.currentImageIndex;
-    if (image >= self.windowBackdropSets.size() || !self.windowBackdropSets[image]) return;
-    vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, self.backdropPipelineLayout, 0, 1,
-                            &self.windowBackdropSets[image], 0, nullptr);
+    if (image >= self.post.windowBackdropSets.size() || !self.post.windowBackdropSets[image]) return;
+    vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, self.post.backdropPipelineLayout, 0, 1,
+                            &self.post.windowBackdropSets[image], 0, nullptr);
     // The rectangle comes in UI pixels; the shader works in framebuffer pixels.
     const ImVec2 scale = ImGui::GetCurrentContext() ? ImGui::GetIO().DisplayFramebufferScale : ImVec2(1.0f, 1.0f);
     const float sx = scale.x > 0.0f ? scale.x : 1.0f;
@@ -234,15 +234,15 @@ void HelloTriangleApplication::drawWindowBackdrop(const ImDrawList*, const ImDra
                             float(self.swapChainExtent.height),
                             rect->rounding * sx,
                             0.55f};
-    vkCmdPushConstants(cmd, self.backdropPipelineLayout, VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT, 0,
+    vkCmdPushConstants(cmd, self.post.backdropPipelineLayout, VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT, 0,
                        sizeof push, &push);
     vkCmdDraw(cmd, 4, 1, 0, 0);
 }
 
 void HelloTriangleApplication::recordHeatShimmerPass(VkCommandBuffer cmd, uint32_t imageIndex) {
-    shimmerVisible = false;
-    if (imageIndex >= shimmerFramebuffers.size() || imageIndex >= blurSourceSets.size()) return;
-    if (!heliState || !settings || !cameraState || !shimmerPipeline) return;
+    post.shimmerVisible = false;
+    if (imageIndex >= post.shimmerFramebuffers.size() || imageIndex >= post.blurSourceSets.size()) return;
+    if (!heliState || !settings || !cameraState || !post.shimmerPipeline) return;
     const float worldScale = flightParams ? flightParams->worldScale : 4.0f;
     PlumeSegment plume;
     if (!exhaustPlumeSegment(*heliState, *settings, activeGraphics, worldScale, plume)) return;
@@ -253,24 +253,24 @@ void HelloTriangleApplication::recordHeatShimmerPass(VkCommandBuffer cmd, uint32
         return;
 
     const auto now = std::chrono::steady_clock::now();
-    if (!shimmerClockStarted) {
-        shimmerClockStart = now;
-        shimmerClockStarted = true;
+    if (!post.shimmerClockStarted) {
+        post.shimmerClockStart = now;
+        post.shimmerClockStarted = true;
     }
-    push.time = std::chrono::duration<float>(now - shimmerClockStart).count();
+    push.time = std::chrono::duration<float>(now - post.shimmerClockStart).count();
 
     const VkExtent2D extent{kShimmerTargetSize, kShimmerTargetSize};
-    beginPostPass(cmd, blurRenderPass, shimmerFramebuffers[imageIndex], extent);
-    vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, shimmerPipeline);
-    vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, shimmerPipelineLayout, 0, 1,
-                            &blurSourceSets[imageIndex], 0, nullptr);
-    vkCmdPushConstants(cmd, shimmerPipelineLayout, VK_SHADER_STAGE_FRAGMENT_BIT, 0, sizeof push, &push);
+    beginPostPass(cmd, post.blurRenderPass, post.shimmerFramebuffers[imageIndex], extent);
+    vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, post.shimmerPipeline);
+    vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, post.shimmerPipelineLayout, 0, 1,
+                            &post.blurSourceSets[imageIndex], 0, nullptr);
+    vkCmdPushConstants(cmd, post.shimmerPipelineLayout, VK_SHADER_STAGE_FRAGMENT_BIT, 0, sizeof push, &push);
     vkCmdDraw(cmd, 3, 1, 0, 0);
     vkCmdEndRenderPass(cmd);
-    toShaderRead(cmd, shimmerImages[imageIndex]);
+    toShaderRead(cmd, post.shimmerImages[imageIndex]);
 
-    for (int i = 0; i < 4; ++i) shimmerRect[i] = rect[i];
-    shimmerVisible = true;
+    for (int i = 0; i < 4; ++i) post.shimmerRect[i] = rect[i];
+    post.shimmerVisible = true;
 }
 
 void HelloTriangleApplication::drawSunGlare() {
@@ -279,14 +279,14 @@ void HelloTriangleApplication::drawSunGlare() {
     const float dt = std::min(0.1f, std::max(0.0f, io.DeltaTime));
     const glm::vec3 sunDir = settings->airfieldSettings.sunDir;
     const SunGlareAim aim = sunGlareAim(sunDir, cameraState->view);
-    sunGlareLevel = easeSunGlare(sunGlareLevel, aim.target, dt);
+    post.sunGlareLevel = easeSunGlare(post.sunGlareLevel, aim.target, dt);
     const float v = aim.visibility;
-    if (sunGlareLevel < 0.004f && v < 0.004f) return;
+    if (post.sunGlareLevel < 0.004f && v < 0.004f) return;
 
     ImDrawList* draw = ImGui::GetBackgroundDrawList();
     const ImVec2 display = io.DisplaySize;
-    if (sunGlareLevel > 0.004f)
-        draw->AddRectFilled(ImVec2(0, 0), display, IM_COL32(0, 0, 0, sunGlareDimAlpha(sunGlareLevel)));
+    if (post.sunGlareLevel > 0.004f)
+        draw->AddRectFilled(ImVec2(0, 0), display, IM_COL32(0, 0, 0, sunGlareDimAlpha(post.sunGlareLevel)));
     if (v < 0.004f) return;
     draw->AddRectFilled(ImVec2(0, 0), display, IM_COL32(255, 244, 225, int(70.0f * v)));
 

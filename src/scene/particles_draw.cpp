@@ -19,8 +19,8 @@ ParticleDrawState particleDraw;
 }  // namespace
 
 void HelloTriangleApplication::buildParticleQuads(uint32_t slot) {
-    particleVertexCount = 0;
-    if (!heliState || !cameraState || slot >= particleVertexMapped.size() || !particleVertexMapped[slot]) return;
+    particles.vertexCount = 0;
+    if (!heliState || !cameraState || slot >= particles.vertexMapped.size() || !particles.vertexMapped[slot]) return;
     ParticleView camera;
     camera.view = cameraState->view;
     camera.eye = cameraState->eye;
@@ -29,12 +29,12 @@ void HelloTriangleApplication::buildParticleQuads(uint32_t slot) {
     // The buffer holds kParticleBufferVertices; whatever the lists hold, never write past it.
     static_assert(kParticleBufferVertices * sizeof(ParticleVertex) == 806400, "the slot buffers hold 806,400 bytes");
     const size_t count = buildParticleVertices(*heliState, camera, particleDraw.vertices, kParticleBufferVertices);
-    particleVertexCount = static_cast<uint32_t>(count);
-    if (count > 0) std::memcpy(particleVertexMapped[slot], particleDraw.vertices.data(), count * sizeof(ParticleVertex));
+    particles.vertexCount = static_cast<uint32_t>(count);
+    if (count > 0) std::memcpy(particles.vertexMapped[slot], particleDraw.vertices.data(), count * sizeof(ParticleVertex));
 }
 
 void HelloTriangleApplication::drawPlumeMask(VkCommandBuffer cmd) {
-    if (!plumeMaskPipeline || !heliState || !settings || !cameraState) return;
+    if (!post.plumeMaskPipeline || !heliState || !settings || !cameraState) return;
     PlumeSegment plume;
     const float worldScale = flightParams ? flightParams->worldScale : 4.0f;
     if (!exhaustPlumeSegment(*heliState, *settings, activeGraphics, worldScale, plume)) return;
@@ -44,7 +44,7 @@ void HelloTriangleApplication::drawPlumeMask(VkCommandBuffer cmd) {
     const VkRect2D scissor{{0, 0}, swapChainExtent};
     vkCmdSetViewport(cmd, 0, 1, &viewport);
     vkCmdSetScissor(cmd, 0, 1, &scissor);
-    vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, plumeMaskPipeline);
-    vkCmdPushConstants(cmd, plumeMaskPipelineLayout, VK_SHADER_STAGE_VERTEX_BIT, 0, sizeof corners, corners.data());
+    vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, post.plumeMaskPipeline);
+    vkCmdPushConstants(cmd, post.plumeMaskPipelineLayout, VK_SHADER_STAGE_VERTEX_BIT, 0, sizeof corners, corners.data());
     vkCmdDraw(cmd, 4, 1, 0, 0);
 }

@@ -176,8 +176,8 @@ void HelloTriangleApplication::bakeTerrainCubemap() {
         destroyCubemap(cube);
         throw;
     }
-    destroyCubemap(skyboxCubemap);
-    skyboxCubemap = cube;
+    destroyCubemap(sky.cubemap);
+    sky.cubemap = cube;
     std::printf("Terrain: baked into a %ux%u cubemap (%s) in %u ms\n", size, size, msaa ? "4x MSAA" : "no MSAA",
                 SDL_GetTicks() - start);
     std::fflush(stdout);

@@ -189,7 +189,7 @@ void HelloTriangleApplication::createTerrainUniforms(TerrainUniformSet& set, boo
     for (uint32_t i = 0; i < kTerrainSlots; ++i) {
         const VkDescriptorBufferInfo buffer{set.buffers[i], 0, sizeof(TerrainUniforms)};
         std::array<VkDescriptorImageInfo, kTerrainBindings> images{};
-        images[1] = image(skyboxCubemap.sampler, skyboxCubemap.view);
+        images[1] = image(sky.cubemap.sampler, sky.cubemap.view);
         images[2] = image(shadowSampler, shadowMapView);
         images[3] = image(shadowSampler, discShadowMapView);
         images[4] = image(shadowSampler, t.shadowView);

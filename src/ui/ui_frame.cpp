@@ -179,10 +179,10 @@ void HelloTriangleApplication::buildUiFrame(uint32_t imageIndex) {
     const ImGuiIO& io = ImGui::GetIO();
 
     // 3. The heat shimmer of this image, composited under every window.
-    if (shimmerVisible && imageIndex < shimmerUiTextures.size() && shimmerUiTextures[imageIndex]) {
-        const UiRect r = framebufferRectToUi(shimmerRect[0], shimmerRect[1], shimmerRect[2], shimmerRect[3],
+    if (post.shimmerVisible && imageIndex < post.shimmerUiTextures.size() && post.shimmerUiTextures[imageIndex]) {
+        const UiRect r = framebufferRectToUi(post.shimmerRect[0], post.shimmerRect[1], post.shimmerRect[2], post.shimmerRect[3],
                                              io.DisplayFramebufferScale);
-        ImGui::GetBackgroundDrawList()->AddImage(shimmerUiTextures[imageIndex], ImVec2(r.minX, r.minY),
+        ImGui::GetBackgroundDrawList()->AddImage(post.shimmerUiTextures[imageIndex], ImVec2(r.minX, r.minY),
                                                  ImVec2(r.maxX, r.maxY), ImVec2(0.0f, 0.0f), ImVec2(1.0f, 1.0f),
                                                  IM_COL32_WHITE);
     }
@@ -236,7 +236,7 @@ void HelloTriangleApplication::buildUiFrame(uint32_t imageIndex) {
     const bool chordsAllowed = !io.WantTextInput && !firstStart;
     std::vector<UiShortcut> actions;
     for (UiShortcut action : shortcutsForPresses(ui.keyPresses, chordsAllowed)) {
-        if (action == UiShortcut::Screenshot) requestScreenshot(screenshotCountdown, 2);
+        if (action == UiShortcut::Screenshot) requestScreenshot(readback.screenshotCountdown, 2);
         else actions.push_back(action);
     }
     ui.keyPresses.clear();

@@ -172,7 +172,7 @@ void HelloTriangleApplication::drawMainMenuBar() {
         }
         if (settings) settingCheckItem("Show Headspeed Graph", "show_headspeed_graph", settings->show_headspeed_graph);
         toggleItem("Screen Sharing", nullptr, f.showScreenSharingWindow);
-        if (ImGui::MenuItem(tr("Take a Screenshot"), "F10")) requestScreenshot(screenshotCountdown, 3);
+        if (ImGui::MenuItem(tr("Take a Screenshot"), "F10")) requestScreenshot(readback.screenshotCountdown, 3);
         toggleItem("About Halvex Air", "CTRL+?", f.showAboutWindow);
         ImGui::EndMenu();
     }

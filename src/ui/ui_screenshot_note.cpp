@@ -30,7 +30,7 @@ void HelloTriangleApplication::drawScreenshotNote() {
         screenshotNote.result = std::move(delivered);
     }
     const double remaining = screenshotNote.noteUntil - now;
-    if (!screenshotNoteVisible(remaining, screenshotCountdown)) return;
+    if (!screenshotNoteVisible(remaining, readback.screenshotCountdown)) return;
 
     const float s = uiScale;
     const ImGuiIO& io = ImGui::GetIO();

@@ -96,7 +96,7 @@ std::vector<unsigned char> screenshot(const std::string& label, int& w, int& h) 
     std::set<std::string> before;
     std::error_code error;
     for (const auto& e : std::filesystem::directory_iterator(desktop, error)) before.insert(e.path().string());
-    app.screenshotCountdown = 2;
+    app.readback.screenshotCountdown = 2;
     frames(6);
     ScreenshotResult result;
     pollScreenshotResult(result);
@@ -300,7 +300,7 @@ int main(int argc, char** argv) {
         windFade(r, airfield);
     } else if (mode == "baked") {
         check(!app.terrainResourcesLive && !app.terrain.ready, airfield + ": no live landscape after the bake");
-        check(app.skyboxCubemap.width == 1536 && app.skyboxCubemap.mipLevels == 11,
+        check(app.sky.cubemap.width == 1536 && app.sky.cubemap.mipLevels == 11,
               airfield + ": the sky box is the 1536 x 1536 baked cube");
         check(app.terrain.setLayout == VK_NULL_HANDLE && app.terrain.bakeRenderPass == VK_NULL_HANDLE,
               airfield + ": the bake's resources are freed");
@@ -311,7 +311,7 @@ int main(int argc, char** argv) {
         reload(r, steps, r.settings.airfieldReload, "to the photo airfield");
         check(!app.terrainResourcesLive && !app.terrain.ready && !app.terrainHasWater,
               "the photo airfield frees the landscape");
-        check(app.skyboxCubemap.width > 1 && app.skyboxCubemap.width != 128, "the photo airfield has its faces");
+        check(app.sky.cubemap.width > 1 && app.sky.cubemap.width != 128, "the photo airfield has its faces");
         saveSetting("airfield", argv[3]);
         reload(r, steps, r.settings.airfieldReload, "to the generated airfield");
         checkLive(r.settings.airfieldSettings.terrainParams.water, argv[3]);

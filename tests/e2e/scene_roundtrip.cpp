@@ -30,7 +30,7 @@ void frames(int n) {
 // user interface takes the writer's result for its note, so the result is read from the note.
 std::string takeScreenshot(const std::string& label) {
     app.screenshotNote = ScreenshotNote{};
-    app.screenshotCountdown = 2;
+    app.readback.screenshotCountdown = 2;
     frames(6);
     bool done = false;
     for (int i = 0; i < 500 && !done; ++i) {
@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
     check(app.sceneReady && app.loadProgress == 100, "the scene is ready at progress 100 (progress " +
                                                          std::to_string(app.loadProgress) + ")");
     check(!app.modelParts.empty() && app.modelParts[0].vertexBuffer != VK_NULL_HANDLE, "the own model is uploaded");
-    check(app.skyboxCubemap.view != VK_NULL_HANDLE && app.skyboxCubemap.width > 1, "the airfield's sky cube exists");
+    check(app.sky.cubemap.view != VK_NULL_HANDLE && app.sky.cubemap.width > 1, "the airfield's sky cube exists");
     check(app.modelTextureArraySize >= 1 && app.modelTextureArraySize <= 32, "the texture array fits the device");
     screenshots(r, "start");
 
@@ -112,21 +112,21 @@ int main(int argc, char** argv) {
           "the new model " + newModel + " is loaded (was " + firstModel + ")");
     screenshots(r, "model change");
 
-    const VkImageView firstSky = app.skyboxCubemap.view;
+    const VkImageView firstSky = app.sky.cubemap.view;
     saveSetting("airfield", newAirfield);
     reload(r, steps, r.settings.airfieldReload, "airfield change");
-    check(app.skyboxCubemap.view != VK_NULL_HANDLE && app.skyboxCubemap.view != firstSky,
+    check(app.sky.cubemap.view != VK_NULL_HANDLE && app.sky.cubemap.view != firstSky,
           "the new airfield " + newAirfield + " has its own sky cube");
     screenshots(r, "airfield change");
 
     // A photo airfield whose faces are missing keeps the sky that is there.
-    const VkImageView keptSky = app.skyboxCubemap.view;
+    const VkImageView keptSky = app.sky.cubemap.view;
     saveSetting("airfield", "no-such-airfield");
     reload(r, steps, r.settings.airfieldReload, "airfield without faces");
-    check(app.skyboxCubemap.view == keptSky, "a sky that cannot be loaded keeps the old cube");
+    check(app.sky.cubemap.view == keptSky, "a sky that cannot be loaded keeps the old cube");
 
     cleanupRenderer();
-    check(app.device == VK_NULL_HANDLE && app.skyboxCubemap.view == VK_NULL_HANDLE,
+    check(app.device == VK_NULL_HANDLE && app.sky.cubemap.view == VK_NULL_HANDLE,
           "cleanup destroys the device and the sky cube");
     joinScreenshotWriter();
     SDL_DestroyWindow(window);

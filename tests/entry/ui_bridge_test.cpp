@@ -15,20 +15,20 @@ SDL_Event keyDown(SDL_Scancode scancode) {
 
 // Until the user interface takes its shortcuts, F10 asks for a screenshot of the next frame.
 TEST(UiBridge, F10ArmsTheScreenshotOnce) {
-    app.screenshotCountdown = 0;
+    app.readback.screenshotCountdown = 0;
     uiProcessEvent(keyDown(SDL_SCANCODE_F9));
-    EXPECT_EQ(app.screenshotCountdown, 0);
+    EXPECT_EQ(app.readback.screenshotCountdown, 0);
     SDL_Event up = keyDown(SDL_SCANCODE_F10);
     up.type = SDL_KEYUP;
     uiProcessEvent(up);
-    EXPECT_EQ(app.screenshotCountdown, 0);
+    EXPECT_EQ(app.readback.screenshotCountdown, 0);
     uiProcessEvent(keyDown(SDL_SCANCODE_F10));
-    EXPECT_EQ(app.screenshotCountdown, 2);
+    EXPECT_EQ(app.readback.screenshotCountdown, 2);
     // A request still counting down is left alone.
-    app.screenshotCountdown = 1;
+    app.readback.screenshotCountdown = 1;
     uiProcessEvent(keyDown(SDL_SCANCODE_F10));
-    EXPECT_EQ(app.screenshotCountdown, 1);
-    app.screenshotCountdown = 0;
+    EXPECT_EQ(app.readback.screenshotCountdown, 1);
+    app.readback.screenshotCountdown = 0;
 }
 
 }  // namespace

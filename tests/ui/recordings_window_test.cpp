@@ -50,7 +50,7 @@ protected:
         app.savedAirfield.clear();
         app.savedModel.clear();
         app.replayBarHeight = 0.0f;
-        app.screenshotCountdown = 0;
+        app.readback.screenshotCountdown = 0;
         app.screenshotNote = ScreenshotNote{};
         fs::remove(settingsFile());
 
@@ -464,10 +464,10 @@ TEST_F(RecordingsUiTest, ScreenshotNoteTakesTheWritersOutcomeAndHidesDuringACoun
     EXPECT_NEAR(app.screenshotNote.noteUntil - ImGui::GetTime(), 4.0, 0.05);
     ASSERT_NE(window("##screenshotNote"), nullptr);
     EXPECT_TRUE(window("##screenshotNote")->Active);
-    app.screenshotCountdown = 2;
+    app.readback.screenshotCountdown = 2;
     frame(draw);
     EXPECT_FALSE(window("##screenshotNote")->Active);
-    app.screenshotCountdown = 0;
+    app.readback.screenshotCountdown = 0;
     frame(draw);
     EXPECT_TRUE(window("##screenshotNote")->Active);
     fs::remove(app.screenshotNote.result.path);

@@ -41,6 +41,7 @@ void uiProcessEvent(const SDL_Event& event) {
     }
     // Until the user interface takes its shortcuts, F10 asks for a screenshot of the next frame here;
     // a request still counting down is left alone.
-    if (event.type == SDL_KEYDOWN && event.key.keysym.scancode == SDL_SCANCODE_F10 && app.screenshotCountdown == 0)
-        app.screenshotCountdown = 2;
+    if (event.type == SDL_KEYDOWN && event.key.keysym.scancode == SDL_SCANCODE_F10 &&
+        app.readback.screenshotCountdown == 0)
+        app.readback.screenshotCountdown = 2;
 }
