@@ -21,7 +21,6 @@ struct PostEffectsState {
     VkPipeline plumeMaskPipeline = VK_NULL_HANDLE;
     VkPipelineLayout backdropPipelineLayout = VK_NULL_HANDLE;
     VkPipeline backdropPipeline = VK_NULL_HANDLE;
-    bool backdropReady = false;
     uint32_t blurPoolSets = 0;  // sets blurDescriptorPool was made for: two per swap-chain image
     // Targets of the current swap chain, one entry per swap-chain image (createPostEffectTargets;
     // destroyed by destroyPostEffectTargets from cleanupSwapChain).
