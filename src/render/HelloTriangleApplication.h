@@ -2,7 +2,7 @@
 // The application object: the whole renderer, and with it the scene and the user interface, lives in
 // one instance, `app` (renderer.cpp). This header is the class's index: its state first (a section's
 // state is one record declared beside that section: `post`, `particles`, `intro`, `readback`, `sky`,
-// `terrain`), then its members by section, each section defined in a source file of its own:
+// `terrain`, `shadowMaps`), then its members by section, each section defined in a source file of its own:
 //   app_device.cpp     instance, validation messenger, GPU choice, logical device
 //   app_swapchain.cpp  swap chain, render passes, colour/depth targets, framebuffers, rebuild
 //   app_resources.cpp  buffers, images, one-shot uploads, textures, shader files
@@ -70,6 +70,7 @@
 #include "render/ObjectUniforms.h"
 #include "render/PostEffectsState.h"
 #include "render/ReadbackState.h"
+#include "render/ShadowMapsState.h"
 #include "render/SkyBoxState.h"
 #include "scene/ModelPart.h"
 #include "scene/ModelPartConfig.h"
@@ -206,20 +207,8 @@ public:
     // ---- user interface ----
     float uiScale = 1.0f;
 
-    // ---- shadows ----
-    VkRenderPass shadowRenderPass = VK_NULL_HANDLE;
-    VkFramebuffer shadowFramebuffer = VK_NULL_HANDLE;
-    VkImage shadowMap = VK_NULL_HANDLE;
-    VkDeviceMemory shadowMapMemory = VK_NULL_HANDLE;
-    VkImageView shadowMapView = VK_NULL_HANDLE;
-    VkSampler shadowSampler = VK_NULL_HANDLE;
-    VkPipelineLayout shadowPipelineLayout = VK_NULL_HANDLE;
-    VkPipeline shadowPipeline = VK_NULL_HANDLE;
-    VkPipeline shadowRotorPipeline = VK_NULL_HANDLE;
-    VkFramebuffer discShadowFramebuffer = VK_NULL_HANDLE;
-    VkImage discShadowMap = VK_NULL_HANDLE;
-    VkDeviceMemory discShadowMapMemory = VK_NULL_HANDLE;
-    VkImageView discShadowMapView = VK_NULL_HANDLE;
+    // ---- shadow maps (app_scene.cpp, app_frame.cpp) ----
+    ShadowMapsState shadowMaps;
 
     // ---- GPU choice ----
     VkSampleCountFlagBits msaaSamples = VK_SAMPLE_COUNT_1_BIT;  // sample count of the main pass
@@ -296,10 +285,8 @@ public:
     // ---- frame readback and screenshot request (app_frame.cpp) ----
     ReadbackState readback;
 
-    // ---- frame: the command buffer being recorded, shadow throttle ----
+    // ---- frame: the command buffer being recorded ----
     VkCommandBuffer currentCommandBuffer = VK_NULL_HANDLE;  // the one being recorded (UI callbacks)
-    uint32_t lastShadowUpdateTicks = 0;   // ms tick of the last shadow throttle reset
-    int shadowPassesSinceUpdate = 0;
 
     // ---- heads-up layout (written by the heads-up display, read next frame by the gimbal row) ----
     float headspeedPanelRight = 0.0f;     // right edge of the headspeed panel, UI units, 0 = hidden
@@ -464,7 +451,7 @@ public:
     void createRotorPipeline(bool reflection);
     // The sky box's pipeline; its fragment shader follows the airfield's sun bloom.
     void createSkyboxPipelines();
-    // The depth-only pipeline of the sun shadow map (makes shadowPipelineLayout).
+    // The depth-only pipeline of the sun shadow map (makes shadowMaps.pipelineLayout).
     void createShadowPipeline();
     // The rotor-disc shadow map's pipeline.
     void createShadowRotorPipeline();

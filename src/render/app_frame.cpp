@@ -177,25 +177,25 @@ void HelloTriangleApplication::recordCommandBuffer(VkCommandBuffer cmd, uint32_t
 
     // Shadow throttle: after each reset the next three frames render the sun's shadow map.
     const uint32_t ticks = SDL_GetTicks();
-    if (ticks - lastShadowUpdateTicks >= shadowIntervalMs(activeGraphics.slowShadows, heli.yawRateTarget)) {
-        shadowPassesSinceUpdate = 0;
-        lastShadowUpdateTicks = ticks;
+    if (ticks - shadowMaps.lastUpdateTicks >= shadowIntervalMs(activeGraphics.slowShadows, heli.yawRateTarget)) {
+        shadowMaps.passesSinceUpdate = 0;
+        shadowMaps.lastUpdateTicks = ticks;
     }
     const uint32_t side = activeGraphics.shadowQuality;
     VkClearValue depthClear{};
     depthClear.depthStencil = {1.0f, 0};
     VkRenderPassBeginInfo shadowPass{};
     shadowPass.sType = VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO;
-    shadowPass.renderPass = shadowRenderPass;
+    shadowPass.renderPass = shadowMaps.renderPass;
     shadowPass.renderArea = {{0, 0}, {side, side}};
     shadowPass.clearValueCount = 1;
     shadowPass.pClearValues = &depthClear;
-    if (shadowRenderPass && shadowFramebuffer && shadowPassesSinceUpdate <= 2 && !skip.shadow) {
-        ++shadowPassesSinceUpdate;
-        shadowPass.framebuffer = shadowFramebuffer;
+    if (shadowMaps.renderPass && shadowMaps.sunFramebuffer && shadowMaps.passesSinceUpdate <= 2 && !skip.shadow) {
+        ++shadowMaps.passesSinceUpdate;
+        shadowPass.framebuffer = shadowMaps.sunFramebuffer;
         vkCmdBeginRenderPass(cmd, &shadowPass, VK_SUBPASS_CONTENTS_INLINE);
         setViewportAndScissor(cmd, {side, side});
-        vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, shadowPipeline);
+        vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, shadowMaps.pipeline);
         if (!ownHeliHidden)
             recordHeliDraw(cmd, 0, false, heli.crashed, heli.canopyLost || wreck, heli.gearLost || wreck, wreck,
                            heli.rotorLoad, modelParts, textureSet);
@@ -204,11 +204,11 @@ void HelloTriangleApplication::recordCommandBuffer(VkCommandBuffer cmd, uint32_t
     }
 
     // Rotor-disc shadow map, every frame.
-    if (discShadowFramebuffer && !skip.disc) {
-        shadowPass.framebuffer = discShadowFramebuffer;
+    if (shadowMaps.discFramebuffer && !skip.disc) {
+        shadowPass.framebuffer = shadowMaps.discFramebuffer;
         vkCmdBeginRenderPass(cmd, &shadowPass, VK_SUBPASS_CONTENTS_INLINE);
         setViewportAndScissor(cmd, {side, side});
-        vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, shadowRotorPipeline);
+        vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, shadowMaps.discPipeline);
         if (!ownHeliHidden) drawRotorDiscShadow(cmd, 0, heli.crashed, heli.rotorLoad);
         recordRemoteDiscShadows(cmd);
         vkCmdEndRenderPass(cmd);
@@ -307,8 +307,8 @@ void HelloTriangleApplication::recordRemoteDiscShadows(VkCommandBuffer cmd) {
         const uint32_t offset = uint32_t(10 + 10 * i) * objectUniformStride;
         for (int disc = 0; disc < 2; ++disc) {
             if (!(disc == 0 ? mainDisc : tailDisc)) continue;
-            vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, shadowRotorPipeline);
-            vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, shadowPipelineLayout, 0, 1,
+            vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, shadowMaps.discPipeline);
+            vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, shadowMaps.pipelineLayout, 0, 1,
                                     &sceneDescriptorSets[currentFrame], 1, &offset);
             const VkDeviceSize zero = 0;
             vkCmdBindVertexBuffers(cmd, 0, 1, disc == 0 ? &mainDiscQuadBuffer : &tailDiscQuadBuffer, &zero);

@@ -242,12 +242,12 @@ void HelloTriangleApplication::cleanup() {
         activeRotorPipeline = VK_NULL_HANDLE;
         vkDestroyRenderPass(device, take(renderPass), nullptr);
 
-        vkDestroyPipeline(device, take(shadowPipeline), nullptr);
-        vkDestroyPipeline(device, take(shadowRotorPipeline), nullptr);
-        vkDestroyPipelineLayout(device, take(shadowPipelineLayout), nullptr);
-        vkDestroyRenderPass(device, take(shadowRenderPass), nullptr);
-        vkDestroyFramebuffer(device, take(shadowFramebuffer), nullptr);
-        vkDestroyFramebuffer(device, take(discShadowFramebuffer), nullptr);
+        vkDestroyPipeline(device, take(shadowMaps.pipeline), nullptr);
+        vkDestroyPipeline(device, take(shadowMaps.discPipeline), nullptr);
+        vkDestroyPipelineLayout(device, take(shadowMaps.pipelineLayout), nullptr);
+        vkDestroyRenderPass(device, take(shadowMaps.renderPass), nullptr);
+        vkDestroyFramebuffer(device, take(shadowMaps.sunFramebuffer), nullptr);
+        vkDestroyFramebuffer(device, take(shadowMaps.discFramebuffer), nullptr);
 
         destroyTerrainResources();
 
@@ -304,13 +304,13 @@ void HelloTriangleApplication::cleanup() {
         for (VkDeviceMemory m : modelTextures.memories) vkFreeMemory(device, m, nullptr);
         modelTextures = TextureSet{};
 
-        vkDestroySampler(device, take(shadowSampler), nullptr);
-        vkDestroyImageView(device, take(shadowMapView), nullptr);
-        vkDestroyImage(device, take(shadowMap), nullptr);
-        vkFreeMemory(device, take(shadowMapMemory), nullptr);
-        vkDestroyImageView(device, take(discShadowMapView), nullptr);
-        vkDestroyImage(device, take(discShadowMap), nullptr);
-        vkFreeMemory(device, take(discShadowMapMemory), nullptr);
+        vkDestroySampler(device, take(shadowMaps.sampler), nullptr);
+        vkDestroyImageView(device, take(shadowMaps.sunMapView), nullptr);
+        vkDestroyImage(device, take(shadowMaps.sunMap), nullptr);
+        vkFreeMemory(device, take(shadowMaps.sunMapMemory), nullptr);
+        vkDestroyImageView(device, take(shadowMaps.discMapView), nullptr);
+        vkDestroyImage(device, take(shadowMaps.discMap), nullptr);
+        vkFreeMemory(device, take(shadowMaps.discMapMemory), nullptr);
 
         destroyCubemap(sky.cubemap);
 

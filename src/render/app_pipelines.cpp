@@ -132,17 +132,18 @@ void HelloTriangleApplication::createSkyboxPipelines() {
 }
 
 void HelloTriangleApplication::createShadowPipeline() {
-    shadowPipelineLayout = makePipelineLayout(device, {sceneDescriptorSetLayout, modelTextureSetLayout}, 0, 0,
-                                              "failed to create shadow pipeline layout!");
-    shadowPipeline = buildPipeline(device, shadowRecipe(shader(*this, "shadow_depth", ".vspv"), {}, VK_CULL_MODE_BACK_BIT,
-                                                        shadowRenderPass, shadowPipelineLayout,
-                                                        "failed to create shadow graphics pipeline!"));
+    shadowMaps.pipelineLayout = makePipelineLayout(device, {sceneDescriptorSetLayout, modelTextureSetLayout}, 0, 0,
+                                                   "failed to create shadow pipeline layout!");
+    shadowMaps.pipeline =
+        buildPipeline(device, shadowRecipe(shader(*this, "shadow_depth", ".vspv"), {}, VK_CULL_MODE_BACK_BIT,
+                                           shadowMaps.renderPass, shadowMaps.pipelineLayout,
+                                           "failed to create shadow graphics pipeline!"));
 }
 
 void HelloTriangleApplication::createShadowRotorPipeline() {
-    shadowRotorPipeline = buildPipeline(
+    shadowMaps.discPipeline = buildPipeline(
         device, shadowRecipe(shader(*this, "shadow_rotor", ".vspv"), shader(*this, "shadow_rotor", ".fspv"),
-                             VK_CULL_MODE_NONE, shadowRenderPass, shadowPipelineLayout,
+                             VK_CULL_MODE_NONE, shadowMaps.renderPass, shadowMaps.pipelineLayout,
                              "failed to create shadow rotor pipeline!"));
 }
 

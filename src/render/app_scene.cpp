@@ -30,11 +30,11 @@ void HelloTriangleApplication::initScene() {
 
     const uint32_t side = activeGraphics.shadowQuality;
     createShadowRenderPass();
-    createShadowMap(side, shadowMap, shadowMapMemory, shadowMapView, shadowFramebuffer,
-                    "failed to create shadow framebuffer!");
+    createShadowMap(side, shadowMaps.sunMap, shadowMaps.sunMapMemory, shadowMaps.sunMapView,
+                    shadowMaps.sunFramebuffer, "failed to create shadow framebuffer!");
     createShadowSampler();
-    createShadowMap(side, discShadowMap, discShadowMapMemory, discShadowMapView, discShadowFramebuffer,
-                    "failed to create disc shadow framebuffer!");
+    createShadowMap(side, shadowMaps.discMap, shadowMaps.discMapMemory, shadowMaps.discMapView,
+                    shadowMaps.discFramebuffer, "failed to create disc shadow framebuffer!");
     createShadowPipeline();
     createShadowRotorPipeline();
 
@@ -112,7 +112,7 @@ void HelloTriangleApplication::createShadowMap(uint32_t side, VkImage& image, Vk
     view = createImageView(image, format, VK_IMAGE_ASPECT_DEPTH_BIT, 1);
     VkFramebufferCreateInfo info{};
     info.sType = VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO;
-    info.renderPass = shadowRenderPass;
+    info.renderPass = shadowMaps.renderPass;
     info.attachmentCount = 1;
     info.pAttachments = &view;
     info.width = side;
@@ -135,7 +135,7 @@ void HelloTriangleApplication::createShadowSampler() {
     info.compareOp = VK_COMPARE_OP_LESS_OR_EQUAL;
     info.anisotropyEnable = VK_FALSE;
     info.maxAnisotropy = 1.0f;
-    vkCheck(vkCreateSampler(device, &info, nullptr, &shadowSampler), "vkCreateSampler",
+    vkCheck(vkCreateSampler(device, &info, nullptr, &shadowMaps.sampler), "vkCreateSampler",
             "failed to create shadow sampler!");
 }
 
@@ -187,9 +187,9 @@ void HelloTriangleApplication::createDescriptorSets() {
         const VkDescriptorBufferInfo lightInfo{lightUniformBuffers[i], 0, kLightUniformSize};
         const VkDescriptorImageInfo images[4] = {
             {sky.cubemap.sampler, sky.cubemap.view, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL},
-            {shadowSampler, shadowMapView, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL},
+            {shadowMaps.sampler, shadowMaps.sunMapView, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL},
             {rotorDiscSampler, rotorDiscImageView, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL},
-            {shadowSampler, discShadowMapView, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL}};
+            {shadowMaps.sampler, shadowMaps.discMapView, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL}};
         VkWriteDescriptorSet writes[6]{};
         for (int w = 0; w < 6; ++w) {
             writes[w].sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;

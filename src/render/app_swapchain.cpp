@@ -221,7 +221,7 @@ void HelloTriangleApplication::createShadowRenderPass() {
                            VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_READ_BIT | VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT),
         outgoingDependency(VK_PIPELINE_STAGE_LATE_FRAGMENT_TESTS_BIT, VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT,
                            VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT, VK_ACCESS_SHADER_READ_BIT)};
-    shadowRenderPass = makeRenderPass(attachments, subpass, dependencies, "failed to create shadow render pass!");
+    shadowMaps.renderPass = makeRenderPass(attachments, subpass, dependencies, "failed to create shadow render pass!");
 }
 
 void HelloTriangleApplication::createColorResources() {

@@ -24,7 +24,7 @@ void HelloTriangleApplication::recordHeliDraw(VkCommandBuffer cmd, int32_t baseS
     kinds.reserve(parts.size());
     for (const ModelPart& part : parts) kinds.push_back(part.kind);
 
-    const VkPipelineLayout layout = colourPass ? modelPipelineLayout : shadowPipelineLayout;
+    const VkPipelineLayout layout = colourPass ? modelPipelineLayout : shadowMaps.pipelineLayout;
     const VkDescriptorSet sceneSet = sceneDescriptorSets[currentFrame];
     bool textureSetBound = false;
     DiscPushConstants mainPush;
@@ -96,13 +96,14 @@ void HelloTriangleApplication::drawRotorDiscShadow(VkCommandBuffer cmd, int32_t 
     for (const HeliDrawOp quad : planDiscShadow(crashed, rotorFraction, activeGraphics.simpleLighting)) {
         const VkBuffer buffer = quad == HeliDrawOp::DrawMainDiscQuad ? mainDiscQuadBuffer : tailDiscQuadBuffer;
         if (!buffer) continue;
-        vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, shadowRotorPipeline);
+        vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, shadowMaps.discPipeline);
         const uint32_t offset = static_cast<uint32_t>(baseSlot) * objectUniformStride;
-        vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, shadowPipelineLayout, 0, 1, &sceneSet, 1, &offset);
+        vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, shadowMaps.pipelineLayout, 0, 1, &sceneSet, 1,
+                                &offset);
         const VkDeviceSize vertexOffset = 0;
         vkCmdBindVertexBuffers(cmd, 0, 1, &buffer, &vertexOffset);
         vkCmdDraw(cmd, 6, 1, 0, 0);
-        vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, shadowPipeline);
+        vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, shadowMaps.pipeline);
     }
 }
 

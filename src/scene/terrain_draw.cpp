@@ -68,7 +68,7 @@ void HelloTriangleApplication::initTerrainShadowAndOcean() {
     clear.depthStencil = {1.0f, 0};
     VkRenderPassBeginInfo pass{};
     pass.sType = VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO;
-    pass.renderPass = shadowRenderPass;
+    pass.renderPass = shadowMaps.renderPass;
     pass.framebuffer = t.shadowFramebuffer;
     pass.renderArea = {{0, 0}, {t.shadowSize, t.shadowSize}};
     pass.clearValueCount = 1;

@@ -135,7 +135,7 @@ void HelloTriangleApplication::createTerrainPipelines() {
                                                                          .depthTest = true,
                                                                          .depthWrite = true,
                                                                          .colourState = false,
-                                                                         .renderPass = shadowRenderPass});
+                                                                         .renderPass = shadowMaps.renderPass});
     if (!t.waterPresent) return;
     t.waterPipeline = createTerrainPipeline("terrain_water", {.depthBias = DepthBias{-8.0f, 0.0f},
                                                               .depthTest = true,
@@ -190,9 +190,9 @@ void HelloTriangleApplication::createTerrainUniforms(TerrainUniformSet& set, boo
         const VkDescriptorBufferInfo buffer{set.buffers[i], 0, sizeof(TerrainUniforms)};
         std::array<VkDescriptorImageInfo, kTerrainBindings> images{};
         images[1] = image(sky.cubemap.sampler, sky.cubemap.view);
-        images[2] = image(shadowSampler, shadowMapView);
-        images[3] = image(shadowSampler, discShadowMapView);
-        images[4] = image(shadowSampler, t.shadowView);
+        images[2] = image(shadowMaps.sampler, shadowMaps.sunMapView);
+        images[3] = image(shadowMaps.sampler, shadowMaps.discMapView);
+        images[4] = image(shadowMaps.sampler, t.shadowView);
         for (int k = 0; k < 4; ++k) images[5 + k] = image(t.surfaceTextures[k].sampler, t.surfaceTextures[k].view);
         // The mirrored view never samples its own target: its binding 9 holds the fallback.
         images[9] = t.waterPresent && !reflection ? image(t.reflectionSampler, t.reflections[i].colourView)
@@ -293,7 +293,7 @@ void HelloTriangleApplication::createTerrainResources() {
         t.shadowView = createImageView(t.shadowImage, findDepthFormat(), VK_IMAGE_ASPECT_DEPTH_BIT, 1);
         VkFramebufferCreateInfo fb{};
         fb.sType = VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO;
-        fb.renderPass = shadowRenderPass;
+        fb.renderPass = shadowMaps.renderPass;
         fb.attachmentCount = 1;
         fb.pAttachments = &t.shadowView;
         fb.width = fb.height = t.shadowSize;

@@ -257,8 +257,8 @@ void gpuChoice(const Settings& settings, bool singleSample) {
 }
 
 void shadowRenderPass() {
-    check(app.shadowRenderPass != VK_NULL_HANDLE && app.shadowFramebuffer != VK_NULL_HANDLE &&
-              app.discShadowFramebuffer != VK_NULL_HANDLE,
+    check(app.shadowMaps.renderPass != VK_NULL_HANDLE && app.shadowMaps.sunFramebuffer != VK_NULL_HANDLE &&
+              app.shadowMaps.discFramebuffer != VK_NULL_HANDLE,
           "the scene set-up makes the shadow render pass and both shadow framebuffers");
 }
 

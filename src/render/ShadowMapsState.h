@@ -1,0 +1,28 @@
+#pragma once
+// The shadow maps' state (app_scene.cpp makes them, app_frame.cpp renders them): the sun's shadow map
+// of the helicopters and the rotor-disc shadow map, both square depth images of the shadow quality's
+// side, sharing one depth-only pass and one comparison sampler, and the throttle of the sun's map.
+// Held by the application object as `shadowMaps`; the generated airfield's tree shadow map is
+// terrain.shadowFramebuffer, apart from these.
+#include <vulkan/vulkan.h>
+
+#include <cstdint>
+
+struct ShadowMapsState {
+    VkRenderPass renderPass = VK_NULL_HANDLE;  // depth-only; the tree shadow map renders with it too
+    VkSampler sampler = VK_NULL_HANDLE;        // comparison sampler of both maps
+    VkImage sunMap = VK_NULL_HANDLE;           // the helicopters seen from the sun
+    VkDeviceMemory sunMapMemory = VK_NULL_HANDLE;
+    VkImageView sunMapView = VK_NULL_HANDLE;
+    VkFramebuffer sunFramebuffer = VK_NULL_HANDLE;
+    VkImage discMap = VK_NULL_HANDLE;          // the rotor discs seen from the sun
+    VkDeviceMemory discMapMemory = VK_NULL_HANDLE;
+    VkImageView discMapView = VK_NULL_HANDLE;
+    VkFramebuffer discFramebuffer = VK_NULL_HANDLE;
+    VkPipelineLayout pipelineLayout = VK_NULL_HANDLE;  // scene set and model texture set
+    VkPipeline pipeline = VK_NULL_HANDLE;              // the helicopters into the sun's map
+    VkPipeline discPipeline = VK_NULL_HANDLE;          // the rotor discs into the disc map
+    // Throttle: after each reset the next three frames render the sun's map.
+    uint32_t lastUpdateTicks = 0;  // SDL ms tick of the last reset
+    int passesSinceUpdate = 0;     // sun-map passes since that reset
+};
