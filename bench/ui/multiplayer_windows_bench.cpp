@@ -99,7 +99,7 @@ void windowsFrame(benchmark::State& state, int datagramsPerSecond, bool chatOpen
     CameraState camera;
     app.settings = &settings;
     app.cameraState = &camera;
-    app.uiScale = 1.0f;
+    app.uiHandOver.scale = 1.0f;
     uiFrameState().showServerBrowserWindow = true;
     uiFrameState().showChatWindow = chatOpen;
     ServerEntry listed;

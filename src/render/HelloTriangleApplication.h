@@ -2,7 +2,7 @@
 // The application object: the whole renderer, and with it the scene and the user interface, lives in
 // one instance, `app` (renderer.cpp). This header is the class's index: its state first (a section's
 // state is one record declared beside that section: `post`, `particles`, `intro`, `readback`, `sky`,
-// `terrain`, `shadowMaps`), then its members by section, each section defined in a source file of its own:
+// `terrain`, `shadowMaps`, `uiHandOver`), then its members by section, each section defined in a source file of its own:
 //   app_device.cpp     instance, validation messenger, GPU choice, logical device
 //   app_swapchain.cpp  swap chain, render passes, colour/depth targets, framebuffers, rebuild
 //   app_resources.cpp  buffers, images, one-shot uploads, textures, shader files
@@ -75,9 +75,11 @@
 #include "scene/ModelPart.h"
 #include "scene/ModelPartConfig.h"
 #include "scene/ModelTextureSet.h"
+#include "scene/GimbalScreen.h"
 #include "scene/LoadedModel.h"
 #include "scene/ModelRequestBook.h"
 #include "scene/ParticlesState.h"
+#include "ui/UiHandOver.h"
 #include "ui/ui_renderer.h"
 #include "scene/TerrainResources.h"
 #include "scene/TerrainViewKind.h"
@@ -178,9 +180,6 @@ public:
 
     // ---- post effects (post_effects.cpp) ----
     PostEffectsState post;
-    // Set by initUi once the UI's draw-data renderer exists; the post-effect images are registered as
-    // UI textures (post.blurUiTextures, post.shimmerUiTextures) only while it is set.
-    bool uiBackendReady = false;
 
     // ---- UI pass ----
     VkRenderPass uiRenderPass = VK_NULL_HANDLE;
@@ -204,8 +203,8 @@ public:
     // ---- loading screen (app_lifetime.cpp) ----
     LoadingScreenState intro;
 
-    // ---- user interface ----
-    float uiScale = 1.0f;
+    // ---- user interface: its scale, tuning copies, heads-up layout (src/ui) ----
+    UiHandOver uiHandOver;
 
     // ---- shadow maps (app_scene.cpp, app_frame.cpp) ----
     ShadowMapsState shadowMaps;
@@ -217,9 +216,6 @@ public:
     bool restartRequested = false;
     std::vector<GpuChoice> gpuChoices;
     std::string automaticGpuName;
-
-    // ---- user-interface state ----
-    UiTuning uiTuning;
 
     // ---- object uniforms ----
     std::array<VkBuffer, MAX_FRAMES_IN_FLIGHT> objectUniformBuffers{};
@@ -287,11 +283,6 @@ public:
 
     // ---- frame: the command buffer being recorded ----
     VkCommandBuffer currentCommandBuffer = VK_NULL_HANDLE;  // the one being recorded (UI callbacks)
-
-    // ---- heads-up layout (written by the heads-up display, read next frame by the gimbal row) ----
-    float headspeedPanelRight = 0.0f;     // right edge of the headspeed panel, UI units, 0 = hidden
-    float windPanelLeft = 0.0f;           // left edge of the wind panel, UI units, 0 = hidden
-    float replayBarHeight = 0.0f;         // height of the replay player bar, pixels, 0 = no replay
 
     // ---- airfield graphics ----
     ProceduralWorld proceduralWorld;      // the generated airfield's CPU world, rebuilt per airfield
@@ -630,6 +621,9 @@ public:
     void buildParticleQuads(uint32_t slot);
     // Records the stick-gimbal display inside the main pass.
     void drawStickGimbals(VkCommandBuffer cmd);
+    // The gimbal row's screen: swap-chain size, the heads-up edges of the last UI frame and the UI's
+    // framebuffer scale (1 without a UI context).
+    GimbalScreen gimbalScreen() const;
 
     // ==== post effects (post_effects.cpp) ====
     // The blur and shimmer targets of the swap chain's size.
@@ -681,7 +675,7 @@ public:
     // ---- heads-up display (ui_hud.cpp) ----
     // The status strip under the menu bar: training aids, failure, rescue, throttle hold.
     void drawTrainingHud();
-    // The headspeed panel with its graph (bottom left); writes headspeedPanelRight.
+    // The headspeed panel with its graph (bottom left); writes uiHandOver.headspeedPanelRight.
     void drawHeadspeedHud();
     // The captions of the gimbal row when it shows two or more stick modes.
     void drawGimbalCaptions();
@@ -731,7 +725,7 @@ public:
     void closeReplay();
     // The Flight Recordings window; clears *open on its close dot.
     void drawFlightRecordingsWindow(bool* open);
-    // The replay bar while a replay is loaded; writes replayBarHeight.
+    // The replay bar while a replay is loaded; writes uiHandOver.replayBarHeight.
     void drawReplayPlayer();
     // The replay timeline `width` pixels wide, with seeking, crash marks and knob.
     void drawReplayTimeline(float width);

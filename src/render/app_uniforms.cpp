@@ -83,7 +83,7 @@ void HelloTriangleApplication::updateUniformBuffer(uint32_t slot) {
     pose.tailBladePitch = heli.tailBladePitch;
     pose.aileron = replaying && inputState ? inputState->aileron : heli.aileronFlown;
     pose.elevator = replaying && inputState ? inputState->elevator : heli.elevatorFlown;
-    pose.pitchRangeDeg = uiTuning.pitchRange;
+    pose.pitchRangeDeg = uiHandOver.tuning.pitchRange;
     pose.mainPos = s.mainPos;
     pose.tailPos = s.tailPos;
     pose.tailPos2 = s.tailPos2;

@@ -144,7 +144,7 @@ void HelloTriangleApplication::createPostEffectTargets() {
     }
     post.shimmerVisible = false;
 
-    if (uiBackendReady) registerPostEffectUiTextures();
+    if (uiHandOver.backendReady) registerPostEffectUiTextures();
 }
 
 void HelloTriangleApplication::destroyPostEffectTargets() {
@@ -187,7 +187,7 @@ void HelloTriangleApplication::releasePostEffectUiTextures() {
 
 void HelloTriangleApplication::registerPostEffectUiTextures() {
     releasePostEffectUiTextures();
-    if (!uiBackendReady) return;
+    if (!uiHandOver.backendReady) return;
     // Each id is listed as soon as it exists, so a failure part-way still releases what was made.
     const VkImageLayout layout = VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL;
     for (VkImageView view : post.blurImageViews) post.blurUiTextures.push_back(uiRenderer.addTexture(post.blurSampler, view, layout));

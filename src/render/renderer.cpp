@@ -31,7 +31,7 @@ bool initRenderer(SDL_Window* window, uint32_t width, uint32_t height, HeliState
     app.height = height;
 
     const float pi = 3.1415927f;
-    UiTuning& t = app.uiTuning;
+    UiTuning& t = app.uiHandOver.tuning;
     if (params) {
         t.cyclicRate = params->pitchRateMax * 180.0f / pi;
         t.rudderRate = params->yawRateMax * 180.0f / pi;

@@ -56,19 +56,24 @@ void HelloTriangleApplication::createGimbalMeshBuffers() {
     createVertexBuffer(model.stick, gimbalMeshBuffers[2], gimbalMeshMemories[2], gimbalVertexCounts[2]);
 }
 
+GimbalScreen HelloTriangleApplication::gimbalScreen() const {
+    GimbalScreen screen;
+    screen.width = float(swapChainExtent.width);
+    screen.height = float(swapChainExtent.height);
+    screen.replayBarHeight = uiHandOver.replayBarHeight;
+    screen.headspeedPanelRight = uiHandOver.headspeedPanelRight;
+    screen.windPanelLeft = uiHandOver.windPanelLeft;
+    if (ImGui::GetCurrentContext()) screen.framebufferScale = ImGui::GetIO().DisplayFramebufferScale.x;
+    return screen;
+}
+
 void HelloTriangleApplication::drawStickGimbals(VkCommandBuffer cmd) {
     if (!settings || !inputState || !gimbalPipeline) return;
     const std::vector<int32_t> modes =
         gimbalSlotModes(inputState->stickMode, settings->show_stick_gimbals, settings->gimbal_other_modes);
     if (modes.empty()) return;
 
-    GimbalScreen screen;
-    screen.width = float(swapChainExtent.width);
-    screen.height = float(swapChainExtent.height);
-    screen.replayBarHeight = replayBarHeight;
-    screen.headspeedPanelRight = headspeedPanelRight;
-    screen.windPanelLeft = windPanelLeft;
-    if (ImGui::GetCurrentContext()) screen.framebufferScale = ImGui::GetIO().DisplayFramebufferScale.x;
+    const GimbalScreen screen = gimbalScreen();
     const GimbalLayout layout = gimbalLayout(modes, screen);
 
     // Keep the rectangle inside the framebuffer: viewports and scissors may not leave it.

@@ -27,7 +27,7 @@ ImU32 styleColour(ImGuiCol colour) { return ImGui::GetColorU32(colour); }
 }  // namespace
 
 void HelloTriangleApplication::drawControllerSettings() {
-    const float s = uiScale;
+    const float s = uiHandOver.scale;
     const ImGuiStyle& style = ImGui::GetStyle();
     InputState* input = inputState;
 
@@ -54,7 +54,7 @@ void HelloTriangleApplication::drawControllerSettings() {
         ImGui::PushID(mode);
         if (ImGui::Selectable(modeLabel, input && input->stickMode == mode, 0, ImVec2(modeItemWidth, 0.0f)) && input) {
             input->stickMode = mode;  // readSticks maps by it from its next call
-            uiTuning.stickMode = mode;
+            uiHandOver.tuning.stickMode = mode;
             saveSetting("stick_mode", std::to_string(mode));
         }
         ImGui::PopID();
@@ -115,7 +115,7 @@ void HelloTriangleApplication::drawControllerSettings() {
 }
 
 void HelloTriangleApplication::drawChannelBar(const char* label, float value, float labelWidth, float barWidth) {
-    const float s = uiScale;
+    const float s = uiHandOver.scale;
     ImDrawList* draw = ImGui::GetWindowDrawList();
     const ImVec2 o = ImGui::GetCursorScreenPos();
     const float e = ImGui::GetFontSize() + 6.0f * s;
@@ -154,7 +154,7 @@ void HelloTriangleApplication::drawChannelBar(const char* label, float value, fl
 
 void HelloTriangleApplication::drawSwitchAssignmentRow(int id, const char* title, int source, bool engaged,
                                                        uint32_t accent, float width) {
-    const float s = uiScale;
+    const float s = uiHandOver.scale;
     const ImGuiStyle& style = ImGui::GetStyle();
     ImDrawList* draw = ImGui::GetWindowDrawList();
     const ImVec2 o = ImGui::GetCursorScreenPos();

@@ -99,17 +99,17 @@ void HelloTriangleApplication::initUi() {
         windowWidth = int(width);
         windowHeight = int(height);
     }
-    uiScale = uiScaleFor(windowWidth, windowHeight, int(width), int(height));
-    std::printf("UI scale %.2f (%dx%d)\n", uiScale, windowWidth, windowHeight);
+    uiHandOver.scale = uiScaleFor(windowWidth, windowHeight, int(width), int(height));
+    std::printf("UI scale %.2f (%dx%d)\n", uiHandOver.scale, windowWidth, windowHeight);
     std::fflush(stdout);
 
-    applyUiStyle(ImGui::GetStyle(), uiScale);
-    setUiWindowScale(uiScale);
+    applyUiStyle(ImGui::GetStyle(), uiHandOver.scale);
+    setUiWindowScale(uiHandOver.scale);
 
     io.Fonts->Clear();
     std::vector<char> ttf;
     if (!readPackFile("./misc/font.ttf", ttf)) ttf.clear();
-    ui.fonts = addUiFonts(*io.Fonts, ttf, kUiBaseFontSize * uiScale);
+    ui.fonts = addUiFonts(*io.Fonts, ttf, kUiBaseFontSize * uiHandOver.scale);
     if (ui.fonts.base) io.FontDefault = ui.fonts.base;
 
     if (!ImGui_ImplSDL2_InitForVulkan(window))
@@ -136,14 +136,14 @@ void HelloTriangleApplication::initUi() {
         uiRenderer.uploadImage(rgba, w, h, entry);
     });
     setBackdropCallback(&HelloTriangleApplication::drawWindowBackdrop, this);
-    uiBackendReady = true;
+    uiHandOver.backendReady = true;
     registerPostEffectUiTextures();
 }
 
 void HelloTriangleApplication::shutdownUi() {
     UiRuntime& ui = runtime();
     releasePostEffectUiTextures();
-    uiBackendReady = false;
+    uiHandOver.backendReady = false;
     releaseUiImages([this](UiImage& image) { uiRenderer.destroyImage(image); });
     setUiImageUpload(nullptr);
     setBackdropCallback(nullptr, nullptr);
@@ -163,7 +163,7 @@ void HelloTriangleApplication::shutdownUi() {
 
 void HelloTriangleApplication::buildUiFrame(uint32_t imageIndex) {
     UiRuntime& ui = runtime();
-    if (!uiBackendReady || !ImGui::GetCurrentContext()) {
+    if (!uiHandOver.backendReady || !ImGui::GetCurrentContext()) {
         ui.keyPresses.clear();
         resetUiKeyQueue();
         return;
@@ -226,7 +226,7 @@ void HelloTriangleApplication::buildUiFrame(uint32_t imageIndex) {
     // 8. Heads-up display.
     drawTrainingHud();
     if (settings && settings->show_headspeed_graph) drawHeadspeedHud();
-    else headspeedPanelRight = 0.0f;
+    else uiHandOver.headspeedPanelRight = 0.0f;
     drawGimbalCaptions();
     drawWindHud();
     if (settings && settings->show_fps) drawFpsBox();
@@ -324,7 +324,7 @@ void HelloTriangleApplication::buildUiFrame(uint32_t imageIndex) {
 }
 
 void HelloTriangleApplication::renderUiDrawData(VkCommandBuffer cmd) {
-    if (!uiBackendReady || !ImGui::GetCurrentContext()) return;
+    if (!uiHandOver.backendReady || !ImGui::GetCurrentContext()) return;
     const ImDrawData* data = ImGui::GetDrawData();
     if (!data || !data->Valid) return;
     uiRenderer.render(data, cmd, currentFrame, swapChainExtent);

@@ -60,7 +60,7 @@ void HelloTriangleApplication::saveGraphicsSettings() {
 void HelloTriangleApplication::drawGraphicsSettings() {
     if (!settings) return;
     Settings& st = *settings;
-    const float s = uiScale;
+    const float s = uiHandOver.scale;
     const bool wide = ImGui::GetIO().DisplaySize.x >= 900.0f * s;
 
     // Detail level.
@@ -297,7 +297,7 @@ void HelloTriangleApplication::drawFpsAdvice() {
         return;
     }
     const float e = advanceFpsAdviceSlide(advice, dt);
-    const float s = uiScale;
+    const float s = uiHandOver.scale;
     const ImGuiStyle& style = ImGui::GetStyle();
 
     char primaryLabel[96];

@@ -31,7 +31,7 @@ void HelloTriangleApplication::drawHeadspeedWindow() {
         headspeedWindowWasOpen = false;
         return;
     }
-    const float s = uiScale;
+    const float s = uiHandOver.scale;
     const ImGuiStyle& style = ImGui::GetStyle();
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     InputState* input = inputState;
@@ -183,7 +183,7 @@ void HelloTriangleApplication::saveIdleHeadspeeds(int idle1, int idle2, int idle
 
 void HelloTriangleApplication::drawHeadspeedSwitchWindow() {
     if (!showHeadspeedSwitchWindow || !inputState) return;
-    const float s = uiScale;
+    const float s = uiHandOver.scale;
     const ImGuiStyle& style = ImGui::GetStyle();
     InputState* input = inputState;
 
@@ -282,7 +282,7 @@ void HelloTriangleApplication::drawHeadspeedSwitchWindow() {
 }
 
 void HelloTriangleApplication::headspeedSwitchPickerButton(int source, float width) {
-    const float s = uiScale;
+    const float s = uiHandOver.scale;
     const std::string label = switchPickLabel(source) + "##hspick" + std::to_string(source);
     const float height = ImGui::GetTextLineHeight() + 12.0f * s;
     const int activePick = switchPicks[switchPickSlot];

@@ -43,7 +43,7 @@ void HelloTriangleApplication::drawTrainingHud() {
     if (!inputState || !heliState) return;
     const std::vector<HudPill> items = trainingHudItems(*inputState, *heliState, replaying());
     if (items.empty()) return;
-    const float s = uiScale;
+    const float s = uiHandOver.scale;
     const float fs = ImGui::GetFontSize();
     const ImVec2 display = ImGui::GetIO().DisplaySize;
 
@@ -78,7 +78,7 @@ void HelloTriangleApplication::drawTrainingHud() {
 
 void HelloTriangleApplication::drawHeadspeedHud() {
     if (!heliState || !settings || !flightParams || !inputState) {
-        headspeedPanelRight = 0.0f;
+        uiHandOver.headspeedPanelRight = 0.0f;
         return;
     }
     HeadspeedHistory& history = hudState().headspeed;
@@ -89,7 +89,7 @@ void HelloTriangleApplication::drawHeadspeedHud() {
     if (!(target >= 1.0f)) target = 1.0f;
     const float scaleTop = headspeedGraphScale(history, target);
 
-    const float s = uiScale;
+    const float s = uiHandOver.scale;
     const float fs = ImGui::GetFontSize();
     const float labelSize = 0.78f * fs, valueSize = 1.7f * fs;
     const ImVec2 display = ImGui::GetIO().DisplaySize;
@@ -106,9 +106,9 @@ void HelloTriangleApplication::drawHeadspeedHud() {
                            300.0f * s));
     const float height = 132.0f * s;
     const float left = std::floor(16.0f * s);
-    const float top = std::floor(display.y - 16.0f * s - replayBarHeight - height);
+    const float top = std::floor(display.y - 16.0f * s - uiHandOver.replayBarHeight - height);
     const float right = left + width, bottom = top + height;
-    headspeedPanelRight = right;
+    uiHandOver.headspeedPanelRight = right;
 
     ImDrawList* draw = ImGui::GetBackgroundDrawList();
     draw->AddRectFilled(ImVec2(left, top), ImVec2(right, bottom), kPanelFill, 14.0f * s);
@@ -164,14 +164,7 @@ void HelloTriangleApplication::drawGimbalCaptions() {
     const std::vector<int32_t> modes =
         gimbalSlotModes(inputState->stickMode, settings->show_stick_gimbals, settings->gimbal_other_modes);
     if (modes.size() < 2) return;
-    const ImGuiIO& io = ImGui::GetIO();
-    GimbalScreen screen;
-    screen.width = float(swapChainExtent.width);
-    screen.height = float(swapChainExtent.height);
-    screen.replayBarHeight = replayBarHeight;
-    screen.headspeedPanelRight = headspeedPanelRight;
-    screen.windPanelLeft = windPanelLeft;
-    screen.framebufferScale = io.DisplayFramebufferScale.x;
+    const GimbalScreen screen = gimbalScreen();
     const float f = screen.framebufferScale > 0.0f ? screen.framebufferScale : 1.0f;
     const GimbalLayout layout = gimbalLayout(modes, screen);
     const int n = int(modes.size());
@@ -225,7 +218,7 @@ void HelloTriangleApplication::drawWindHud() {
     const float dt = frameDelta();
     const bool shown = heliState && heliState->wind.running && !replaying();
     if (!heliState || !cameraState || !updateWindHudFade(state, shown, dt)) {
-        windPanelLeft = 0.0f;
+        uiHandOver.windPanelLeft = 0.0f;
         return;
     }
     const float fade = state.fade;
@@ -233,7 +226,7 @@ void HelloTriangleApplication::drawWindHud() {
     const float v = std::isfinite(wind.outSpeed) ? wind.outSpeed : 0.0f;
     updateGustPeak(state, v, dt);
 
-    const float s = uiScale;
+    const float s = uiHandOver.scale;
     const float fs = ImGui::GetFontSize();
     const float bigSize = 1.7f * fs, labelSize = 0.78f * fs;
     const ImVec2 display = ImGui::GetIO().DisplaySize;
@@ -253,9 +246,9 @@ void HelloTriangleApplication::drawWindHud() {
                                    textSizeAt(labelSize, preset).x, textSizeAt(labelSize, gusts).x, 110.0f * s});
     const float width = std::ceil(2.0f * r + 12.0f * s + 14.0f * s + column + 12.0f * s);
     const float right = std::floor(display.x - 16.0f * s);
-    const float bottom = std::floor(display.y - 16.0f * s - replayBarHeight);
+    const float bottom = std::floor(display.y - 16.0f * s - uiHandOver.replayBarHeight);
     const float left = right - width, top = bottom - height;
-    windPanelLeft = left;
+    uiHandOver.windPanelLeft = left;
 
     ImDrawList* draw = ImGui::GetBackgroundDrawList();
     auto faded = [&](ImU32 colour) { return fadeAlpha(colour, fade); };

@@ -55,7 +55,7 @@ void HelloTriangleApplication::applyLanguage(const std::string& code) {
 
 void HelloTriangleApplication::drawLanguageList() {
     const std::vector<LanguageInfo>& table = languageTable();
-    const float s = uiScale;
+    const float s = uiHandOver.scale;
     const float c = ImGui::GetFrameHeight();
     const float fontSize = ImGui::GetFontSize();
     float widestNative = 0.0f, widestEnglish = 0.0f;
@@ -95,7 +95,7 @@ void HelloTriangleApplication::drawLanguageCrossfadeText(float fontSize, float y
                                                          WelcomeText which) {
     const std::vector<LanguageInfo>& table = languageTable();
     const int n = int(table.size());
-    const float s = uiScale;
+    const float s = uiHandOver.scale;
     const float q = welcome.crossfade;
     auto line = [&](int index, float lineAlpha, float lineY) {
         if (index < 0 || index >= n || lineAlpha <= 0.0f) return;
@@ -126,7 +126,7 @@ void HelloTriangleApplication::drawWelcomeScreen() {
     const float e = float(t - welcome.welcomeStartTime);
     const float m = std::clamp(welcomeExitProgress(welcome, t), 0.0f, 1.0f);
     const float A = welcomeAlpha(welcome, t);
-    const float s = uiScale;
+    const float s = uiHandOver.scale;
     const ImVec2 display = io.DisplaySize;
 
     ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));

@@ -94,7 +94,7 @@ void drawTrainingMenu(InputState& input, HeliState& heli) {
 
 void HelloTriangleApplication::drawMainMenuBar() {
     UiFrameState& f = uiFrameState();
-    const float s = uiScale;
+    const float s = uiHandOver.scale;
     if (!ImGui::BeginMainMenuBar()) return;
 
     if (ImGui::BeginMenu(tr("Main"))) {
@@ -233,7 +233,7 @@ void HelloTriangleApplication::drawAboutWindow() {
 
 void HelloTriangleApplication::drawFpsBox() {
     const ImGuiIO& io = ImGui::GetIO();
-    const float s = uiScale;
+    const float s = uiHandOver.scale;
     char text[32];
     std::snprintf(text, sizeof text, tr("%d FPS"), int(std::lround(io.Framerate)));
     const ImVec2 size = ImGui::CalcTextSize(text);

@@ -90,7 +90,7 @@ void drawGaugeIcon(float iconSize) {
 void HelloTriangleApplication::drawSelectionWindows() {
     UiFrameState& frame = uiFrameState();
     ModelWindowsState& state = modelWindowsState();
-    const float s = uiScale;
+    const float s = uiHandOver.scale;
     const ImGuiStyle& style = ImGui::GetStyle();
     if (heliState) heliState->modelReload = serveDeferredTuningReload(heliState->modelReload, &state.settingsReloadDeferred);
 
@@ -165,7 +165,7 @@ void HelloTriangleApplication::drawModelConfigurationWindow() {
     if (!frame.showModelConfigurationWindow) return;
     if (beginStyledWindow("Model Configuration", &frame.showModelConfigurationWindow,
                           ImGuiWindowFlags_AlwaysAutoResize)) {
-        const float s = uiScale;
+        const float s = uiHandOver.scale;
         const ImGuiStyle& style = ImGui::GetStyle();
         const auto& fields = tuningFields();
         const float fieldWidth = 220.0f * s;
@@ -175,7 +175,7 @@ void HelloTriangleApplication::drawModelConfigurationWindow() {
         const bool twoColumns = modelConfigTwoColumns(ImGui::GetIO().DisplaySize.y);
 
         const auto field = [&](const TuningField& f) {
-            float& value = uiTuning.*(f.value);
+            float& value = uiHandOver.tuning.*(f.value);
             if (!ImGui::InputFloat(tr(f.label), &value, f.step, f.step, f.format)) return;
             value = clampTuningValue(f, value);
             saveSetting(f.key, tuningSettingText(f, value));
@@ -236,18 +236,18 @@ void HelloTriangleApplication::drawCameraConfigurationWindow() {
     if (!frame.showCameraConfigurationWindow) return;
     if (beginStyledWindow("Camera Configuration", &frame.showCameraConfigurationWindow,
                           ImGuiWindowFlags_AlwaysAutoResize)) {
-        if (ImGui::InputFloat(tr("Speed"), &uiTuning.camSpeed, 50.0f, 50.0f, "%.0f \xC2\xB0/s")) {
-            uiTuning.camSpeed = clampCameraSpeed(uiTuning.camSpeed);
-            if (cameraState) cameraState->camSpeed = uiTuning.camSpeed;
-            saveSetting("cam_speed", settingNumberText(uiTuning.camSpeed));
+        if (ImGui::InputFloat(tr("Speed"), &uiHandOver.tuning.camSpeed, 50.0f, 50.0f, "%.0f \xC2\xB0/s")) {
+            uiHandOver.tuning.camSpeed = clampCameraSpeed(uiHandOver.tuning.camSpeed);
+            if (cameraState) cameraState->camSpeed = uiHandOver.tuning.camSpeed;
+            saveSetting("cam_speed", settingNumberText(uiHandOver.tuning.camSpeed));
             if (heliState)
                 heliState->modelReload = reloadAfterTuning(heliState->modelReload,
                                                            &modelWindowsState().settingsReloadDeferred);
         }
-        ImGui::Checkbox(tr("Adaptive Zoom"), &uiTuning.camAdaptive);
-        if (cameraState && uiTuning.camAdaptive != cameraState->camAdaptive) {
-            cameraState->camAdaptive = uiTuning.camAdaptive;
-            saveSetting("cam_adaptive", uiTuning.camAdaptive ? "1" : "0");
+        ImGui::Checkbox(tr("Adaptive Zoom"), &uiHandOver.tuning.camAdaptive);
+        if (cameraState && uiHandOver.tuning.camAdaptive != cameraState->camAdaptive) {
+            cameraState->camAdaptive = uiHandOver.tuning.camAdaptive;
+            saveSetting("cam_adaptive", uiHandOver.tuning.camAdaptive ? "1" : "0");
         }
     }
     ImGui::End();

@@ -100,7 +100,7 @@ void HelloTriangleApplication::drawPilotListOverlay() {
     if (gameConnectionState() != GameConnectionState::Connected || settings == nullptr) return;
     std::vector<RemotePilot>& pilots = snapshotBuffer();
     snapshotRemotePilots(pilots);
-    const float s = uiScale;
+    const float s = uiHandOver.scale;
     const float f = ImGui::GetFrameHeight();
     PilotOverlayContext ctx;
     ctx.app = this;
@@ -166,7 +166,7 @@ void HelloTriangleApplication::drawServerBrowserWindow() {
 
     if (beginStyledWindow("Multiplayer - Server Browser", &frame.showServerBrowserWindow,
                           ImGuiWindowFlags_AlwaysAutoResize)) {
-        const float s = uiScale;
+        const float s = uiHandOver.scale;
         ImGui::TextColored(ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled), tr("Master server: %s:%d"),
                            settings->master_server.c_str(), int(settings->master_port));
 
@@ -308,7 +308,7 @@ void HelloTriangleApplication::drawChatWindow() {
     UiFrameState& frame = uiFrameState();
     if (!frame.showChatWindow || settings == nullptr) return;
     MultiplayerWindowsState& st = multiplayerWindowsState();
-    const float s = uiScale;
+    const float s = uiHandOver.scale;
     ImGui::SetNextWindowSize(ImVec2(600.0f * s, 400.0f * s), ImGuiCond_FirstUseEver);
     if (beginStyledWindow("Multiplayer - Chat", &frame.showChatWindow, 0)) {
         if (gameConnectionState() != GameConnectionState::Connected) {

@@ -77,7 +77,7 @@ void HelloTriangleApplication::drawRadioConnectPopup() {
     if (radioPopupOpenTime < 0.0) radioPopupOpenTime = t;
     const float a = float(t - radioPopupOpenTime);
     const float L = easeOut(2.0f * a);
-    const float s = uiScale;
+    const float s = uiHandOver.scale;
     const float f = ImGui::GetFontSize();
 
     RadioCardLayout layout = radioCardLayout(display.x, display.y, s, f);

@@ -121,7 +121,7 @@ void HelloTriangleApplication::drawFlightRecordingsWindow(bool* open) {
         ImGui::End();
         return;
     }
-    const float s = uiScale;
+    const float s = uiHandOver.scale;
     const ImGuiStyle& style = ImGui::GetStyle();
 
     const bool recordingNow = isRecording();
@@ -314,10 +314,10 @@ void HelloTriangleApplication::drawReplayPlayer() {
     const std::vector<ReplayKeyAction> keys = takeReplayKeyActions();
     const ReplayMode mode = replayMode();
     if (mode == ReplayMode::None) {
-        replayBarHeight = 0.0f;
+        uiHandOver.replayBarHeight = 0.0f;
         return;
     }
-    const float s = uiScale;
+    const float s = uiHandOver.scale;
     const ImGuiIO& io = ImGui::GetIO();
     const float width = std::max(1.0f, std::min(980.0f * s, io.DisplaySize.x - 40.0f * s));
     ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x / 2.0f, io.DisplaySize.y - 18.0f * s), ImGuiCond_Always,
@@ -393,12 +393,12 @@ void HelloTriangleApplication::drawReplayPlayer() {
             }
         }
     }
-    replayBarHeight = 18.0f * s + ImGui::GetWindowHeight();
+    uiHandOver.replayBarHeight = 18.0f * s + ImGui::GetWindowHeight();
     ImGui::End();
 }
 
 void HelloTriangleApplication::drawReplayTimeline(float width) {
-    const float s = uiScale;
+    const float s = uiHandOver.scale;
     const float fh = ImGui::GetFrameHeight();
     const float w = std::max(1.0f, width);
     const float h = 1.25f * fh;

@@ -24,7 +24,7 @@ void HelloTriangleApplication::drawScreenSharingWindow() {
     if (!frame.showScreenSharingWindow || !settings) return;
     Settings& st = *settings;
     ScreenShareWindowState& state = screenShareWindowState();
-    const float s = uiScale;
+    const float s = uiHandOver.scale;
     const float fieldWidth = 230.0f * s;
 
     if (!state.fieldsLoaded) loadScreenShareFields(state, st.stream_url);

@@ -32,7 +32,7 @@ void HelloTriangleApplication::drawScreenshotNote() {
     const double remaining = screenshotNote.noteUntil - now;
     if (!screenshotNoteVisible(remaining, readback.screenshotCountdown)) return;
 
-    const float s = uiScale;
+    const float s = uiHandOver.scale;
     const ImGuiIO& io = ImGui::GetIO();
     const float frameHeight = ImGui::GetFrameHeight();
     const ScreenshotResult& result = screenshotNote.result;
@@ -72,7 +72,7 @@ void HelloTriangleApplication::noteUnreadableScreenshot() {
 
 void HelloTriangleApplication::drawRecordingPill() {
     if (!isRecording()) return;
-    const float s = uiScale;
+    const float s = uiHandOver.scale;
     const ImGuiIO& io = ImGui::GetIO();
     const float frameHeight = ImGui::GetFrameHeight();
     const std::string label = recordingPillLabel(tr("REC"), recordingElapsed());

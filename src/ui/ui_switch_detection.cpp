@@ -17,7 +17,7 @@
 
 void HelloTriangleApplication::drawSwitchDetectionWindow() {
     if (switchDetectTarget == 0) return;
-    const float s = uiScale;
+    const float s = uiHandOver.scale;
     const ImGuiStyle& style = ImGui::GetStyle();
 
     const SwitchStates states = captureSwitchStates();
@@ -101,7 +101,7 @@ void HelloTriangleApplication::drawSwitchDetectionWindow() {
 }
 
 void HelloTriangleApplication::switchPickerButton(int source, float width) {
-    const float s = uiScale;
+    const float s = uiHandOver.scale;
     const ImGuiStyle& style = ImGui::GetStyle();
     const std::string label = switchPickLabel(source) + "##pick" + std::to_string(source);
     const float rowHeight = ImGui::GetFontSize() + 10.0f * s;

@@ -75,7 +75,7 @@ TEST(RendererState, DefaultsBeforeSetUp) {
     EXPECT_FALSE(app.sceneReady);
     EXPECT_EQ(app.msaaSamples, VK_SAMPLE_COUNT_1_BIT);
     EXPECT_EQ(app.maxMsaaSamples, 1);
-    EXPECT_FLOAT_EQ(app.uiScale, 1.0f);
+    EXPECT_FLOAT_EQ(app.uiHandOver.scale, 1.0f);
     EXPECT_FLOAT_EQ(app.gimbalScale, 1.0f);
     EXPECT_EQ(app.graphicsQueueFamily, UINT32_MAX);
     ASSERT_EQ(validationLayers.size(), 1u);

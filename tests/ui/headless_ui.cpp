@@ -85,13 +85,13 @@ bool styledWindowDrawn(const char* title) {
 AppRecordPointers pointAppAt(Settings& settings, HeliState& heli, CameraState& camera, InputState& input,
                              FlightParams& params) {
     const AppRecordPointers saved{app.settings, app.heliState, app.cameraState, app.inputState, app.flightParams,
-                                  app.uiScale};
+                                  app.uiHandOver.scale};
     app.settings = &settings;
     app.heliState = &heli;
     app.cameraState = &camera;
     app.inputState = &input;
     app.flightParams = &params;
-    app.uiScale = 1.0f;
+    app.uiHandOver.scale = 1.0f;
     return saved;
 }
 
@@ -113,7 +113,7 @@ void restoreApp(const AppRecordPointers& saved) {
     app.cameraState = saved.camera;
     app.inputState = saved.input;
     app.flightParams = saved.params;
-    app.uiScale = saved.uiScale;
+    app.uiHandOver.scale = saved.uiScale;
 }
 
 }  // namespace halvex::test

@@ -56,7 +56,7 @@ protected:
         savedCamera = app.cameraState;
         app.settings = &settings;
         app.cameraState = &camera;
-        app.uiScale = 1.0f;
+        app.uiHandOver.scale = 1.0f;
     }
     void TearDown() override {
         disconnectGameServer();

@@ -43,13 +43,13 @@ protected:
         settings.mp_pilot_name = "Ann";
         app.settings = &settings;
         app.heliState = &heli;
-        app.uiScale = 1.0f;
+        app.uiHandOver.scale = 1.0f;
         app.recordings.clear();
         app.selectedRecording = -1;
         app.recordingsListDirty = true;
         app.savedAirfield.clear();
         app.savedModel.clear();
-        app.replayBarHeight = 0.0f;
+        app.uiHandOver.replayBarHeight = 0.0f;
         app.readback.screenshotCountdown = 0;
         app.screenshotNote = ScreenshotNote{};
         fs::remove(settingsFile());
@@ -281,12 +281,12 @@ TEST_F(RecordingsUiTest, PlayerBarLoadingLineThenControlsKeysAndTimeline) {
     const std::string path = writeRecording("p.harec", header, 601);  // 10 s
     auto draw = [&] { app.drawReplayPlayer(); };
     frame(draw);
-    EXPECT_EQ(app.replayBarHeight, 0.0f);
+    EXPECT_EQ(app.uiHandOver.replayBarHeight, 0.0f);
 
     app.openRecordingForReplay(entryFor(path));
     ASSERT_EQ(replayMode(), ReplayMode::Loaded);
     frame(draw, ImVec2(-1, -1), false, {SDL_SCANCODE_RIGHT}, true);
-    EXPECT_GT(app.replayBarHeight, 18.0f);
+    EXPECT_GT(app.uiHandOver.replayBarHeight, 18.0f);
     EXPECT_EQ(replayPosition(), 0.0f);  // no key acts while loading
 
     startReplayPlayback();
@@ -297,7 +297,7 @@ TEST_F(RecordingsUiTest, PlayerBarLoadingLineThenControlsKeysAndTimeline) {
     ASSERT_NE(bar, nullptr);
     EXPECT_NEAR(bar->Pos.y + bar->Size.y, 1000.0f - 18.0f, 1.0f);
     EXPECT_NEAR(bar->Size.x, 980.0f, 1.0f);
-    EXPECT_NEAR(app.replayBarHeight, 18.0f + bar->Size.y, 1e-3f);
+    EXPECT_NEAR(app.uiHandOver.replayBarHeight, 18.0f + bar->Size.y, 1e-3f);
 
     frame(draw, ImVec2(-1, -1), false, {SDL_SCANCODE_RIGHT}, true);
     EXPECT_NEAR(replayPosition(), 5.0f, 1e-4f);
@@ -357,7 +357,7 @@ TEST_F(RecordingsUiTest, ClosingThePlayerBringsBackTheAirfieldAndModel) {
     EXPECT_EQ(text.find("airfield valley"), std::string::npos);
     EXPECT_NE(text.find("model vortex-nitro"), std::string::npos);
     frame(draw);
-    EXPECT_EQ(app.replayBarHeight, 0.0f);
+    EXPECT_EQ(app.uiHandOver.replayBarHeight, 0.0f);
 }
 
 TEST_F(RecordingsUiTest, QuittingDuringAReplayBringsBackThePilotsAirfieldAndModel) {

@@ -239,7 +239,7 @@ TEST_F(ControllerWindowsTest, HeadspeedSwitchFromTheListAndItsIdleHeadspeeds) {
 TEST_F(ControllerWindowsTest, CardsDrawAtTheWindowsTextScaleWithScaledRounding) {
     // At scale 0.5, a rounding of 10 pixels and one of 10 s differ.
     const float s = 0.5f;
-    app.uiScale = s;
+    app.uiHandOver.scale = s;
     setUiWindowScale(s);
     uiFrameState().showControllerSettingsWindow = true;
     app.showHeadspeedWindow = true;

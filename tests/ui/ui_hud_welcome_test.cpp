@@ -29,16 +29,16 @@ protected:
         saved = halvex::test::pointAppAt(settings, heli, camera, input, params);
         savedExtent = app.swapChainExtent;
         app.swapChainExtent = {1600, 1000};
-        app.replayBarHeight = 0.0f;
-        app.headspeedPanelRight = app.windPanelLeft = 0.0f;
+        app.uiHandOver.replayBarHeight = 0.0f;
+        app.uiHandOver.headspeedPanelRight = app.uiHandOver.windPanelLeft = 0.0f;
         app.welcome = WelcomeState{};
         app.firstStart = app.firstStartAsked = false;
     }
     void TearDown() override {
         halvex::test::restoreApp(saved);
         app.swapChainExtent = savedExtent;
-        app.replayBarHeight = 0.0f;
-        app.headspeedPanelRight = app.windPanelLeft = 0.0f;
+        app.uiHandOver.replayBarHeight = 0.0f;
+        app.uiHandOver.headspeedPanelRight = app.uiHandOver.windPanelLeft = 0.0f;
         app.welcome = WelcomeState{};
         app.firstStart = app.firstStartAsked = false;
         resetLocalisationForTests();
@@ -61,23 +61,23 @@ protected:
 
 TEST_F(HudAndWelcomeTest, HeadspeedPanelWritesItsRightEdgeWindPanelItsLeftEdgeOnlyWhileShown) {
     frame([] { app.drawHeadspeedHud(); });
-    EXPECT_GE(app.headspeedPanelRight, 16.0f + 300.0f);  // at least 300 s wide, 16 s from the left
-    EXPECT_LT(app.headspeedPanelRight, 800.0f);
+    EXPECT_GE(app.uiHandOver.headspeedPanelRight, 16.0f + 300.0f);  // at least 300 s wide, 16 s from the left
+    EXPECT_LT(app.uiHandOver.headspeedPanelRight, 800.0f);
 
-    app.windPanelLeft = 123.0f;
+    app.uiHandOver.windPanelLeft = 123.0f;
     frame([] { app.drawWindHud(); });
-    EXPECT_FLOAT_EQ(app.windPanelLeft, 0.0f);  // no wind: hidden, edge cleared
+    EXPECT_FLOAT_EQ(app.uiHandOver.windPanelLeft, 0.0f);  // no wind: hidden, edge cleared
 
     heli.wind.running = true;
     heli.wind.outSpeed = 4.0f;
     for (int i = 0; i < 30; ++i) frame([] { app.drawWindHud(); });
-    EXPECT_GT(app.windPanelLeft, 1600.0f - 16.0f - 600.0f);
-    EXPECT_LT(app.windPanelLeft, 1600.0f - 16.0f - 250.0f);  // compass and text column
+    EXPECT_GT(app.uiHandOver.windPanelLeft, 1600.0f - 16.0f - 600.0f);
+    EXPECT_LT(app.uiHandOver.windPanelLeft, 1600.0f - 16.0f - 250.0f);  // compass and text column
     EXPECT_FLOAT_EQ(hudState().wind.gustPeak, 4.0f);
 
     heli.wind.running = false;
     for (int i = 0; i < 120; ++i) frame([] { app.drawWindHud(); });
-    EXPECT_FLOAT_EQ(app.windPanelLeft, 0.0f);
+    EXPECT_FLOAT_EQ(app.uiHandOver.windPanelLeft, 0.0f);
     EXPECT_FLOAT_EQ(hudState().wind.gustPeak, 0.0f);
 }
 
@@ -87,10 +87,10 @@ TEST_F(HudAndWelcomeTest, PanelsMoveUpWithTheReplayBarAndTheRingSamplesOnlyWhile
     EXPECT_EQ(hudState().headspeed.count, 1);
     for (int i = 0; i < 10; ++i) frame([] { app.drawHeadspeedHud(); });
     EXPECT_EQ(hudState().headspeed.count, 1 + 10 / 2);  // two 1/60 s frames per 1/30 s sample
-    const float right = app.headspeedPanelRight;
-    app.replayBarHeight = 80.0f;
+    const float right = app.uiHandOver.headspeedPanelRight;
+    app.uiHandOver.replayBarHeight = 80.0f;
     frame([] { app.drawHeadspeedHud(); });
-    EXPECT_FLOAT_EQ(app.headspeedPanelRight, right);  // the bar moves the panel up, not sideways
+    EXPECT_FLOAT_EQ(app.uiHandOver.headspeedPanelRight, right);  // the bar moves the panel up, not sideways
 }
 
 TEST_F(HudAndWelcomeTest, WelcomeOnlyOnAFirstStart) {

@@ -254,7 +254,7 @@ TEST_F(UiWindowsTest, GraphicsLevelsActiveClickWritesNothingFirstUserCopiesThePr
 }
 
 TEST_F(UiWindowsTest, TypedTuningValueIsClampedSavedAndReloadsTheSettings) {
-    app.uiTuning.cyclicRate = 300.0f;
+    app.uiHandOver.tuning.cyclicRate = 300.0f;
     uiFrameState().showModelConfigurationWindow = true;
     frame();
     frame();
@@ -279,7 +279,7 @@ TEST_F(UiWindowsTest, TypedTuningValueIsClampedSavedAndReloadsTheSettings) {
         io.AddInputCharacter(static_cast<unsigned>(c));
         frame();
     }
-    EXPECT_FLOAT_EQ(app.uiTuning.cyclicRate, 1000.0f);
+    EXPECT_FLOAT_EQ(app.uiHandOver.tuning.cyclicRate, 1000.0f);
     EXPECT_EQ(heli.modelReload, ReloadSettingsOnly);
     EXPECT_NE(settingsFile().find("cyclic_rate 1000.000000\n"), std::string::npos) << settingsFile();
     EXPECT_EQ(settingsFile().find("cyclic_rate", settingsFile().find("cyclic_rate") + 1), std::string::npos);
