@@ -2,7 +2,7 @@
 // The application object: the whole renderer, and with it the scene and the user interface, lives in
 // one instance, `app` (renderer.cpp). This header is the class's index: its state first (a section's
 // state is one record declared beside that section: `post`, `particles`, `intro`, `readback`, `sky`,
-// `terrain`, `shadowMaps`, `uiHandOver`), then its members by section, each section defined in a source file of its own:
+// `terrain`, `shadowMaps`, `uiHandOver`, `uniforms`), then its members by section, each section defined in a source file of its own:
 //   app_device.cpp     instance, validation messenger, GPU choice, logical device
 //   app_swapchain.cpp  swap chain, render passes, colour/depth targets, framebuffers, rebuild
 //   app_resources.cpp  buffers, images, one-shot uploads, textures, shader files
@@ -72,6 +72,7 @@
 #include "render/ReadbackState.h"
 #include "render/ShadowMapsState.h"
 #include "render/SkyBoxState.h"
+#include "render/UniformsState.h"
 #include "scene/ModelPart.h"
 #include "scene/ModelPartConfig.h"
 #include "scene/ModelTextureSet.h"
@@ -87,10 +88,6 @@
 #include "ui/ScreenshotNote.h"
 #include "replay/RecordingInfo.h"
 
-// Bytes of the per-frame light block (LightUniforms).
-inline constexpr VkDeviceSize kLightUniformSize = 224;
-// Per-object uniform slots of one frame.
-inline constexpr uint32_t kObjectUniformSlots = 80;
 // Where the pipelines' compiled shaders live (through the data pack, else loose files).
 inline constexpr const char* kShaderFolder = ".//shaders/Compiled/";
 // The loading screen's picture.
@@ -151,8 +148,6 @@ public:
     VkPipeline modelReflectionPipeline = VK_NULL_HANDLE;
     VkPipeline rotorPipeline = VK_NULL_HANDLE;
     VkPipeline rotorReflectionPipeline = VK_NULL_HANDLE;
-    uint32_t objectUniformSize = 0;    // bytes of one ObjectUniforms slot
-    uint32_t objectUniformStride = 0;  // bytes between slots (the device's offset alignment)
 
     // ---- scene geometry ----
     VkBuffer mainDiscQuadBuffer = VK_NULL_HANDLE;
@@ -217,11 +212,6 @@ public:
     std::vector<GpuChoice> gpuChoices;
     std::string automaticGpuName;
 
-    // ---- object uniforms ----
-    std::array<VkBuffer, MAX_FRAMES_IN_FLIGHT> objectUniformBuffers{};
-    std::array<VkDeviceMemory, MAX_FRAMES_IN_FLIGHT> objectUniformBuffersMemory{};
-    std::array<void*, MAX_FRAMES_IN_FLIGHT> objectUniformBuffersMapped{};
-
     // ---- remote models: the model loader's queue and thread ----
     std::thread modelLoaderThread;
     std::mutex modelQueueMutex;
@@ -237,11 +227,6 @@ public:
     VkDescriptorSetLayout modelTextureSetLayout = VK_NULL_HANDLE;
     VkDescriptorPool modelTextureDescriptorPool = VK_NULL_HANDLE;
     std::vector<VkDescriptorSet> modelTextureDescriptorSets;
-
-    // ---- light uniforms ----
-    std::array<VkBuffer, MAX_FRAMES_IN_FLIGHT> lightUniformBuffers{};
-    std::array<VkDeviceMemory, MAX_FRAMES_IN_FLIGHT> lightUniformBuffersMemory{};
-    std::array<void*, MAX_FRAMES_IN_FLIGHT> lightUniformBuffersMapped{};
 
     // ---- frame control ----
     VkDescriptorPool sceneDescriptorPool = VK_NULL_HANDLE;
@@ -267,16 +252,7 @@ public:
     uint32_t modelTextureArraySize = kModelTextureSlots;
 
     // ---- uniforms and camera (app_uniforms.cpp) ----
-    std::array<ObjectUniforms, kObjectUniformSlots> objectSlots{};  // CPU copy of the frame's object slots
-    LightUniforms lightUniforms;          // CPU copy of the frame's light block
-    float rotorConingAngle = 0.0f;        // own rotor's coning, radians
-    float rotorConingRate = 0.0f;         // its rate, radians per second
-    float swashTiltSlopes[2] = {0.0f, 0.0f};  // tan(0.1 swashRoll), -tan(0.1 swashPitch)
-    std::vector<RemotePilot> remotePilots;    // this frame's snapshot, at most 7
-    std::vector<bool> remoteShadowVisible;    // per remote pilot: drawn into the shadow maps
-    std::vector<bool> remoteViewVisible;      // per remote pilot: drawn in the main pass
-    bool ownHeliHidden = false;               // the own helicopter is left out of every pass
-    uint64_t previousUniformCounter = 0;      // performance counter of the previous update, 0 = none
+    UniformsState uniforms;
 
     // ---- frame readback and screenshot request (app_frame.cpp) ----
     ReadbackState readback;
@@ -849,7 +825,7 @@ public:
     // graphicsQueueMutex only around a submit, never across a wait.
     std::mutex modelResultsMutex;                             // guards modelRequests
     ModelRequestBook modelRequests;                           // built, pending and failed names
-    std::vector<std::shared_ptr<LoadedModel>> remoteModels;  // per remotePilots entry; empty = not drawn
+    std::vector<std::shared_ptr<LoadedModel>> remoteModels;  // per remote pilot of the frame; empty = not drawn
     // The built model of a name (results mutex held by the caller); else queues it once and returns empty.
     std::shared_ptr<LoadedModel> requestModel(const std::string& name);
     // Clears the stop flag (full fence) and starts the loader thread; loaderCommandPool must exist.
@@ -862,7 +838,7 @@ public:
     bool buildLoadedModel(const std::string& name, LoadedModel& model);
     // The proxy box of a model id with its preview (white when missing); always true.
     bool loadProxyModel(const std::string& id, VkCommandPool pool, LoadedModel& model);
-    // remoteModels for this frame's remotePilots, under the results mutex (simplifiedPilots, followedPilot).
+    // remoteModels for this frame's remote pilots, under the results mutex (simplifiedPilots, followedPilot).
     void requestRemoteModels();
     // Records every remote pilot whose model is ready and that is visible in the pass (shadow or main).
     void recordRemoteHelis(VkCommandBuffer cmd, bool colourPass);

@@ -219,8 +219,8 @@ void HelloTriangleApplication::takePhysicalDevice(VkPhysicalDevice chosen) {
     physicalDevice = chosen;
     VkPhysicalDeviceProperties props{};
     vkGetPhysicalDeviceProperties(chosen, &props);
-    objectUniformSize = kObjectUniformSize;
-    objectUniformStride = objectUniformStrideFor(props.limits.minUniformBufferOffsetAlignment);
+    uniforms.objectSize = kObjectUniformSize;
+    uniforms.objectStride = objectUniformStrideFor(props.limits.minUniformBufferOffsetAlignment);
     maxMsaaSamples = highestCommonSampleCount(props.limits.framebufferColorSampleCounts,
                                               props.limits.framebufferDepthSampleCounts);
     gpuInUse = props.deviceName;

@@ -196,7 +196,7 @@ void HelloTriangleApplication::recordCommandBuffer(VkCommandBuffer cmd, uint32_t
         vkCmdBeginRenderPass(cmd, &shadowPass, VK_SUBPASS_CONTENTS_INLINE);
         setViewportAndScissor(cmd, {side, side});
         vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, shadowMaps.pipeline);
-        if (!ownHeliHidden)
+        if (!uniforms.ownHeliHidden)
             recordHeliDraw(cmd, 0, false, heli.crashed, heli.canopyLost || wreck, heli.gearLost || wreck, wreck,
                            heli.rotorLoad, modelParts, textureSet);
         recordRemoteHelis(cmd, false);
@@ -209,7 +209,7 @@ void HelloTriangleApplication::recordCommandBuffer(VkCommandBuffer cmd, uint32_t
         vkCmdBeginRenderPass(cmd, &shadowPass, VK_SUBPASS_CONTENTS_INLINE);
         setViewportAndScissor(cmd, {side, side});
         vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, shadowMaps.discPipeline);
-        if (!ownHeliHidden) drawRotorDiscShadow(cmd, 0, heli.crashed, heli.rotorLoad);
+        if (!uniforms.ownHeliHidden) drawRotorDiscShadow(cmd, 0, heli.crashed, heli.rotorLoad);
         recordRemoteDiscShadows(cmd);
         vkCmdEndRenderPass(cmd);
     }
@@ -251,7 +251,7 @@ void HelloTriangleApplication::recordCommandBuffer(VkCommandBuffer cmd, uint32_t
         }
     }
     vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, modelPipeline);
-    if (!skip.heli && !ownHeliHidden)
+    if (!skip.heli && !uniforms.ownHeliHidden)
         recordHeliDraw(cmd, 0, true, heli.crashed, heli.canopyLost || wreck, heli.gearLost || wreck, wreck,
                        heli.rotorLoad, modelParts, textureSet);
     if (!skip.mp) recordRemoteHelis(cmd, true);
@@ -297,14 +297,14 @@ void HelloTriangleApplication::recordCommandBuffer(VkCommandBuffer cmd, uint32_t
 // disc (and tail disc) quads at the pilot's body slot, by the same thresholds as the own discs.
 void HelloTriangleApplication::recordRemoteDiscShadows(VkCommandBuffer cmd) {
     const bool simple = activeGraphics.simpleLighting;
-    for (size_t i = 0; i < remotePilots.size() && i < remoteShadowVisible.size(); ++i) {
-        const RemotePilot& pilot = remotePilots[i];
+    for (size_t i = 0; i < uniforms.remotePilots.size() && i < uniforms.remoteShadowVisible.size(); ++i) {
+        const RemotePilot& pilot = uniforms.remotePilots[i];
         const LoadedModel* model = i < remoteModels.size() ? remoteModels[i].get() : nullptr;
-        if (!remoteShadowVisible[i] || pilot.crashed || (model && model->proxy)) continue;
+        if (!uniforms.remoteShadowVisible[i] || pilot.crashed || (model && model->proxy)) continue;
         const float f = pilot.spoolUp;
         const bool mainDisc = simple ? f > 0.9f : f > 0.48487502f;
         const bool tailDisc = !simple && f > 0.45f;
-        const uint32_t offset = uint32_t(10 + 10 * i) * objectUniformStride;
+        const uint32_t offset = uint32_t(10 + 10 * i) * uniforms.objectStride;
         for (int disc = 0; disc < 2; ++disc) {
             if (!(disc == 0 ? mainDisc : tailDisc)) continue;
             vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, shadowMaps.discPipeline);

@@ -103,18 +103,18 @@ void HelloTriangleApplication::createCommandPool() {
 // Per frame slot: 80 object slots and one light block, host-visible and kept mapped for the run.
 void HelloTriangleApplication::createUniformBuffers() {
     const VkMemoryPropertyFlags hostMemory = VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT;
-    const VkDeviceSize objectBytes = VkDeviceSize(kObjectUniformSlots) * objectUniformStride;
+    const VkDeviceSize objectBytes = VkDeviceSize(kObjectUniformSlots) * uniforms.objectStride;
     for (int i = 0; i < MAX_FRAMES_IN_FLIGHT; ++i) {
-        createBuffer(objectBytes, VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT, hostMemory, objectUniformBuffers[i],
-                     objectUniformBuffersMemory[i]);
-        objectUniformBuffersMapped[i] = mapMemory(objectUniformBuffersMemory[i], objectBytes);
-        std::memset(objectUniformBuffersMapped[i], 0, size_t(objectBytes));
+        createBuffer(objectBytes, VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT, hostMemory, uniforms.objectBuffers[i],
+                     uniforms.objectMemories[i]);
+        uniforms.objectMapped[i] = mapMemory(uniforms.objectMemories[i], objectBytes);
+        std::memset(uniforms.objectMapped[i], 0, size_t(objectBytes));
     }
     for (int i = 0; i < MAX_FRAMES_IN_FLIGHT; ++i) {
-        createBuffer(kLightUniformSize, VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT, hostMemory, lightUniformBuffers[i],
-                     lightUniformBuffersMemory[i]);
-        lightUniformBuffersMapped[i] = mapMemory(lightUniformBuffersMemory[i], kLightUniformSize);
-        std::memset(lightUniformBuffersMapped[i], 0, size_t(kLightUniformSize));
+        createBuffer(kLightUniformSize, VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT, hostMemory, uniforms.lightBuffers[i],
+                     uniforms.lightMemories[i]);
+        uniforms.lightMapped[i] = mapMemory(uniforms.lightMemories[i], kLightUniformSize);
+        std::memset(uniforms.lightMapped[i], 0, size_t(kLightUniformSize));
     }
 }
 
@@ -174,7 +174,7 @@ void HelloTriangleApplication::createIntroDescriptorSets() {
     vkCheck(vkAllocateDescriptorSets(device, &alloc, intro.descriptorSets.data()), "vkAllocateDescriptorSets",
             "failed to allocate descriptor sets!");
     for (int i = 0; i < MAX_FRAMES_IN_FLIGHT; ++i) {
-        const VkDescriptorBufferInfo bufferInfo{objectUniformBuffers[i], 0, kObjectUniformSize};
+        const VkDescriptorBufferInfo bufferInfo{uniforms.objectBuffers[i], 0, kObjectUniformSize};
         const VkDescriptorImageInfo imageInfo{intro.sampler, intro.imageView, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
         VkWriteDescriptorSet writes[2]{};
         writes[0].sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
@@ -257,10 +257,10 @@ void HelloTriangleApplication::cleanup() {
         vkDestroyPipelineLayout(device, take(intro.pipelineLayout), nullptr);
 
         for (int i = 0; i < MAX_FRAMES_IN_FLIGHT; ++i) {
-            destroyBuffer(objectUniformBuffers[i], objectUniformBuffersMemory[i]);
-            objectUniformBuffersMapped[i] = nullptr;
-            destroyBuffer(lightUniformBuffers[i], lightUniformBuffersMemory[i]);
-            lightUniformBuffersMapped[i] = nullptr;
+            destroyBuffer(uniforms.objectBuffers[i], uniforms.objectMemories[i]);
+            uniforms.objectMapped[i] = nullptr;
+            destroyBuffer(uniforms.lightBuffers[i], uniforms.lightMemories[i]);
+            uniforms.lightMapped[i] = nullptr;
         }
 
         destroyBuffer(mainDiscQuadBuffer, mainDiscQuadMemory);

@@ -183,8 +183,8 @@ void HelloTriangleApplication::createDescriptorSets() {
         }
     }
     for (int i = 0; i < MAX_FRAMES_IN_FLIGHT; ++i) {
-        const VkDescriptorBufferInfo objectInfo{objectUniformBuffers[i], 0, kObjectUniformSize};
-        const VkDescriptorBufferInfo lightInfo{lightUniformBuffers[i], 0, kLightUniformSize};
+        const VkDescriptorBufferInfo objectInfo{uniforms.objectBuffers[i], 0, kObjectUniformSize};
+        const VkDescriptorBufferInfo lightInfo{uniforms.lightBuffers[i], 0, kLightUniformSize};
         const VkDescriptorImageInfo images[4] = {
             {sky.cubemap.sampler, sky.cubemap.view, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL},
             {shadowMaps.sampler, shadowMaps.sunMapView, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL},

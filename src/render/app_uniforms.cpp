@@ -25,10 +25,10 @@ void HelloTriangleApplication::updateUniformBuffer(uint32_t slot) {
 
     // Frame time from the performance counter; 0 on the first call.
     const uint64_t counter = SDL_GetPerformanceCounter();
-    const float dt = previousUniformCounter == 0
+    const float dt = uniforms.previousCounter == 0
                          ? 0.0f
-                         : float(double(counter - previousUniformCounter) / double(SDL_GetPerformanceFrequency()));
-    previousUniformCounter = counter;
+                         : float(double(counter - uniforms.previousCounter) / double(SDL_GetPerformanceFrequency()));
+    uniforms.previousCounter = counter;
 
     // Rotor coning: a damped spring driven by the rotor's load.
     const FlightParams defaults;
@@ -36,9 +36,9 @@ void HelloTriangleApplication::updateUniformBuffer(uint32_t slot) {
     const float weight = std::max(0.001f, params.mass * params.gravity * params.worldScale);
     const float ratio = coningRpmRatio(heli.rotorRpm, params.ratedRpm);
     const float lift = replaying ? params.worldScale / 2.2f * 1.35f * heli.thrustPumped : heli.axialForce;
-    stepConing(rotorConingAngle, rotorConingRate, coningTarget(lift, weight, ratio), dt);
-    swashTiltSlopes[0] = std::tan(0.1f * heli.swashRoll);
-    swashTiltSlopes[1] = -std::tan(0.1f * heli.swashPitch);
+    stepConing(uniforms.rotorConingAngle, uniforms.rotorConingRate, coningTarget(lift, weight, ratio), dt);
+    uniforms.swashTiltSlopes[0] = std::tan(0.1f * heli.swashRoll);
+    uniforms.swashTiltSlopes[1] = -std::tan(0.1f * heli.swashPitch);
 
     // The own helicopter's body.
     const glm::mat4 trim = eulerRotation(s.modelYaw, s.modelPitch, s.modelRoll);
@@ -50,7 +50,7 @@ void HelloTriangleApplication::updateUniformBuffer(uint32_t slot) {
     // The camera, towards the followed remote pilot of the previous frame's list, else the own one.
     glm::vec3 target = heli.lookAt;
     if (camera.followedPilot != 0) {
-        for (const RemotePilot& p : remotePilots)
+        for (const RemotePilot& p : uniforms.remotePilots)
             if (p.id == uint32_t(camera.followedPilot)) target = p.position;
     }
     camera.view = lookAtMatrix(camera.eye, target);
@@ -64,13 +64,13 @@ void HelloTriangleApplication::updateUniformBuffer(uint32_t slot) {
     const glm::mat4 viewProjection = camera.projection * camera.view;
 
     auto writeSlots = [&](uint32_t base, const HeliSlotMatrices& matrices) {
-        uint8_t* mapped = static_cast<uint8_t*>(objectUniformBuffersMapped[slot]);
+        uint8_t* mapped = static_cast<uint8_t*>(uniforms.objectMapped[slot]);
         for (uint32_t k = 0; k < uint32_t(kHeliObjectSlots); ++k) {
-            ObjectUniforms& block = objectSlots[base + k];
+            ObjectUniforms& block = uniforms.objectSlots[base + k];
             block.model = matrices[k];
             block.mvp = viewProjection * block.model;
             block.normalMatrix = normalMatrixOf(block.model);
-            if (mapped) std::memcpy(mapped + size_t(base + k) * objectUniformStride, &block, sizeof block);
+            if (mapped) std::memcpy(mapped + size_t(base + k) * uniforms.objectStride, &block, sizeof block);
         }
     };
 
@@ -105,25 +105,25 @@ void HelloTriangleApplication::updateUniformBuffer(uint32_t slot) {
 
     // Remote pilots: at most seven; a pilot whose model is not known yet is placed with the own
     // model's values.
-    snapshotRemotePilots(remotePilots);
-    if (remotePilots.size() > kMaxRemotePilots) remotePilots.resize(kMaxRemotePilots);
-    remoteShadowVisible.assign(remotePilots.size(), false);
-    remoteViewVisible.assign(remotePilots.size(), false);
-    ownHeliHidden = false;
+    snapshotRemotePilots(uniforms.remotePilots);
+    if (uniforms.remotePilots.size() > kMaxRemotePilots) uniforms.remotePilots.resize(kMaxRemotePilots);
+    uniforms.remoteShadowVisible.assign(uniforms.remotePilots.size(), false);
+    uniforms.remoteViewVisible.assign(uniforms.remotePilots.size(), false);
+    uniforms.ownHeliHidden = false;
     if (activeGraphics.simplifiedPilots) {
-        for (const RemotePilot& p : remotePilots)
+        for (const RemotePilot& p : uniforms.remotePilots)
             if (!p.model.empty() && camera.followedPilot != 0 && p.id == uint32_t(camera.followedPilot))
-                ownHeliHidden = true;
+                uniforms.ownHeliHidden = true;
     }
     requestRemoteModels();
     const float range = activeGraphics.pilotRange;
-    for (size_t i = 0; i < remotePilots.size(); ++i) {
-        const RemotePilot& p = remotePilots[i];
+    for (size_t i = 0; i < uniforms.remotePilots.size(); ++i) {
+        const RemotePilot& p = uniforms.remotePilots[i];
         const glm::vec3 toOwn = p.position - heli.position;
         const glm::vec3 toEye = p.position - camera.eye;
-        remoteShadowVisible[i] = glm::dot(toOwn, toOwn) <= kShadowRangeSquared;
-        remoteViewVisible[i] = glm::dot(toEye, toEye) <= range * range;
-        if (!remoteShadowVisible[i] && !remoteViewVisible[i]) continue;
+        uniforms.remoteShadowVisible[i] = glm::dot(toOwn, toOwn) <= kShadowRangeSquared;
+        uniforms.remoteViewVisible[i] = glm::dot(toEye, toEye) <= range * range;
+        if (!uniforms.remoteShadowVisible[i] && !uniforms.remoteViewVisible[i]) continue;
         const LoadedModel* model = i < remoteModels.size() ? remoteModels[i].get() : nullptr;
         const float scale = model ? model->modelScale : s.modelScale;
         const float tailPos = model ? model->tailPos : s.tailPos;
@@ -138,17 +138,17 @@ void HelloTriangleApplication::updateLightUniforms(uint32_t slot) {
     if (!heliState || !settings || !cameraState) return;
     const HeliState& heli = *heliState;
     const CameraState& camera = *cameraState;
-    lightUniforms.skyViewProjection = skyViewProjection(camera.projection, camera.view);
+    uniforms.light.skyViewProjection = skyViewProjection(camera.projection, camera.view);
     const glm::vec3 sun = safeSunDirection(settings->airfieldSettings.sunDir);
-    lightUniforms.sunDirection = sun;
-    const float halfWidth = sunShadowHalfWidth(!remotePilots.empty(), heli.wreckActive, heli.crashed);
-    lightUniforms.lightViewProjection = lightViewProjection(heli.position, sun, halfWidth);
-    lightUniforms.cameraPosition = camera.eye;
-    lightUniforms.reflectionViewProjection = terrainResourcesLive && terrainHasWater
+    uniforms.light.sunDirection = sun;
+    const float halfWidth = sunShadowHalfWidth(!uniforms.remotePilots.empty(), heli.wreckActive, heli.crashed);
+    uniforms.light.lightViewProjection = lightViewProjection(heli.position, sun, halfWidth);
+    uniforms.light.cameraPosition = camera.eye;
+    uniforms.light.reflectionViewProjection = terrainResourcesLive && terrainHasWater
                                                  ? camera.projection * camera.view * waterReflectionMatrix()
                                                  : glm::mat4(1.0f);
-    if (lightUniformBuffersMapped[slot])
-        std::memcpy(lightUniformBuffersMapped[slot], &lightUniforms, sizeof lightUniforms);
+    if (uniforms.lightMapped[slot])
+        std::memcpy(uniforms.lightMapped[slot], &uniforms.light, sizeof uniforms.light);
 }
 
 glm::mat4 HelloTriangleApplication::poseMatrix(const WreckPartState& part) const {

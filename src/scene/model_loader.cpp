@@ -102,26 +102,26 @@ bool HelloTriangleApplication::loadProxyModel(const std::string& id, VkCommandPo
 }
 
 void HelloTriangleApplication::requestRemoteModels() {
-    remoteModels.resize(remotePilots.size());
+    remoteModels.resize(uniforms.remotePilots.size());
     const int32_t followed = cameraState ? cameraState->followedPilot : 0;
     std::lock_guard<std::mutex> lock(modelResultsMutex);
     const ModelRequestFn request = [this](const std::string& name) { return requestModel(name); };
-    for (size_t i = 0; i < remotePilots.size(); ++i) {
-        const RemotePilot& pilot = remotePilots[i];
+    for (size_t i = 0; i < uniforms.remotePilots.size(); ++i) {
+        const RemotePilot& pilot = uniforms.remotePilots[i];
         const bool isFollowed = followed != 0 && pilot.id == uint32_t(followed);
         remoteModels[i] = requestPilotModel(pilot, activeGraphics.simplifiedPilots, isFollowed, request);
     }
 }
 
 void HelloTriangleApplication::recordRemoteHelis(VkCommandBuffer cmd, bool colourPass) {
-    const size_t count = std::min(remotePilots.size(), remoteModels.size());
+    const size_t count = std::min(uniforms.remotePilots.size(), remoteModels.size());
     for (size_t i = 0; i < count; ++i) {
-        const std::vector<bool>& visible = colourPass ? remoteViewVisible : remoteShadowVisible;
+        const std::vector<bool>& visible = colourPass ? uniforms.remoteViewVisible : uniforms.remoteShadowVisible;
         if (i >= visible.size() || !visible[i]) continue;
         const std::shared_ptr<LoadedModel>& model = remoteModels[i];
         if (!model || model->ready.load(std::memory_order_acquire) != 1) continue;
         if (model->descriptorSets.size() <= currentFrame) continue;
-        const RemotePilot& pilot = remotePilots[i];
+        const RemotePilot& pilot = uniforms.remotePilots[i];
         const float fraction = model->proxy ? 0.0f : std::clamp(pilot.spoolUp, 0.0f, 1.0f);
         recordHeliDraw(cmd, int32_t(10 + 10 * i), colourPass, pilot.crashed, false, false, false, fraction,
                        model->parts, model->descriptorSets[currentFrame]);

@@ -29,8 +29,9 @@ void HelloTriangleApplication::recordHeliDraw(VkCommandBuffer cmd, int32_t baseS
     bool textureSetBound = false;
     DiscPushConstants mainPush;
     if (colourPass && !crashed) {
-        mainPush = heliDiscPushConstants(baseSlot == 0, rotorFraction, rotorConingAngle, swashTiltSlopes[0],
-                                         swashTiltSlopes[1], heliState->mainRotorTurns,
+        mainPush = heliDiscPushConstants(baseSlot == 0, rotorFraction, uniforms.rotorConingAngle,
+                                         uniforms.swashTiltSlopes[0], uniforms.swashTiltSlopes[1],
+                                         heliState->mainRotorTurns,
                                          heliState->partBoxes[PartBoxBlades], SDL_GetTicks());
     }
     const DiscPushConstants tailPush = tailDiscPushConstants(mainPush, rotorFraction);
@@ -45,7 +46,7 @@ void HelloTriangleApplication::recordHeliDraw(VkCommandBuffer cmd, int32_t baseS
     for (const HeliDrawStep& step : planHeliDraw(kinds, request)) {
         switch (step.op) {
             case HeliDrawOp::BindObjectSlot: {
-                const uint32_t offset = static_cast<uint32_t>(step.value) * objectUniformStride;
+                const uint32_t offset = static_cast<uint32_t>(step.value) * uniforms.objectStride;
                 if (!textureSetBound && modelTextureSet) {
                     const VkDescriptorSet sets[2] = {sceneSet, modelTextureSet};
                     vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, layout, 0, 2, sets, 1, &offset);
@@ -97,7 +98,7 @@ void HelloTriangleApplication::drawRotorDiscShadow(VkCommandBuffer cmd, int32_t 
         const VkBuffer buffer = quad == HeliDrawOp::DrawMainDiscQuad ? mainDiscQuadBuffer : tailDiscQuadBuffer;
         if (!buffer) continue;
         vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, shadowMaps.discPipeline);
-        const uint32_t offset = static_cast<uint32_t>(baseSlot) * objectUniformStride;
+        const uint32_t offset = static_cast<uint32_t>(baseSlot) * uniforms.objectStride;
         vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, shadowMaps.pipelineLayout, 0, 1, &sceneSet, 1,
                                 &offset);
         const VkDeviceSize vertexOffset = 0;

@@ -19,7 +19,7 @@ void HelloTriangleApplication::updateTerrainUniforms(uint32_t slot, const glm::m
     in.height = h;
     in.live = live;
     in.timeSeconds = float(SDL_GetTicks() % 3600000u) * 0.001f;
-    in.lightViewProjection = lightUniforms.lightViewProjection;
+    in.lightViewProjection = uniforms.light.lightViewProjection;
     in.terrainShadowMatrix = t.shadowMatrix;
     in.sunDir = settings->airfieldSettings.sunDir;
     in.exposure = params.exposure;

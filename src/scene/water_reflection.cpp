@@ -127,7 +127,7 @@ void HelloTriangleApplication::recordWaterReflectionPass(VkCommandBuffer cmd, ui
     vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, t.reflectionSkyPipeline);
     vkCmdDraw(cmd, 3, 1, 0, 0);
 
-    if (withHelicopter && heliState && !ownHeliHidden && modelReflectionPipeline && rotorReflectionPipeline &&
+    if (withHelicopter && heliState && !uniforms.ownHeliHidden && modelReflectionPipeline && rotorReflectionPipeline &&
         slot < sceneDescriptorSets.size()) {
         const HeliState& heli = *heliState;
         const bool wreck = heli.wreckActive;

@@ -194,9 +194,9 @@ void HelloTriangleApplication::buildUiFrame(uint32_t imageIndex) {
     if (settings && settings->mp_show_pilot_names && cameraState) {
         const glm::mat4 viewProjection = cameraState->projection * cameraState->view;
         ImDrawList* background = ImGui::GetBackgroundDrawList();
-        for (size_t i = 0; i < remotePilots.size() && i < remoteViewVisible.size(); ++i) {
-            const RemotePilot& pilot = remotePilots[i];
-            if (!remoteViewVisible[i] || pilot.name.empty()) continue;
+        for (size_t i = 0; i < uniforms.remotePilots.size() && i < uniforms.remoteViewVisible.size(); ++i) {
+            const RemotePilot& pilot = uniforms.remotePilots[i];
+            if (!uniforms.remoteViewVisible[i] || pilot.name.empty()) continue;
             const glm::vec4 clip = viewProjection * glm::vec4(pilot.position.x, pilot.position.y + 0.6f,
                                                               pilot.position.z, 1.0f);
             ImVec2 centre;

@@ -128,11 +128,11 @@ int main(int argc, char** argv) {
         renderFrame();
         SDL_Delay(5);
     }
-    check(app.remotePilots.size() == 3 && app.remoteModels.size() == 3, "three remote pilots in the frame");
-    if (app.remoteModels.size() == 3 && app.remotePilots.size() == 3) {
+    check(app.uniforms.remotePilots.size() == 3 && app.remoteModels.size() == 3, "three remote pilots in the frame");
+    if (app.remoteModels.size() == 3 && app.uniforms.remotePilots.size() == 3) {
         for (size_t i = 0; i < 3; ++i) {
             const std::shared_ptr<LoadedModel>& m = app.remoteModels[i];
-            const std::string& model = app.remotePilots[i].model;
+            const std::string& model = app.uniforms.remotePilots[i].model;
             check(m && m->ready.load() == 1, "pilot " + model + " has a model to draw");
             if (!m) continue;
             if (model == remote) check(m == full, "pilot " + model + " is drawn with the full model");
