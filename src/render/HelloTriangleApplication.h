@@ -2,7 +2,7 @@
 // The application object: the whole renderer, and with it the scene and the user interface, lives in
 // one instance, `app` (renderer.cpp). This header is the class's index: its state first (a section's
 // state is one record declared beside that section: `post`, `particles`, `intro`, `readback`, `sky`,
-// `terrain`, `shadowMaps`, `uiHandOver`, `uniforms`), then its members by section, each section defined in a source file of its own:
+// `terrain`, `shadowMaps`, `uiHandOver`, `uniforms`, `modelTextures`), then its members by section, each section defined in a source file of its own:
 //   app_device.cpp     instance, validation messenger, GPU choice, logical device
 //   app_swapchain.cpp  swap chain, render passes, colour/depth targets, framebuffers, rebuild
 //   app_resources.cpp  buffers, images, one-shot uploads, textures, shader files
@@ -76,6 +76,7 @@
 #include "scene/ModelPart.h"
 #include "scene/ModelPartConfig.h"
 #include "scene/ModelTextureSet.h"
+#include "scene/ModelTexturesState.h"
 #include "scene/GimbalScreen.h"
 #include "scene/LoadedModel.h"
 #include "scene/ModelRequestBook.h"
@@ -189,8 +190,8 @@ public:
     VkDeviceMemory colorImageMemory = VK_NULL_HANDLE;
     VkImageView colorImageView = VK_NULL_HANDLE;
 
-    // ---- own model textures ----
-    TextureSet modelTextures;
+    // ---- model textures: the shared set layout, the own helicopter's textures (src/scene) ----
+    ModelTexturesState modelTextures;
 
     // ---- sky box (app_skybox.cpp) ----
     SkyBoxState sky;
@@ -223,11 +224,6 @@ public:
     // ---- graphics queue ----
     std::mutex graphicsQueueMutex;
 
-    // ---- model textures ----
-    VkDescriptorSetLayout modelTextureSetLayout = VK_NULL_HANDLE;
-    VkDescriptorPool modelTextureDescriptorPool = VK_NULL_HANDLE;
-    std::vector<VkDescriptorSet> modelTextureDescriptorSets;
-
     // ---- frame control ----
     VkDescriptorPool sceneDescriptorPool = VK_NULL_HANDLE;
     std::vector<VkDescriptorSet> sceneDescriptorSets;
@@ -245,11 +241,8 @@ public:
     bool firstStart = false;
     bool firstStartAsked = false;
 
-    // ---- own model: parts and texture array ----
+    // ---- own model: parts ----
     std::vector<ModelPart> modelParts;  // the own helicopter's parts in OBJ shape order
-    // Texture slots of modelTextureSetLayout: kModelTextureSlots, or what the device's per-stage
-    // sampler limit leaves beside the scene set's four samplers (lavapipe: 28).
-    uint32_t modelTextureArraySize = kModelTextureSlots;
 
     // ---- uniforms and camera (app_uniforms.cpp) ----
     UniformsState uniforms;
@@ -766,18 +759,15 @@ public:
     void drawChatWindow();
 
     // ==== scene: model (src/scene/scene_model.cpp, src/scene/scene_heli_draw.cpp) ====
-    // The own helicopter's parts, its textures (modelTextures) and the rotor discs.
+    // The own helicopter's parts, its textures (modelTextures.own) and the rotor discs.
     // Set-up contract: chooseModelTextureSlots() runs once the physical device is known and before
-    // modelTextureSetLayout is made with modelTextureArraySize samplers; the model pipelines' fragment
+    // modelTextures.setLayout is made with modelTextures.arraySize samplers; the model pipelines' fragment
     // stages (main and reflection) get modelTextureSpecialization() (constant 0 = the array size, which
     // the model shaders' texture array is declared with; unspecialised it is 28, lavapipe's size).
     // Divisions by Settings::modelScale go through safeModelScale (scene/rotor_disc.h): model.cfg may
     // give 0 or less.
-    int32_t modelTextureSlotsConstant = int32_t(kModelTextureSlots);
-    VkSpecializationMapEntry modelTextureSpecEntry{};
-    VkSpecializationInfo modelTextureSpecInfo{};
     std::string loadedModelId;                         // model of the last successful loadModel
-    // Sets modelTextureArraySize from the device's per-stage and per-set sampler limits (at most 32).
+    // Sets modelTextures.arraySize from the device's per-stage and per-set sampler limits (at most 32).
     void chooseModelTextureSlots();
     // Specialisation of the model fragment shaders: their texture array size.
     const VkSpecializationInfo* modelTextureSpecialization();
@@ -793,7 +783,7 @@ public:
     int32_t loadModelTexture(const std::string& path);
     // The palette's 16 x 2 texture appended to a set (nearest, clamped sampler).
     void appendPaletteTexture(const std::vector<uint8_t>& pixels, VkCommandPool pool, TextureSet& set);
-    // Pool and three sets of a model's texture slots from its first modelTextureArraySize views/samplers.
+    // Pool and three sets of a model's texture slots from its first modelTextures.arraySize views/samplers.
     void createModelTextureDescriptors(const std::vector<VkImageView>& views, const std::vector<VkSampler>& samplers,
                                        VkDescriptorPool& pool, std::vector<VkDescriptorSet>& sets);
     // A full model of another pilot (parts uploaded with the given pool); false when its OBJ fails.

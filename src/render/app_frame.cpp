@@ -173,7 +173,7 @@ void HelloTriangleApplication::recordCommandBuffer(VkCommandBuffer cmd, uint32_t
     const HeliState& heli = *heliState;
     const bool wreck = heli.wreckActive;
     const VkDescriptorSet textureSet =
-        slot < modelTextureDescriptorSets.size() ? modelTextureDescriptorSets[slot] : VK_NULL_HANDLE;
+        slot < modelTextures.ownSets.size() ? modelTextures.ownSets[slot] : VK_NULL_HANDLE;
 
     // Shadow throttle: after each reset the next three frames render the sun's shadow map.
     const uint32_t ticks = SDL_GetTicks();
@@ -345,7 +345,7 @@ void HelloTriangleApplication::rebuildOwnModel() {
         std::lock_guard<std::mutex> lock(graphicsQueueMutex);
         vkCheck(vkQueueWaitIdle(graphicsQueue), "vkQueueWaitIdle", "failed to wait for the graphics queue!");
     }
-    destroyTextureSet(modelTextures);
+    destroyTextureSet(modelTextures.own);
     destroyPartBuffers(modelParts);
     loadModel();
     uploadPartBuffers(modelParts, commandPool);

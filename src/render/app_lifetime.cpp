@@ -298,11 +298,11 @@ void HelloTriangleApplication::cleanup() {
         vkDestroyDescriptorPool(device, take(intro.descriptorPool), nullptr);
         intro.descriptorSets.fill(VK_NULL_HANDLE);
 
-        for (VkSampler s : modelTextures.samplers) vkDestroySampler(device, s, nullptr);
-        for (VkImageView v : modelTextures.views) vkDestroyImageView(device, v, nullptr);
-        for (VkImage i : modelTextures.images) vkDestroyImage(device, i, nullptr);
-        for (VkDeviceMemory m : modelTextures.memories) vkFreeMemory(device, m, nullptr);
-        modelTextures = TextureSet{};
+        for (VkSampler s : modelTextures.own.samplers) vkDestroySampler(device, s, nullptr);
+        for (VkImageView v : modelTextures.own.views) vkDestroyImageView(device, v, nullptr);
+        for (VkImage i : modelTextures.own.images) vkDestroyImage(device, i, nullptr);
+        for (VkDeviceMemory m : modelTextures.own.memories) vkFreeMemory(device, m, nullptr);
+        modelTextures.own = TextureSet{};
 
         vkDestroySampler(device, take(shadowMaps.sampler), nullptr);
         vkDestroyImageView(device, take(shadowMaps.sunMapView), nullptr);
@@ -321,9 +321,9 @@ void HelloTriangleApplication::cleanup() {
 
         vkDestroyDescriptorSetLayout(device, take(sceneDescriptorSetLayout), nullptr);
         vkDestroyDescriptorSetLayout(device, take(intro.descriptorSetLayout), nullptr);
-        vkDestroyDescriptorSetLayout(device, take(modelTextureSetLayout), nullptr);
-        vkDestroyDescriptorPool(device, take(modelTextureDescriptorPool), nullptr);
-        modelTextureDescriptorSets.clear();
+        vkDestroyDescriptorSetLayout(device, take(modelTextures.setLayout), nullptr);
+        vkDestroyDescriptorPool(device, take(modelTextures.ownPool), nullptr);
+        modelTextures.ownSets.clear();
 
         destroyBuffer(sky.vertexBuffer, sky.vertexBufferMemory);
         destroyPartBuffers(modelParts);

@@ -77,7 +77,7 @@ void HelloTriangleApplication::createModelPipelines(bool reflection) {
     const char* vertex =
         detailed ? (reflection ? "model_refl" : "model_pc") : (reflection ? "model_refl_rpi" : "model");
     if (!reflection) {
-        modelPipelineLayout = makePipelineLayout(device, {sceneDescriptorSetLayout, modelTextureSetLayout}, 28,
+        modelPipelineLayout = makePipelineLayout(device, {sceneDescriptorSetLayout, modelTextures.setLayout}, 28,
                                                  VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT,
                                                  "failed to create pipeline layout!");
     }
@@ -132,7 +132,7 @@ void HelloTriangleApplication::createSkyboxPipelines() {
 }
 
 void HelloTriangleApplication::createShadowPipeline() {
-    shadowMaps.pipelineLayout = makePipelineLayout(device, {sceneDescriptorSetLayout, modelTextureSetLayout}, 0, 0,
+    shadowMaps.pipelineLayout = makePipelineLayout(device, {sceneDescriptorSetLayout, modelTextures.setLayout}, 0, 0,
                                                    "failed to create shadow pipeline layout!");
     shadowMaps.pipeline =
         buildPipeline(device, shadowRecipe(shader(*this, "shadow_depth", ".vspv"), {}, VK_CULL_MODE_BACK_BIT,

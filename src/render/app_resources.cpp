@@ -202,7 +202,7 @@ VkSampler HelloTriangleApplication::makeTextureSampler() {
                        "failed to create texture sampler!");
 }
 
-void HelloTriangleApplication::createTextureSampler() { modelTextures.samplers.push_back(makeTextureSampler()); }
+void HelloTriangleApplication::createTextureSampler() { modelTextures.own.samplers.push_back(makeTextureSampler()); }
 
 // A texture from an image file appended to the set; returns its number. A picture that cannot
 // be loaded is replaced by one white pixel (after a line on the error stream). cap >= 1 halves

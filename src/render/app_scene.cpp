@@ -94,11 +94,11 @@ void HelloTriangleApplication::createSceneSetLayouts() {
     vkCheck(vkCreateDescriptorSetLayout(device, &info, nullptr, &sceneDescriptorSetLayout),
             "vkCreateDescriptorSetLayout", "failed to create descriptor set layout!");
 
-    const VkDescriptorSetLayoutBinding textures{0, VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, modelTextureArraySize,
+    const VkDescriptorSetLayoutBinding textures{0, VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, modelTextures.arraySize,
                                                 VK_SHADER_STAGE_FRAGMENT_BIT, nullptr};
     info.bindingCount = 1;
     info.pBindings = &textures;
-    vkCheck(vkCreateDescriptorSetLayout(device, &info, nullptr, &modelTextureSetLayout), "vkCreateDescriptorSetLayout",
+    vkCheck(vkCreateDescriptorSetLayout(device, &info, nullptr, &modelTextures.setLayout), "vkCreateDescriptorSetLayout",
             "failed to create model texture set layout!");
 }
 
@@ -212,8 +212,8 @@ void HelloTriangleApplication::createDescriptorSets() {
 }
 
 void HelloTriangleApplication::remakeModelTextureDescriptors() {
-    vkDestroyDescriptorPool(device, take(modelTextureDescriptorPool), nullptr);
-    modelTextureDescriptorSets.clear();
-    createModelTextureDescriptors(modelTextures.views, modelTextures.samplers, modelTextureDescriptorPool,
-                                  modelTextureDescriptorSets);
+    vkDestroyDescriptorPool(device, take(modelTextures.ownPool), nullptr);
+    modelTextures.ownSets.clear();
+    createModelTextureDescriptors(modelTextures.own.views, modelTextures.own.samplers, modelTextures.ownPool,
+                                  modelTextures.ownSets);
 }

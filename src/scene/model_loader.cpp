@@ -87,7 +87,7 @@ bool HelloTriangleApplication::loadProxyModel(const std::string& id, VkCommandPo
         known ? createTextureFromFile(modelFolder(id) + "view.png", pool, model.textures, kProxyPreviewEdge)
               : createTextureFromFile(kBlankTexture, pool, model.textures, kProxyPreviewEdge);
     const uint32_t blankSlot = createTextureFromFile(kBlankTexture, pool, model.textures, 0);
-    const size_t slots = std::max<size_t>(modelTextureArraySize, 1);
+    const size_t slots = std::max<size_t>(modelTextures.arraySize, 1);
     std::vector<VkImageView> views(slots, model.textures.views[blankSlot]);
     std::vector<VkSampler> samplers(slots, model.textures.samplers[blankSlot]);
     views[0] = model.textures.views[previewSlot];

@@ -42,22 +42,23 @@ void HelloTriangleApplication::chooseModelTextureSlots() {
     VkPhysicalDeviceProperties properties{};
     vkGetPhysicalDeviceProperties(physicalDevice, &properties);
     const VkPhysicalDeviceLimits& l = properties.limits;
-    modelTextureArraySize = modelTextureSlotCount(l.maxPerStageDescriptorSamplers, l.maxPerStageDescriptorSampledImages,
-                                              l.maxDescriptorSetSamplers, l.maxDescriptorSetSampledImages);
-    if (modelTextureArraySize < kModelTextureSlots)
-        std::printf("> Model textures: %u slots (device limit)\n", modelTextureArraySize);
+    modelTextures.arraySize = modelTextureSlotCount(l.maxPerStageDescriptorSamplers,
+                                                    l.maxPerStageDescriptorSampledImages, l.maxDescriptorSetSamplers,
+                                                    l.maxDescriptorSetSampledImages);
+    if (modelTextures.arraySize < kModelTextureSlots)
+        std::printf("> Model textures: %u slots (device limit)\n", modelTextures.arraySize);
 }
 
 const VkSpecializationInfo* HelloTriangleApplication::modelTextureSpecialization() {
-    modelTextureSlotsConstant = static_cast<int32_t>(modelTextureArraySize);
-    modelTextureSpecEntry.constantID = 0;
-    modelTextureSpecEntry.offset = 0;
-    modelTextureSpecEntry.size = sizeof(int32_t);
-    modelTextureSpecInfo.mapEntryCount = 1;
-    modelTextureSpecInfo.pMapEntries = &modelTextureSpecEntry;
-    modelTextureSpecInfo.dataSize = sizeof(int32_t);
-    modelTextureSpecInfo.pData = &modelTextureSlotsConstant;
-    return &modelTextureSpecInfo;
+    modelTextures.slotsConstant = static_cast<int32_t>(modelTextures.arraySize);
+    modelTextures.specEntry.constantID = 0;
+    modelTextures.specEntry.offset = 0;
+    modelTextures.specEntry.size = sizeof(int32_t);
+    modelTextures.specInfo.mapEntryCount = 1;
+    modelTextures.specInfo.pMapEntries = &modelTextures.specEntry;
+    modelTextures.specInfo.dataSize = sizeof(int32_t);
+    modelTextures.specInfo.pData = &modelTextures.slotsConstant;
+    return &modelTextures.specInfo;
 }
 
 int32_t HelloTriangleApplication::loadModelTexture(const std::string& path) {
@@ -82,10 +83,10 @@ int32_t HelloTriangleApplication::loadModelTexture(const std::string& path) {
         throw;
     }
     std::free(loaded);
-    modelTextures.images.push_back(image);
-    modelTextures.memories.push_back(memory);
-    const int32_t slot = static_cast<int32_t>(modelTextures.images.size() - 1);
-    modelTextures.views.push_back(createImageView(image, VK_FORMAT_R8G8B8A8_SRGB, VK_IMAGE_ASPECT_COLOR_BIT, levels));
+    modelTextures.own.images.push_back(image);
+    modelTextures.own.memories.push_back(memory);
+    const int32_t slot = static_cast<int32_t>(modelTextures.own.images.size() - 1);
+    modelTextures.own.views.push_back(createImageView(image, VK_FORMAT_R8G8B8A8_SRGB, VK_IMAGE_ASPECT_COLOR_BIT, levels));
     createTextureSampler();
     return slot;
 }
@@ -167,16 +168,16 @@ void HelloTriangleApplication::loadModel() {
         }
     }
 
-    const int32_t slotCount = static_cast<int32_t>(modelTextureArraySize);
+    const int32_t slotCount = static_cast<int32_t>(modelTextures.arraySize);
     const MaterialPalette palette = classifyMaterials(obj.materials, diffuseSlots,
-                                                      static_cast<int32_t>(modelTextures.images.size()), slotCount);
-    const auto textureCount = [this] { return static_cast<int32_t>(modelTextures.images.size()); };
+                                                      static_cast<int32_t>(modelTextures.own.images.size()), slotCount);
+    const auto textureCount = [this] { return static_cast<int32_t>(modelTextures.own.images.size()); };
     while (textureCount() < (palette.hasPalette ? slotCount - 1 : slotCount)) loadModelTexture(kBlankTexture);
-    if (palette.hasPalette) appendPaletteTexture(palette.pixels, commandPool, modelTextures);
+    if (palette.hasPalette) appendPaletteTexture(palette.pixels, commandPool, modelTextures.own);
     while (textureCount() < slotCount) loadModelTexture(kBlankTexture);
 
     modelParts = buildModelParts(obj.attrib, obj.shapes, partConfigOf(*heliState), diffuseSlots, palette,
-                                 modelTextureArraySize);
+                                 modelTextures.arraySize);
     for (const tinyobj::shape_t& shape : obj.shapes) {
         std::printf(" Shape: %s\n", shape.name.c_str());
         std::fflush(stdout);
@@ -200,7 +201,7 @@ void HelloTriangleApplication::loadStartModel() {
                      reason.c_str(), fallback.c_str());
         std::printf("> Model %s failed to load, flying %s\n", settings->model.c_str(), fallback.c_str());
     }
-    destroyTextureSet(modelTextures);
+    destroyTextureSet(modelTextures.own);
     removeSetting("model");
     adoptModelRecords(fallback, flightParams, heliState, settings, cameraState, inputState);
     resetHeli(heliState, settings);
@@ -211,7 +212,7 @@ void HelloTriangleApplication::loadStartModel() {
 void HelloTriangleApplication::createModelTextureDescriptors(const std::vector<VkImageView>& views,
                                                              const std::vector<VkSampler>& samplers,
                                                              VkDescriptorPool& pool, std::vector<VkDescriptorSet>& sets) {
-    const uint32_t slots = modelTextureArraySize;
+    const uint32_t slots = modelTextures.arraySize;
     const size_t available = std::min(views.size(), samplers.size());
     if (available == 0) throw std::runtime_error("failed to allocate model texture descriptor set!");
 
@@ -225,7 +226,7 @@ void HelloTriangleApplication::createModelTextureDescriptors(const std::vector<V
             "failed to create model texture descriptor pool!");
 
     sets.resize(MAX_FRAMES_IN_FLIGHT);
-    std::vector<VkDescriptorSetLayout> layouts(MAX_FRAMES_IN_FLIGHT, modelTextureSetLayout);
+    std::vector<VkDescriptorSetLayout> layouts(MAX_FRAMES_IN_FLIGHT, modelTextures.setLayout);
     VkDescriptorSetAllocateInfo alloc{};
     alloc.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO;
     alloc.descriptorPool = pool;
@@ -330,7 +331,7 @@ bool HelloTriangleApplication::buildModelPartsAndTextures(const std::string& id,
         }
         if (diffuseSlots[i] < 0) diffuseSlots[i] = static_cast<int32_t>(createTextureFromFile(folder + name, pool, textures, 0));
     }
-    const int32_t slotCount = static_cast<int32_t>(modelTextureArraySize);
+    const int32_t slotCount = static_cast<int32_t>(modelTextures.arraySize);
     const MaterialPalette palette =
         classifyMaterials(obj.materials, diffuseSlots, static_cast<int32_t>(textures.images.size()), slotCount);
     const auto textureCount = [&textures] { return static_cast<int32_t>(textures.images.size()); };
@@ -339,7 +340,7 @@ bool HelloTriangleApplication::buildModelPartsAndTextures(const std::string& id,
     if (palette.hasPalette) appendPaletteTexture(palette.pixels, pool, textures);
     while (textureCount() < slotCount) createTextureFromFile(kBlankTexture, pool, textures, 0);
 
-    parts = buildModelParts(obj.attrib, obj.shapes, config, diffuseSlots, palette, modelTextureArraySize);
+    parts = buildModelParts(obj.attrib, obj.shapes, config, diffuseSlots, palette, modelTextures.arraySize);
     uploadPartBuffers(parts, pool);
     return true;
 }

@@ -132,7 +132,7 @@ void HelloTriangleApplication::recordWaterReflectionPass(VkCommandBuffer cmd, ui
         const HeliState& heli = *heliState;
         const bool wreck = heli.wreckActive;
         const VkDescriptorSet textureSet =
-            slot < modelTextureDescriptorSets.size() ? modelTextureDescriptorSets[slot] : VK_NULL_HANDLE;
+            slot < modelTextures.ownSets.size() ? modelTextures.ownSets[slot] : VK_NULL_HANDLE;
         const VkPipeline mainModel = activeModelPipeline;
         const VkPipeline mainRotor = activeRotorPipeline;
         activeModelPipeline = modelReflectionPipeline;

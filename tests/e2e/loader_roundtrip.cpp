@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
         check(!full->parts.empty() && full->parts[0].vertexBuffer != VK_NULL_HANDLE, remote + ": its parts are uploaded");
         check(full->descriptorSets.size() == MAX_FRAMES_IN_FLIGHT && full->descriptorPool != VK_NULL_HANDLE,
               remote + ": one texture set per frame slot");
-        check(full->textures.images.size() >= app.modelTextureArraySize, remote + ": every texture slot is filled");
+        check(full->textures.images.size() >= app.modelTextures.arraySize, remote + ": every texture slot is filled");
     }
     const std::shared_ptr<LoadedModel> proxy = request("proxy:" + remote);
     check(proxy && proxy->proxy && proxy->parts.size() == 1 && proxy->parts[0].indices.size() == 36 &&

@@ -186,11 +186,11 @@ void textures() {
         vkDestroyImage(app.device, set.images[i], nullptr);
         vkFreeMemory(app.device, set.memories[i], nullptr);
     }
-    const size_t samplers = app.modelTextures.samplers.size();
+    const size_t samplers = app.modelTextures.own.samplers.size();
     app.createTextureSampler();
-    check(app.modelTextures.samplers.size() == samplers + 1, "createTextureSampler appends to the model's samplers");
-    vkDestroySampler(app.device, app.modelTextures.samplers.back(), nullptr);
-    app.modelTextures.samplers.pop_back();
+    check(app.modelTextures.own.samplers.size() == samplers + 1, "createTextureSampler appends to the model's samplers");
+    vkDestroySampler(app.device, app.modelTextures.own.samplers.back(), nullptr);
+    app.modelTextures.own.samplers.pop_back();
 }
 
 void vertexBuffers() {

@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
                                                          std::to_string(app.loadProgress) + ")");
     check(!app.modelParts.empty() && app.modelParts[0].vertexBuffer != VK_NULL_HANDLE, "the own model is uploaded");
     check(app.sky.cubemap.view != VK_NULL_HANDLE && app.sky.cubemap.width > 1, "the airfield's sky cube exists");
-    check(app.modelTextureArraySize >= 1 && app.modelTextureArraySize <= 32, "the texture array fits the device");
+    check(app.modelTextures.arraySize >= 1 && app.modelTextures.arraySize <= 32, "the texture array fits the device");
     screenshots(r, "start");
 
     const std::string firstModel = r.settings.model;

@@ -1,0 +1,26 @@
+#pragma once
+// The model textures' state (src/scene/scene_model.cpp): the texture set layout every helicopter's
+// textures bind through, its array size and the model shaders' matching specialisation, and the own
+// helicopter's textures with their descriptor pool and sets. Held by the application object as
+// `modelTextures`; other pilots' models keep theirs in LoadedModel.
+#include <vulkan/vulkan.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "render/TextureSet.h"
+#include "scene/ModelTextureSet.h"
+
+struct ModelTexturesState {
+    VkDescriptorSetLayout setLayout = VK_NULL_HANDLE;  // arraySize combined samplers
+    // Texture slots of setLayout: kModelTextureSlots, or what the device's per-stage sampler limit
+    // leaves beside the scene set's four samplers (lavapipe: 28).
+    uint32_t arraySize = kModelTextureSlots;
+    // Specialisation constant 0 of the model fragment shaders: arraySize (modelTextureSpecialization).
+    int32_t slotsConstant = int32_t(kModelTextureSlots);
+    VkSpecializationMapEntry specEntry{};
+    VkSpecializationInfo specInfo{};
+    TextureSet own;                             // the own helicopter's textures, in slot order
+    VkDescriptorPool ownPool = VK_NULL_HANDLE;  // pool of ownSets
+    std::vector<VkDescriptorSet> ownSets;       // one per frame slot, over own
+};
