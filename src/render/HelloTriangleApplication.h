@@ -2,7 +2,7 @@
 // The application object: the whole renderer, and with it the scene and the user interface, lives in
 // one instance, `app` (renderer.cpp). This header is the class's index: its state first (a section's
 // state is one record declared beside that section: `post`, `particles`, `intro`, `readback`, `sky`,
-// `terrain`, `shadowMaps`, `uiHandOver`, `uniforms`, `modelTextures`), then its members by section, each section defined in a source file of its own:
+// `terrain`, `shadowMaps`, `uiHandOver`, `uniforms`, `modelTextures`, `modelLoader`), then its members by section, each section defined in a source file of its own:
 //   app_device.cpp     instance, validation messenger, GPU choice, logical device
 //   app_swapchain.cpp  swap chain, render passes, colour/depth targets, framebuffers, rebuild
 //   app_resources.cpp  buffers, images, one-shot uploads, textures, shader files
@@ -79,6 +79,7 @@
 #include "scene/ModelTexturesState.h"
 #include "scene/GimbalScreen.h"
 #include "scene/LoadedModel.h"
+#include "scene/ModelLoaderState.h"
 #include "scene/ModelRequestBook.h"
 #include "scene/ParticlesState.h"
 #include "ui/UiHandOver.h"
@@ -213,13 +214,8 @@ public:
     std::vector<GpuChoice> gpuChoices;
     std::string automaticGpuName;
 
-    // ---- remote models: the model loader's queue and thread ----
-    std::thread modelLoaderThread;
-    std::mutex modelQueueMutex;
-    std::condition_variable modelQueueCv;
-    std::deque<std::string> modelQueue;
-    bool modelLoaderStop = false;
-    VkCommandPool loaderCommandPool = VK_NULL_HANDLE;
+    // ---- remote models: the model loader's thread, queue and results (src/scene/model_loader.cpp) ----
+    ModelLoaderState modelLoader;
 
     // ---- graphics queue ----
     std::mutex graphicsQueueMutex;
@@ -332,7 +328,7 @@ public:
     void recreateSwapChain();
 
     // ==== resources (app_resources.cpp): buffers, images, one-shot uploads, textures, shader files ====
-    // A pool argument left null selects commandPool; the model loader thread passes loaderCommandPool.
+    // A pool argument left null selects commandPool; the model loader thread passes modelLoader.commandPool.
     // Each is a thin member over the shared helpers of vk_helpers.h.
     // The device handles the shared helpers take.
     GpuDevice gpuDevice() const;
@@ -810,15 +806,10 @@ public:
     void refreshRotorDiscForModel();
 
     // ==== scene: model loader (src/scene/model_loader.cpp) ====
-    // Other pilots' models, built on the model loader thread (modelLoaderThread, modelQueue above).
-    // Lock order: modelResultsMutex before modelQueueMutex; the loader never holds both, and holds
-    // graphicsQueueMutex only around a submit, never across a wait.
-    std::mutex modelResultsMutex;                             // guards modelRequests
-    ModelRequestBook modelRequests;                           // built, pending and failed names
-    std::vector<std::shared_ptr<LoadedModel>> remoteModels;  // per remote pilot of the frame; empty = not drawn
+    // Other pilots' models, built on the model loader thread (state and lock order: ModelLoaderState).
     // The built model of a name (results mutex held by the caller); else queues it once and returns empty.
     std::shared_ptr<LoadedModel> requestModel(const std::string& name);
-    // Clears the stop flag (full fence) and starts the loader thread; loaderCommandPool must exist.
+    // Clears the stop flag (full fence) and starts the loader thread; modelLoader.commandPool must exist.
     void startModelLoader();
     // Sets the stop flag and joins the loader thread (it finishes the build under way); no-op when stopped.
     void stopModelLoader();
@@ -828,7 +819,8 @@ public:
     bool buildLoadedModel(const std::string& name, LoadedModel& model);
     // The proxy box of a model id with its preview (white when missing); always true.
     bool loadProxyModel(const std::string& id, VkCommandPool pool, LoadedModel& model);
-    // remoteModels for this frame's remote pilots, under the results mutex (simplifiedPilots, followedPilot).
+    // modelLoader.remoteModels for this frame's remote pilots, under the results mutex (simplifiedPilots,
+    // followedPilot).
     void requestRemoteModels();
     // Records every remote pilot whose model is ready and that is visible in the pass (shadow or main).
     void recordRemoteHelis(VkCommandBuffer cmd, bool colourPass);

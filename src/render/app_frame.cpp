@@ -299,7 +299,8 @@ void HelloTriangleApplication::recordRemoteDiscShadows(VkCommandBuffer cmd) {
     const bool simple = activeGraphics.simpleLighting;
     for (size_t i = 0; i < uniforms.remotePilots.size() && i < uniforms.remoteShadowVisible.size(); ++i) {
         const RemotePilot& pilot = uniforms.remotePilots[i];
-        const LoadedModel* model = i < remoteModels.size() ? remoteModels[i].get() : nullptr;
+        const LoadedModel* model =
+            i < modelLoader.remoteModels.size() ? modelLoader.remoteModels[i].get() : nullptr;
         if (!uniforms.remoteShadowVisible[i] || pilot.crashed || (model && model->proxy)) continue;
         const float f = pilot.spoolUp;
         const bool mainDisc = simple ? f > 0.9f : f > 0.48487502f;

@@ -225,7 +225,7 @@ void HelloTriangleApplication::createSyncObjects() {
 void HelloTriangleApplication::cleanup() {
     stopModelLoader();
     if (device != VK_NULL_HANDLE) {
-        vkDestroyCommandPool(device, take(loaderCommandPool), nullptr);
+        vkDestroyCommandPool(device, take(modelLoader.commandPool), nullptr);
         {
             std::lock_guard<std::mutex> lock(graphicsQueueMutex);
             vkCheckResult(vkDeviceWaitIdle(device), "vkDeviceWaitIdle");

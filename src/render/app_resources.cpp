@@ -1,7 +1,7 @@
 // Members of the application class (HelloTriangleApplication.h): GPU resource helpers. Every buffer and image
 // gets a device-memory allocation of its own; uploads are synchronous one-shot submissions on the graphics
 // queue under graphicsQueueMutex. A pool argument left null selects commandPool; the model loader thread
-// always passes loaderCommandPool.
+// always passes modelLoader.commandPool.
 #include "render/HelloTriangleApplication.h"
 
 GpuDevice HelloTriangleApplication::gpuDevice() const { return GpuDevice{physicalDevice, device}; }
@@ -9,7 +9,7 @@ GpuDevice HelloTriangleApplication::gpuDevice() const { return GpuDevice{physica
 OneShotQueue HelloTriangleApplication::oneShotQueue(VkCommandPool pool) {
     // The loader thread waits on a fence of its own instead of holding the queue through an idle wait
     // that would also wait for every frame in flight.
-    const bool loader = pool != VK_NULL_HANDLE && pool == loaderCommandPool;
+    const bool loader = pool != VK_NULL_HANDLE && pool == modelLoader.commandPool;
     return OneShotQueue{device, graphicsQueue, &graphicsQueueMutex, pool ? pool : commandPool,
                         loader ? OneShotWait::Fence : OneShotWait::QueueIdle};
 }

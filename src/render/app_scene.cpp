@@ -72,7 +72,7 @@ void HelloTriangleApplication::initScene() {
     loaderPool.sType = VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO;
     loaderPool.flags = VK_COMMAND_POOL_CREATE_RESET_COMMAND_BUFFER_BIT;
     loaderPool.queueFamilyIndex = graphicsQueueFamily;
-    vkCheck(vkCreateCommandPool(device, &loaderPool, nullptr, &loaderCommandPool), "vkCreateCommandPool",
+    vkCheck(vkCreateCommandPool(device, &loaderPool, nullptr, &modelLoader.commandPool), "vkCreateCommandPool",
             "failed to create model loader command pool!");
     startModelLoader();
     {

@@ -124,7 +124,8 @@ void HelloTriangleApplication::updateUniformBuffer(uint32_t slot) {
         uniforms.remoteShadowVisible[i] = glm::dot(toOwn, toOwn) <= kShadowRangeSquared;
         uniforms.remoteViewVisible[i] = glm::dot(toEye, toEye) <= range * range;
         if (!uniforms.remoteShadowVisible[i] && !uniforms.remoteViewVisible[i]) continue;
-        const LoadedModel* model = i < remoteModels.size() ? remoteModels[i].get() : nullptr;
+        const LoadedModel* model =
+            i < modelLoader.remoteModels.size() ? modelLoader.remoteModels[i].get() : nullptr;
         const float scale = model ? model->modelScale : s.modelScale;
         const float tailPos = model ? model->tailPos : s.tailPos;
         const float tailPos2 = model ? model->tailPos2 : s.tailPos2;

@@ -22,36 +22,37 @@ constexpr int32_t kProxyPreviewEdge = 256;
 
 std::shared_ptr<LoadedModel> HelloTriangleApplication::requestModel(const std::string& name) {
     std::string toQueue;
-    std::shared_ptr<LoadedModel> model = lookUpModel(modelRequests, name, toQueue);
-    if (!toQueue.empty()) queueModelName(modelQueueMutex, modelQueueCv, modelQueue, toQueue);
+    std::shared_ptr<LoadedModel> model = lookUpModel(modelLoader.requests, name, toQueue);
+    if (!toQueue.empty()) queueModelName(modelLoader.queueMutex, modelLoader.queueCv, modelLoader.queue, toQueue);
     return model;
 }
 
 void HelloTriangleApplication::startModelLoader() {
-    if (modelLoaderThread.joinable()) return;  // one loader per run
+    if (modelLoader.thread.joinable()) return;  // one loader per run
     {
-        std::lock_guard<std::mutex> lock(modelQueueMutex);
-        modelLoaderStop = false;
+        std::lock_guard<std::mutex> lock(modelLoader.queueMutex);
+        modelLoader.stop = false;
         std::atomic_thread_fence(std::memory_order_seq_cst);
     }
-    modelLoaderThread = std::thread(&HelloTriangleApplication::modelLoaderThreadMain, this);
+    modelLoader.thread = std::thread(&HelloTriangleApplication::modelLoaderThreadMain, this);
 }
 
 void HelloTriangleApplication::stopModelLoader() {
-    if (!modelLoaderThread.joinable()) return;
+    if (!modelLoader.thread.joinable()) return;
     {
-        std::lock_guard<std::mutex> lock(modelQueueMutex);
-        modelLoaderStop = true;
+        std::lock_guard<std::mutex> lock(modelLoader.queueMutex);
+        modelLoader.stop = true;
         std::atomic_thread_fence(std::memory_order_seq_cst);
     }
-    modelQueueCv.notify_one();
-    modelLoaderThread.join();
+    modelLoader.queueCv.notify_one();
+    modelLoader.thread.join();
 }
 
 void HelloTriangleApplication::modelLoaderThreadMain() {
     // Nothing may leave this thread: an escaping exception would end the program.
     try {
-        runModelLoader(modelQueueMutex, modelQueueCv, modelQueue, modelLoaderStop, modelResultsMutex, modelRequests,
+        ModelLoaderState& l = modelLoader;
+        runModelLoader(l.queueMutex, l.queueCv, l.queue, l.stop, l.resultsMutex, l.requests,
                        [this](const std::string& name, LoadedModel& model) { return buildLoadedModel(name, model); });
     } catch (const std::exception& e) {
         std::cerr << "modelLoaderThreadMain: " << e.what() << std::endl;
@@ -61,7 +62,7 @@ void HelloTriangleApplication::modelLoaderThreadMain() {
 }
 
 bool HelloTriangleApplication::buildLoadedModel(const std::string& name, LoadedModel& model) {
-    if (isProxyModelName(name)) return loadProxyModel(modelIdOfName(name), loaderCommandPool, model);
+    if (isProxyModelName(name)) return loadProxyModel(modelIdOfName(name), modelLoader.commandPool, model);
     ModelPartConfig config;
     if (!readModelPartConfig(name, config)) {
         std::cerr << "modelLoaderThreadMain: no model.cfg for '" << name << "'" << std::endl;
@@ -71,7 +72,7 @@ bool HelloTriangleApplication::buildLoadedModel(const std::string& name, LoadedM
     model.mainPos = config.mainPos;
     model.tailPos = config.tailPos;
     model.tailPos2 = config.tailPos2;
-    if (!buildModelPartsAndTextures(name, config, loaderCommandPool, model.parts, model.textures)) return false;
+    if (!buildModelPartsAndTextures(name, config, modelLoader.commandPool, model.parts, model.textures)) return false;
     createModelTextureDescriptors(model.textures.views, model.textures.samplers, model.descriptorPool,
                                   model.descriptorSets);
     return true;
@@ -102,23 +103,23 @@ bool HelloTriangleApplication::loadProxyModel(const std::string& id, VkCommandPo
 }
 
 void HelloTriangleApplication::requestRemoteModels() {
-    remoteModels.resize(uniforms.remotePilots.size());
+    modelLoader.remoteModels.resize(uniforms.remotePilots.size());
     const int32_t followed = cameraState ? cameraState->followedPilot : 0;
-    std::lock_guard<std::mutex> lock(modelResultsMutex);
+    std::lock_guard<std::mutex> lock(modelLoader.resultsMutex);
     const ModelRequestFn request = [this](const std::string& name) { return requestModel(name); };
     for (size_t i = 0; i < uniforms.remotePilots.size(); ++i) {
         const RemotePilot& pilot = uniforms.remotePilots[i];
         const bool isFollowed = followed != 0 && pilot.id == uint32_t(followed);
-        remoteModels[i] = requestPilotModel(pilot, activeGraphics.simplifiedPilots, isFollowed, request);
+        modelLoader.remoteModels[i] = requestPilotModel(pilot, activeGraphics.simplifiedPilots, isFollowed, request);
     }
 }
 
 void HelloTriangleApplication::recordRemoteHelis(VkCommandBuffer cmd, bool colourPass) {
-    const size_t count = std::min(uniforms.remotePilots.size(), remoteModels.size());
+    const size_t count = std::min(uniforms.remotePilots.size(), modelLoader.remoteModels.size());
     for (size_t i = 0; i < count; ++i) {
         const std::vector<bool>& visible = colourPass ? uniforms.remoteViewVisible : uniforms.remoteShadowVisible;
         if (i >= visible.size() || !visible[i]) continue;
-        const std::shared_ptr<LoadedModel>& model = remoteModels[i];
+        const std::shared_ptr<LoadedModel>& model = modelLoader.remoteModels[i];
         if (!model || model->ready.load(std::memory_order_acquire) != 1) continue;
         if (model->descriptorSets.size() <= currentFrame) continue;
         const RemotePilot& pilot = uniforms.remotePilots[i];
@@ -129,8 +130,8 @@ void HelloTriangleApplication::recordRemoteHelis(VkCommandBuffer cmd, bool colou
 }
 
 void HelloTriangleApplication::destroyLoadedModels() {
-    std::lock_guard<std::mutex> lock(modelResultsMutex);
-    remoteModels.clear();
+    std::lock_guard<std::mutex> lock(modelLoader.resultsMutex);
+    modelLoader.remoteModels.clear();
     const auto destroy = [this](LoadedModel& model) {
         destroyPartBuffers(model.parts);
         destroyTextureSet(model.textures);
@@ -138,10 +139,10 @@ void HelloTriangleApplication::destroyLoadedModels() {
         model.descriptorSets.clear();
     };
     if (device != VK_NULL_HANDLE) {
-        for (auto& [name, model] : modelRequests.results)
+        for (auto& [name, model] : modelLoader.requests.results)
             if (model) destroy(*model);
-        for (const std::shared_ptr<LoadedModel>& model : modelRequests.discarded)
+        for (const std::shared_ptr<LoadedModel>& model : modelLoader.requests.discarded)
             if (model) destroy(*model);
     }
-    modelRequests = ModelRequestBook{};
+    modelLoader.requests = ModelRequestBook{};
 }

@@ -27,13 +27,13 @@
 namespace {
 
 std::shared_ptr<LoadedModel> request(const std::string& name) {
-    std::lock_guard<std::mutex> lock(app.modelResultsMutex);
+    std::lock_guard<std::mutex> lock(app.modelLoader.resultsMutex);
     return app.requestModel(name);
 }
 
 bool settled(const std::string& name) {
-    std::lock_guard<std::mutex> lock(app.modelResultsMutex);
-    return !app.modelRequests.pending.count(modelRequestKey(name));
+    std::lock_guard<std::mutex> lock(app.modelLoader.resultsMutex);
+    return !app.modelLoader.requests.pending.count(modelRequestKey(name));
 }
 
 }  // namespace
@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
         std::printf("FAIL: renderer set-up\n");
         return 1;
     }
-    if (!app.modelLoaderThread.joinable()) app.startModelLoader();
+    if (!app.modelLoader.thread.joinable()) app.startModelLoader();
 
     const std::string names[] = {remote, "proxy:" + remote, "no-such-model", "../" + remote};
     const auto start = std::chrono::steady_clock::now();
@@ -93,8 +93,8 @@ int main(int argc, char** argv) {
           "the proxy box is published with its six faces");
     check(!request("no-such-model"), "a model without model.cfg is not drawn in full");
     {
-        std::lock_guard<std::mutex> lock(app.modelResultsMutex);
-        check(app.modelRequests.failed.count("no-such-model") == 1, "a model without model.cfg is failed");
+        std::lock_guard<std::mutex> lock(app.modelLoader.resultsMutex);
+        check(app.modelLoader.requests.failed.count("no-such-model") == 1, "a model without model.cfg is failed");
     }
     const std::shared_ptr<LoadedModel> unknown = request("../" + remote);
     check(unknown && unknown->proxy && unknown == request(kUnknownModelName),
@@ -128,10 +128,10 @@ int main(int argc, char** argv) {
         renderFrame();
         SDL_Delay(5);
     }
-    check(app.uniforms.remotePilots.size() == 3 && app.remoteModels.size() == 3, "three remote pilots in the frame");
-    if (app.remoteModels.size() == 3 && app.uniforms.remotePilots.size() == 3) {
+    check(app.uniforms.remotePilots.size() == 3 && app.modelLoader.remoteModels.size() == 3, "three remote pilots in the frame");
+    if (app.modelLoader.remoteModels.size() == 3 && app.uniforms.remotePilots.size() == 3) {
         for (size_t i = 0; i < 3; ++i) {
-            const std::shared_ptr<LoadedModel>& m = app.remoteModels[i];
+            const std::shared_ptr<LoadedModel>& m = app.modelLoader.remoteModels[i];
             const std::string& model = app.uniforms.remotePilots[i].model;
             check(m && m->ready.load() == 1, "pilot " + model + " has a model to draw");
             if (!m) continue;
@@ -144,11 +144,11 @@ int main(int argc, char** argv) {
 
     // The cleanup's first steps: stop and join the loader, wait for the device, free the models.
     {
-        std::lock_guard<std::mutex> lock(app.modelQueueMutex);
-        app.modelLoaderStop = true;
+        std::lock_guard<std::mutex> lock(app.modelLoader.queueMutex);
+        app.modelLoader.stop = true;
     }
-    app.modelQueueCv.notify_one();
-    app.modelLoaderThread.join();
+    app.modelLoader.queueCv.notify_one();
+    app.modelLoader.thread.join();
 
     // The loader's fenced one-shot submit (its pool is free now that the thread has ended): a copy
     // between two host-visible buffers arrives.
@@ -162,10 +162,10 @@ int main(int argc, char** argv) {
         auto* in = static_cast<uint8_t*>(app.mapMemory(srcMemory, size));
         for (VkDeviceSize i = 0; i < size; ++i) in[i] = uint8_t(i * 13 + 5);
         vkUnmapMemory(app.device, srcMemory);
-        VkCommandBuffer cmd = app.beginSingleTimeCommands(app.loaderCommandPool);
+        VkCommandBuffer cmd = app.beginSingleTimeCommands(app.modelLoader.commandPool);
         const VkBufferCopy region{0, 0, size};
         vkCmdCopyBuffer(cmd, src, dst, 1, &region);
-        app.endSingleTimeCommands(cmd, app.loaderCommandPool);  // the loader's pool: fenced
+        app.endSingleTimeCommands(cmd, app.modelLoader.commandPool);  // the loader's pool: fenced
         const auto* out = static_cast<const uint8_t*>(app.mapMemory(dstMemory, size));
         bool same = true;
         for (VkDeviceSize i = 0; i < size; ++i) same = same && out[i] == uint8_t(i * 13 + 5);
