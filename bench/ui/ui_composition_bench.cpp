@@ -83,7 +83,7 @@ void BM_UiCompositionFrame(benchmark::State& state) {
     for (auto _ : state) {
         vkBeginCommandBuffer(cmd, &begin);
         vkCmdBeginRenderPass(cmd, &pass, VK_SUBPASS_CONTENTS_INLINE);
-        app.currentCommandBuffer = cmd;
+        app.frameControl.recording = cmd;
         app.buildUiFrame(0);
         app.renderUiDrawData(cmd);
         vkCmdEndRenderPass(cmd);

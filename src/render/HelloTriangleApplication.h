@@ -2,7 +2,7 @@
 // The application object: the whole renderer, and with it the scene and the user interface, lives in
 // one instance, `app` (renderer.cpp). This header is the class's index: its state first (a section's
 // state is one record declared beside that section: `post`, `particles`, `intro`, `readback`, `sky`,
-// `terrain`, `shadowMaps`, `uiHandOver`, `uniforms`, `modelTextures`, `modelLoader`), then its members by section, each section defined in a source file of its own:
+// `terrain`, `shadowMaps`, `uiHandOver`, `uniforms`, `modelTextures`, `modelLoader`, `frameControl`), then its members by section, each section defined in a source file of its own:
 //   app_device.cpp     instance, validation messenger, GPU choice, logical device
 //   app_swapchain.cpp  swap chain, render passes, colour/depth targets, framebuffers, rebuild
 //   app_resources.cpp  buffers, images, one-shot uploads, textures, shader files
@@ -66,6 +66,7 @@
 #include "effects/WreckPartState.h"
 #include "render/LightUniforms.h"
 #include "render/LoadingScreenState.h"
+#include "render/FrameControlState.h"
 #include "render/FrameSlots.h"
 #include "render/ObjectUniforms.h"
 #include "render/PostEffectsState.h"
@@ -220,18 +221,8 @@ public:
     // ---- graphics queue ----
     std::mutex graphicsQueueMutex;
 
-    // ---- frame control ----
-    VkDescriptorPool sceneDescriptorPool = VK_NULL_HANDLE;
-    std::vector<VkDescriptorSet> sceneDescriptorSets;
-    std::array<VkCommandBuffer, MAX_FRAMES_IN_FLIGHT> commandBuffers{};
-    std::array<VkSemaphore, MAX_FRAMES_IN_FLIGHT> imageAvailableSemaphores{};
-    std::array<VkSemaphore, MAX_FRAMES_IN_FLIGHT> renderFinishedSemaphores{};
-    std::array<VkFence, MAX_FRAMES_IN_FLIGHT> inFlightFences{};
-    uint32_t currentFrame = 0;       // 0..2
-    uint32_t currentImageIndex = 0;  // swap-chain image of the frame being recorded
-    bool framebufferResized = false;
-    bool renderLoopStopped = false;
-    bool sceneReady = false;
+    // ---- frame control: frame slots, the frame being recorded, loop flags (app_frame.cpp) ----
+    FrameControlState frameControl;
 
     // ---- user-interface and page state ----
     bool firstStart = false;
@@ -245,9 +236,6 @@ public:
 
     // ---- frame readback and screenshot request (app_frame.cpp) ----
     ReadbackState readback;
-
-    // ---- frame: the command buffer being recorded ----
-    VkCommandBuffer currentCommandBuffer = VK_NULL_HANDLE;  // the one being recorded (UI callbacks)
 
     // ---- airfield graphics ----
     ProceduralWorld proceduralWorld;      // the generated airfield's CPU world, rebuilt per airfield

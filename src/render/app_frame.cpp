@@ -37,14 +37,14 @@ void setViewportAndScissor(VkCommandBuffer cmd, VkExtent2D extent) {
 // Renders and presents one frame; until the scene is ready every frame is the loading screen.
 void HelloTriangleApplication::drawFrame() {
     if (swapChain == VK_NULL_HANDLE) return;  // a failed rebuild left nothing to draw into
-    const uint32_t slot = currentFrame;
-    vkCheck(vkWaitForFences(device, 1, &inFlightFences[slot], VK_TRUE, UINT64_MAX), "vkWaitForFences",
+    const uint32_t slot = frameControl.slot;
+    vkCheck(vkWaitForFences(device, 1, &frameControl.inFlight[slot], VK_TRUE, UINT64_MAX), "vkWaitForFences",
             "failed to wait for a frame!");
     handOffReadback(slot);
 
     uint32_t imageIndex = 0;
-    const VkResult acquired =
-        vkAcquireNextImageKHR(device, swapChain, UINT64_MAX, imageAvailableSemaphores[slot], VK_NULL_HANDLE, &imageIndex);
+    const VkResult acquired = vkAcquireNextImageKHR(device, swapChain, UINT64_MAX, frameControl.imageAvailable[slot],
+                                                    VK_NULL_HANDLE, &imageIndex);
     if (acquired == VK_ERROR_OUT_OF_DATE_KHR) {
         recreateSwapChain();
         return;
@@ -52,7 +52,7 @@ void HelloTriangleApplication::drawFrame() {
     if (acquired != VK_SUCCESS && acquired != VK_SUBOPTIMAL_KHR) {
         std::fprintf(stderr, "vkAcquireNextImageKHR: %d - stopping the render loop\n", static_cast<int>(acquired));
         std::fflush(stderr);
-        renderLoopStopped = true;
+        frameControl.loopStopped = true;
         return;
     }
 
@@ -60,7 +60,7 @@ void HelloTriangleApplication::drawFrame() {
     // Loading-screen frames before the scene set-up have no particle buffers to build into.
     if (particles.vertexMapped[slot]) buildParticleQuads(slot);
     else particles.vertexCount = 0;
-    if (sceneReady && cameraState) {
+    if (frameControl.sceneReady && cameraState) {
         const float zoom = adaptiveFovScale(cameraState->camAdaptive, cameraState->followDistance);
         if (zoom != cameraState->fovScale) cameraState->fovScale = zoom;
     }
@@ -71,48 +71,48 @@ void HelloTriangleApplication::drawFrame() {
                               float(swapChainExtent.width), float(swapChainExtent.height), TerrainViewKind::Live);
     }
 
-    vkCheck(vkResetFences(device, 1, &inFlightFences[slot]), "vkResetFences", "failed to reset a frame fence!");
-    vkCheck(vkResetCommandBuffer(commandBuffers[slot], 0), "vkResetCommandBuffer",
+    vkCheck(vkResetFences(device, 1, &frameControl.inFlight[slot]), "vkResetFences", "failed to reset a frame fence!");
+    vkCheck(vkResetCommandBuffer(frameControl.commandBuffers[slot], 0), "vkResetCommandBuffer",
             "failed to begin recording UI command buffer!");
-    if (sceneReady) {
-        recordCommandBuffer(commandBuffers[slot], imageIndex);
+    if (frameControl.sceneReady) {
+        recordCommandBuffer(frameControl.commandBuffers[slot], imageIndex);
     } else {
         serveReloadSteps();
-        recordLoadingScreen(commandBuffers[slot], imageIndex);
+        recordLoadingScreen(frameControl.commandBuffers[slot], imageIndex);
     }
 
     const VkPipelineStageFlags waitStage = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT;
     VkSubmitInfo submit{};
     submit.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
     submit.waitSemaphoreCount = 1;
-    submit.pWaitSemaphores = &imageAvailableSemaphores[slot];
+    submit.pWaitSemaphores = &frameControl.imageAvailable[slot];
     submit.pWaitDstStageMask = &waitStage;
     submit.commandBufferCount = 1;
-    submit.pCommandBuffers = &commandBuffers[slot];
+    submit.pCommandBuffers = &frameControl.commandBuffers[slot];
     submit.signalSemaphoreCount = 1;
-    submit.pSignalSemaphores = &renderFinishedSemaphores[slot];
+    submit.pSignalSemaphores = &frameControl.renderFinished[slot];
     VkPresentInfoKHR present{};
     present.sType = VK_STRUCTURE_TYPE_PRESENT_INFO_KHR;
     present.waitSemaphoreCount = 1;
-    present.pWaitSemaphores = &renderFinishedSemaphores[slot];
+    present.pWaitSemaphores = &frameControl.renderFinished[slot];
     present.swapchainCount = 1;
     present.pSwapchains = &swapChain;
     present.pImageIndices = &imageIndex;
     VkResult presented = VK_SUCCESS;
     {
         std::lock_guard<std::mutex> lock(graphicsQueueMutex);
-        vkCheck(vkQueueSubmit(graphicsQueue, 1, &submit, inFlightFences[slot]), "vkQueueSubmit",
+        vkCheck(vkQueueSubmit(graphicsQueue, 1, &submit, frameControl.inFlight[slot]), "vkQueueSubmit",
                 "failed to submit draw command buffer!");
         presented = vkQueuePresentKHR(presentQueue, &present);
     }
 
-    if (presented == VK_ERROR_OUT_OF_DATE_KHR || presented == VK_SUBOPTIMAL_KHR || framebufferResized) {
-        framebufferResized = false;
+    if (presented == VK_ERROR_OUT_OF_DATE_KHR || presented == VK_SUBOPTIMAL_KHR || frameControl.framebufferResized) {
+        frameControl.framebufferResized = false;
         recreateSwapChain();
     } else {
         vkCheck(presented, "vkQueuePresentKHR", "failed to present swap chain image!");
     }
-    currentFrame = (currentFrame + 1) % MAX_FRAMES_IN_FLIGHT;
+    frameControl.slot = (frameControl.slot + 1) % MAX_FRAMES_IN_FLIGHT;
 }
 
 // The loading screen: the intro picture with the progress, drawn in the main pass, then the image
@@ -138,7 +138,7 @@ void HelloTriangleApplication::recordLoadingScreen(VkCommandBuffer cmd, uint32_t
     vkCmdSetViewport(cmd, 0, 1, &viewport);
     vkCmdSetScissor(cmd, 0, 1, &scissor);
     vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, intro.pipelineLayout, 0, 1,
-                            &intro.descriptorSets[currentFrame], 0, nullptr);
+                            &intro.descriptorSets[frameControl.slot], 0, nullptr);
     vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, intro.pipeline);
     // The window size, not the swap-chain extent: the picture fills the whole window.
     const int32_t push[7] = {int32_t(width), int32_t(height), 0, 0, int32_t(width), int32_t(height), loadProgress};
@@ -165,10 +165,10 @@ void HelloTriangleApplication::recordCommandBuffer(VkCommandBuffer cmd, uint32_t
     VkCommandBufferBeginInfo begin{};
     begin.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO;
     vkCheck(vkBeginCommandBuffer(cmd, &begin), "vkBeginCommandBuffer", "failed to begin recording command buffer!");
-    const uint32_t slot = currentFrame;
+    const uint32_t slot = frameControl.slot;
     if (terrainResourcesLive && oceanUploadPending(slot))
         uploadOceanTexture(cmd, slot, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
-    currentImageIndex = imageIndex;
+    frameControl.imageIndex = imageIndex;
     const PassSwitches& skip = passSwitches();
     const HeliState& heli = *heliState;
     const bool wreck = heli.wreckActive;
@@ -232,7 +232,7 @@ void HelloTriangleApplication::recordCommandBuffer(VkCommandBuffer cmd, uint32_t
     const uint32_t noOffset = 0;
     auto bindSceneSet = [&] {
         vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, modelPipelineLayout, 0, 1,
-                                &sceneDescriptorSets[slot], 1, &noOffset);
+                                &frameControl.sceneSets[slot], 1, &noOffset);
     };
     bindSceneSet();
     if (!skip.skybox) {
@@ -285,7 +285,7 @@ void HelloTriangleApplication::recordCommandBuffer(VkCommandBuffer cmd, uint32_t
     uiPass.renderArea = {{0, 0}, swapChainExtent};
     vkCmdBeginRenderPass(cmd, &uiPass, VK_SUBPASS_CONTENTS_INLINE);
     setViewportAndScissor(cmd, swapChainExtent);
-    currentCommandBuffer = cmd;
+    frameControl.recording = cmd;
     if (!skip.ui) renderUiDrawData(cmd);
     vkCmdEndRenderPass(cmd);
 
@@ -310,7 +310,7 @@ void HelloTriangleApplication::recordRemoteDiscShadows(VkCommandBuffer cmd) {
             if (!(disc == 0 ? mainDisc : tailDisc)) continue;
             vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, shadowMaps.discPipeline);
             vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, shadowMaps.pipelineLayout, 0, 1,
-                                    &sceneDescriptorSets[currentFrame], 1, &offset);
+                                    &frameControl.sceneSets[frameControl.slot], 1, &offset);
             const VkDeviceSize zero = 0;
             vkCmdBindVertexBuffers(cmd, 0, 1, disc == 0 ? &mainDiscQuadBuffer : &tailDiscQuadBuffer, &zero);
             vkCmdDraw(cmd, 6, 1, 0, 0);
@@ -325,7 +325,7 @@ void HelloTriangleApplication::serveReloadSteps() {
         } else if (heliState->modelReload == ReloadGraphicsRebuild) {
             rebuildOwnModel();
             heliState->modelReload = ReloadIdle;
-            sceneReady = true;
+            frameControl.sceneReady = true;
         }
     }
     if (settings) {
@@ -334,7 +334,7 @@ void HelloTriangleApplication::serveReloadSteps() {
         } else if (settings->airfieldReload == ReloadGraphicsRebuild) {
             rebuildAirfield();
             settings->airfieldReload = ReloadIdle;
-            sceneReady = true;
+            frameControl.sceneReady = true;
         }
     }
 }
@@ -390,7 +390,7 @@ void HelloTriangleApplication::handOffReadback(uint32_t slot) {
 }
 
 void HelloTriangleApplication::recordReadback(VkCommandBuffer cmd, uint32_t imageIndex) {
-    ReadbackSlot& r = readback.slots[currentFrame];
+    ReadbackSlot& r = readback.slots[frameControl.slot];
     r.pending = false;
     bool wantShot = false;
     if (readback.screenshotCountdown > 0) wantShot = --readback.screenshotCountdown == 0;
@@ -406,7 +406,7 @@ void HelloTriangleApplication::recordReadback(VkCommandBuffer cmd, uint32_t imag
         noteUnreadableScreenshot();
     }
     if (!canCopy || !(wantShare || (wantShot && formatOk))) return;
-    ReadbackSlot& slot = readback.slots[currentFrame];
+    ReadbackSlot& slot = readback.slots[frameControl.slot];
     slot.forScreenShare = wantShare;
     slot.forScreenshot = wantShot && formatOk;
 

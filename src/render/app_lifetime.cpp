@@ -199,7 +199,7 @@ void HelloTriangleApplication::createCommandBuffers() {
     alloc.commandPool = commandPool;
     alloc.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
     alloc.commandBufferCount = MAX_FRAMES_IN_FLIGHT;
-    vkCheck(vkAllocateCommandBuffers(device, &alloc, commandBuffers.data()), "vkAllocateCommandBuffers",
+    vkCheck(vkAllocateCommandBuffers(device, &alloc, frameControl.commandBuffers.data()), "vkAllocateCommandBuffers",
             "failed to allocate command buffers!");
 }
 
@@ -212,11 +212,11 @@ void HelloTriangleApplication::createSyncObjects() {
     fenceInfo.flags = VK_FENCE_CREATE_SIGNALED_BIT;
     const char* message = "failed to create synchronization objects for a frame!";
     for (int i = 0; i < MAX_FRAMES_IN_FLIGHT; ++i) {
-        vkCheck(vkCreateSemaphore(device, &semaphoreInfo, nullptr, &imageAvailableSemaphores[i]), "vkCreateSemaphore",
-                message);
-        vkCheck(vkCreateSemaphore(device, &semaphoreInfo, nullptr, &renderFinishedSemaphores[i]), "vkCreateSemaphore",
-                message);
-        vkCheck(vkCreateFence(device, &fenceInfo, nullptr, &inFlightFences[i]), "vkCreateFence", message);
+        vkCheck(vkCreateSemaphore(device, &semaphoreInfo, nullptr, &frameControl.imageAvailable[i]),
+                "vkCreateSemaphore", message);
+        vkCheck(vkCreateSemaphore(device, &semaphoreInfo, nullptr, &frameControl.renderFinished[i]),
+                "vkCreateSemaphore", message);
+        vkCheck(vkCreateFence(device, &fenceInfo, nullptr, &frameControl.inFlight[i]), "vkCreateFence", message);
     }
 }
 
@@ -293,8 +293,8 @@ void HelloTriangleApplication::cleanup() {
         post.blurPoolSets = 0;
         vkDestroySampler(device, take(post.blurSampler), nullptr);
 
-        vkDestroyDescriptorPool(device, take(sceneDescriptorPool), nullptr);
-        sceneDescriptorSets.clear();
+        vkDestroyDescriptorPool(device, take(frameControl.descriptorPool), nullptr);
+        frameControl.sceneSets.clear();
         vkDestroyDescriptorPool(device, take(intro.descriptorPool), nullptr);
         intro.descriptorSets.fill(VK_NULL_HANDLE);
 
@@ -338,12 +338,12 @@ void HelloTriangleApplication::cleanup() {
         vkFreeMemory(device, take(intro.imageMemory), nullptr);
 
         for (int i = 0; i < MAX_FRAMES_IN_FLIGHT; ++i) {
-            vkDestroySemaphore(device, take(renderFinishedSemaphores[i]), nullptr);
-            vkDestroySemaphore(device, take(imageAvailableSemaphores[i]), nullptr);
-            vkDestroyFence(device, take(inFlightFences[i]), nullptr);
+            vkDestroySemaphore(device, take(frameControl.renderFinished[i]), nullptr);
+            vkDestroySemaphore(device, take(frameControl.imageAvailable[i]), nullptr);
+            vkDestroyFence(device, take(frameControl.inFlight[i]), nullptr);
         }
         vkDestroyCommandPool(device, take(commandPool), nullptr);
-        commandBuffers.fill(VK_NULL_HANDLE);
+        frameControl.commandBuffers.fill(VK_NULL_HANDLE);
         vkDestroyDevice(take(device), nullptr);
         graphicsQueue = VK_NULL_HANDLE;
         presentQueue = VK_NULL_HANDLE;

@@ -63,7 +63,7 @@ void HelloTriangleApplication::initScene() {
     poolInfo.poolSizeCount = 3;
     poolInfo.pPoolSizes = sizes;
     poolInfo.maxSets = MAX_FRAMES_IN_FLIGHT;
-    vkCheck(vkCreateDescriptorPool(device, &poolInfo, nullptr, &sceneDescriptorPool), "vkCreateDescriptorPool",
+    vkCheck(vkCreateDescriptorPool(device, &poolInfo, nullptr, &frameControl.descriptorPool), "vkCreateDescriptorPool",
             "failed to create descriptor pool!");
     createDescriptorSets();
     remakeModelTextureDescriptors();
@@ -167,18 +167,18 @@ void HelloTriangleApplication::createParticleBuffers() {
 // createGimbalMeshBuffers: src/scene/gimbals.cpp.
 
 void HelloTriangleApplication::createDescriptorSets() {
-    if (sceneDescriptorSets.size() != MAX_FRAMES_IN_FLIGHT) {
-        sceneDescriptorSets.resize(MAX_FRAMES_IN_FLIGHT);
+    if (frameControl.sceneSets.size() != MAX_FRAMES_IN_FLIGHT) {
+        frameControl.sceneSets.resize(MAX_FRAMES_IN_FLIGHT);
         std::array<VkDescriptorSetLayout, MAX_FRAMES_IN_FLIGHT> layouts;
         layouts.fill(sceneDescriptorSetLayout);
         VkDescriptorSetAllocateInfo alloc{};
         alloc.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO;
-        alloc.descriptorPool = sceneDescriptorPool;
+        alloc.descriptorPool = frameControl.descriptorPool;
         alloc.descriptorSetCount = MAX_FRAMES_IN_FLIGHT;
         alloc.pSetLayouts = layouts.data();
-        if (!vkCheckResult(vkAllocateDescriptorSets(device, &alloc, sceneDescriptorSets.data()),
+        if (!vkCheckResult(vkAllocateDescriptorSets(device, &alloc, frameControl.sceneSets.data()),
                            "vkAllocateDescriptorSets")) {
-            sceneDescriptorSets.clear();
+            frameControl.sceneSets.clear();
             throw std::runtime_error("failed to allocate descriptor sets!");
         }
     }
@@ -193,7 +193,7 @@ void HelloTriangleApplication::createDescriptorSets() {
         VkWriteDescriptorSet writes[6]{};
         for (int w = 0; w < 6; ++w) {
             writes[w].sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
-            writes[w].dstSet = sceneDescriptorSets[i];
+            writes[w].dstSet = frameControl.sceneSets[i];
             writes[w].descriptorCount = 1;
         }
         writes[0].dstBinding = 0;

@@ -313,7 +313,7 @@ void HelloTriangleApplication::recreateSwapChain() {
     if (vkCheckResult(vkGetPhysicalDeviceSurfaceCapabilitiesKHR(physicalDevice, surface, &caps),
                       "vkGetPhysicalDeviceSurfaceCapabilitiesKHR") &&
         (caps.currentExtent.width == 0 || caps.currentExtent.height == 0)) {
-        framebufferResized = true;
+        frameControl.framebufferResized = true;
         return;
     }
     {

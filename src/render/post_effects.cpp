@@ -213,12 +213,12 @@ void HelloTriangleApplication::drawWindowBackdrop(const ImDrawList*, const ImDra
     const auto* rect = command ? static_cast<const BackdropRect*>(command->UserCallbackData) : nullptr;
     if (!rect || !rect->app) return;
     HelloTriangleApplication& self = *rect->app;
-    VkCommandBuffer cmd = self.currentCommandBuffer;
+    VkCommandBuffer cmd = self.frameControl.recording;
     if (!cmd || !self.post.backdropPipeline) return;
     // The whole frame, whatever the window's clip rectangle: the backdrop is never cut.
     setViewport(cmd, self.swapChainExtent);
     vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, self.post.backdropPipeline);
-    const uint32_t image = self.currentImageIndex;
+    const uint32_t image = self.frameControl.imageIndex;
     if (image >= self.post.windowBackdropSets.size() || !self.post.windowBackdropSets[image]) return;
     vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, self.post.backdropPipelineLayout, 0, 1,
                             &self.post.windowBackdropSets[image], 0, nullptr);

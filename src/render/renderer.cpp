@@ -55,7 +55,7 @@ bool initRenderer(SDL_Window* window, uint32_t width, uint32_t height, HeliState
         app.drawFrame();  // two loading-screen frames at the end of the first set-up phase
         app.drawFrame();
         app.initScene();
-        app.sceneReady = true;
+        app.frameControl.sceneReady = true;
         app.initUi();
     } catch (const std::exception& e) {
         // A set-up step after the loader started may still fail: its thread must not outlive this.
@@ -75,7 +75,7 @@ void renderFrame() {
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s - stopping the render loop\n", e.what());
         std::fflush(stderr);
-        app.renderLoopStopped = true;
+        app.frameControl.loopStopped = true;
     }
 }
 
@@ -83,14 +83,14 @@ void onWindowResized(uint32_t width, uint32_t height) {
     if (width == 0 || height == 0 || (width == app.width && height == app.height)) return;
     app.width = width;
     app.height = height;
-    app.framebufferResized = true;
+    app.frameControl.framebufferResized = true;
 }
 
 void closeReplayBeforeExit() { app.closeReplay(); }
 
 void cleanupRenderer() { app.cleanup(); }
 
-bool isRenderLoopStopped() { return app.renderLoopStopped; }
+bool isRenderLoopStopped() { return app.frameControl.loopStopped; }
 
 bool isFirstStart() {
     if (!app.firstStartAsked) {

@@ -121,11 +121,11 @@ void HelloTriangleApplication::recordRemoteHelis(VkCommandBuffer cmd, bool colou
         if (i >= visible.size() || !visible[i]) continue;
         const std::shared_ptr<LoadedModel>& model = modelLoader.remoteModels[i];
         if (!model || model->ready.load(std::memory_order_acquire) != 1) continue;
-        if (model->descriptorSets.size() <= currentFrame) continue;
+        if (model->descriptorSets.size() <= frameControl.slot) continue;
         const RemotePilot& pilot = uniforms.remotePilots[i];
         const float fraction = model->proxy ? 0.0f : std::clamp(pilot.spoolUp, 0.0f, 1.0f);
         recordHeliDraw(cmd, int32_t(10 + 10 * i), colourPass, pilot.crashed, false, false, false, fraction,
-                       model->parts, model->descriptorSets[currentFrame]);
+                       model->parts, model->descriptorSets[frameControl.slot]);
     }
 }
 

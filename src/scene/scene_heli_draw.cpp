@@ -10,7 +10,7 @@ void HelloTriangleApplication::recordHeliDraw(VkCommandBuffer cmd, int32_t baseS
                                               bool canopyDetached, bool skidsDetached, bool boomDetached,
                                               float rotorFraction, const std::vector<ModelPart>& parts,
                                               VkDescriptorSet modelTextureSet) {
-    if (sceneDescriptorSets.size() <= currentFrame) return;
+    if (frameControl.sceneSets.size() <= frameControl.slot) return;
     HeliDrawRequest request;
     request.baseSlot = baseSlot;
     request.colourPass = colourPass;
@@ -25,7 +25,7 @@ void HelloTriangleApplication::recordHeliDraw(VkCommandBuffer cmd, int32_t baseS
     for (const ModelPart& part : parts) kinds.push_back(part.kind);
 
     const VkPipelineLayout layout = colourPass ? modelPipelineLayout : shadowMaps.pipelineLayout;
-    const VkDescriptorSet sceneSet = sceneDescriptorSets[currentFrame];
+    const VkDescriptorSet sceneSet = frameControl.sceneSets[frameControl.slot];
     bool textureSetBound = false;
     DiscPushConstants mainPush;
     if (colourPass && !crashed) {
@@ -92,8 +92,8 @@ void HelloTriangleApplication::recordHeliDraw(VkCommandBuffer cmd, int32_t baseS
 
 void HelloTriangleApplication::drawRotorDiscShadow(VkCommandBuffer cmd, int32_t baseSlot, bool crashed,
                                                    float rotorFraction) {
-    if (sceneDescriptorSets.size() <= currentFrame) return;
-    const VkDescriptorSet sceneSet = sceneDescriptorSets[currentFrame];
+    if (frameControl.sceneSets.size() <= frameControl.slot) return;
+    const VkDescriptorSet sceneSet = frameControl.sceneSets[frameControl.slot];
     for (const HeliDrawOp quad : planDiscShadow(crashed, rotorFraction, activeGraphics.simpleLighting)) {
         const VkBuffer buffer = quad == HeliDrawOp::DrawMainDiscQuad ? mainDiscQuadBuffer : tailDiscQuadBuffer;
         if (!buffer) continue;

@@ -128,7 +128,7 @@ void HelloTriangleApplication::recordWaterReflectionPass(VkCommandBuffer cmd, ui
     vkCmdDraw(cmd, 3, 1, 0, 0);
 
     if (withHelicopter && heliState && !uniforms.ownHeliHidden && modelReflectionPipeline && rotorReflectionPipeline &&
-        slot < sceneDescriptorSets.size()) {
+        slot < frameControl.sceneSets.size()) {
         const HeliState& heli = *heliState;
         const bool wreck = heli.wreckActive;
         const VkDescriptorSet textureSet =

@@ -327,5 +327,5 @@ void HelloTriangleApplication::renderUiDrawData(VkCommandBuffer cmd) {
     if (!uiHandOver.backendReady || !ImGui::GetCurrentContext()) return;
     const ImDrawData* data = ImGui::GetDrawData();
     if (!data || !data->Valid) return;
-    uiRenderer.render(data, cmd, currentFrame, swapChainExtent);
+    uiRenderer.render(data, cmd, frameControl.slot, swapChainExtent);
 }

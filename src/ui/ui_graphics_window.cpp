@@ -86,7 +86,8 @@ void HelloTriangleApplication::drawGraphicsSettings() {
     if (ImGui::Checkbox(tr("VSync"), &vsync)) {
         st.vsync = vsync;
         saveSetting("vsync", vsync ? "1" : "0");
-        framebufferResized = true;  // the swap chain is rebuilt with the new present mode after the next present
+        // The swap chain is rebuilt with the new present mode after the next present.
+        frameControl.framebufferResized = true;
     }
     itemTooltip("Frames in step with the display - no tearing.");
     if (wide) ImGui::SameLine(0.0f, 36.0f * s);

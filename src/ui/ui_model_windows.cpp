@@ -122,14 +122,14 @@ void HelloTriangleApplication::drawSelectionWindows() {
     if (heliState && heliState->modelReload == ReloadReloaded) {
         heliState->modelReload = ReloadLoadingScreen;
         frame.showModelSelectionWindow = false;
-        sceneReady = false;
+        frameControl.sceneReady = false;
     }
 
     // The airfield's reload step, or else Airfield Selection.
     if (settings && settings->airfieldReload == ReloadReloaded) {
         settings->airfieldReload = ReloadLoadingScreen;
         frame.showAirfieldSelectionWindow = false;
-        sceneReady = false;
+        frameControl.sceneReady = false;
     } else if (frame.showAirfieldSelectionWindow) {
         if (beginStyledWindow("Airfield Selection", &frame.showAirfieldSelectionWindow,
                               ImGuiWindowFlags_AlwaysAutoResize)) {

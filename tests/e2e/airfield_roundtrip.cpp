@@ -237,10 +237,10 @@ void reload(ProgramRecords& r, const ConfigSteps& steps, int32_t& state, const s
     serviceReloads(r, steps);
     check(state == ReloadReloaded, label + ": the frame loop re-read the configuration");
     state = ReloadLoadingScreen;
-    app.sceneReady = false;
+    app.frameControl.sceneReady = false;
     frames(1);
     frames(1);
-    check(state == ReloadIdle && app.sceneReady, label + ": the graphics are rebuilt");
+    check(state == ReloadIdle && app.frameControl.sceneReady, label + ": the graphics are rebuilt");
     frames(3);
     check(!isRenderLoopStopped(), label + ": frames go on");
 }

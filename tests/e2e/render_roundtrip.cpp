@@ -303,7 +303,7 @@ int main(int argc, char** argv) {
         std::printf("FAIL: renderer set-up\n");
         return 1;
     }
-    check(app.sceneReady && app.loadProgress == 100, "the scene is set up: progress 100 (progress " +
+    check(app.frameControl.sceneReady && app.loadProgress == 100, "the scene is set up: progress 100 (progress " +
                                                          std::to_string(app.loadProgress) + ")");
     try {
         gpuChoice(settings, singleSample);

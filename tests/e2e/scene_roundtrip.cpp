@@ -70,11 +70,11 @@ void reload(ProgramRecords& r, const ConfigSteps& steps, int32_t& state, const s
     serviceReloads(r, steps);
     check(state == ReloadReloaded, label + ": the frame loop re-read the configuration");
     state = ReloadLoadingScreen;
-    app.sceneReady = false;
+    app.frameControl.sceneReady = false;
     frames(1);
-    check(state == ReloadGraphicsRebuild && !app.sceneReady, label + ": the loading screen is up");
+    check(state == ReloadGraphicsRebuild && !app.frameControl.sceneReady, label + ": the loading screen is up");
     frames(1);
-    check(state == ReloadIdle && app.sceneReady, label + ": the graphics are rebuilt");
+    check(state == ReloadIdle && app.frameControl.sceneReady, label + ": the graphics are rebuilt");
     frames(3);
     check(!isRenderLoopStopped(), label + ": frames go on");
 }
@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
         std::printf("FAIL: renderer set-up\n");
         return 1;
     }
-    check(app.sceneReady && app.loadProgress == 100, "the scene is ready at progress 100 (progress " +
+    check(app.frameControl.sceneReady && app.loadProgress == 100, "the scene is ready at progress 100 (progress " +
                                                          std::to_string(app.loadProgress) + ")");
     check(!app.modelParts.empty() && app.modelParts[0].vertexBuffer != VK_NULL_HANDLE, "the own model is uploaded");
     check(app.sky.cubemap.view != VK_NULL_HANDLE && app.sky.cubemap.width > 1, "the airfield's sky cube exists");

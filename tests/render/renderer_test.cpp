@@ -22,7 +22,7 @@ protected:
         app.settings = nullptr;
         app.width = 0;
         app.height = 0;
-        app.framebufferResized = false;
+        app.frameControl.framebufferResized = false;
         app.firstStart = false;
         app.firstStartAsked = false;
     }
@@ -44,9 +44,9 @@ TEST_F(RendererFacadeTest, ResizeIgnoresZeroAndUnchangedSizes) {
         bool flagged;
     } cases[] = {{0, 768, false}, {1024, 0, false}, {0, 0, false}, {1024, 768, false}, {800, 600, true}};
     for (const auto& c : cases) {
-        app.framebufferResized = false;
+        app.frameControl.framebufferResized = false;
         onWindowResized(c.w, c.h);
-        EXPECT_EQ(app.framebufferResized, c.flagged) << c.w << "x" << c.h;
+        EXPECT_EQ(app.frameControl.framebufferResized, c.flagged) << c.w << "x" << c.h;
     }
     EXPECT_EQ(app.width, 800u);
     EXPECT_EQ(app.height, 600u);
@@ -72,7 +72,7 @@ TEST_F(RendererFacadeTest, NotFirstStartWithALanguage) {
 TEST(RendererState, DefaultsBeforeSetUp) {
     EXPECT_FALSE(isRenderLoopStopped());
     EXPECT_FALSE(isRestartRequested());
-    EXPECT_FALSE(app.sceneReady);
+    EXPECT_FALSE(app.frameControl.sceneReady);
     EXPECT_EQ(app.msaaSamples, VK_SAMPLE_COUNT_1_BIT);
     EXPECT_EQ(app.maxMsaaSamples, 1);
     EXPECT_FLOAT_EQ(app.uiHandOver.scale, 1.0f);

@@ -37,7 +37,7 @@ protected:
         resetFpsAdviceState();
         resetScreenShare();
         settings.language = "en";
-        app.sceneReady = true;
+        app.frameControl.sceneReady = true;
         app.maxMsaaSamples = 8;
         app.gpuChoices = {{"Fast Card", 2}, {"Slow Chip", 1}};
         app.automaticGpuName = "Fast Card";
@@ -90,7 +90,7 @@ TEST_F(UiWindowsTest, ModelReloadStepTwoClosesTheWindowAndShowsTheLoadingScreen)
     frame();
     EXPECT_EQ(heli.modelReload, ReloadLoadingScreen);
     EXPECT_FALSE(uiFrameState().showModelSelectionWindow);
-    EXPECT_FALSE(app.sceneReady);
+    EXPECT_FALSE(app.frameControl.sceneReady);
 }
 
 TEST_F(UiWindowsTest, AirfieldReloadStepTwoReplacesTheWindowForThatFrame) {
@@ -101,7 +101,7 @@ TEST_F(UiWindowsTest, AirfieldReloadStepTwoReplacesTheWindowForThatFrame) {
     frame();
     EXPECT_EQ(settings.airfieldReload, ReloadLoadingScreen);
     EXPECT_FALSE(uiFrameState().showAirfieldSelectionWindow);
-    EXPECT_FALSE(app.sceneReady);
+    EXPECT_FALSE(app.frameControl.sceneReady);
     EXPECT_FALSE(drawn("Airfield Selection"));
 }
 
