@@ -2,7 +2,7 @@
 // The application object: the whole renderer, and with it the scene and the user interface, lives in
 // one instance, `app` (renderer.cpp). This header is the class's index: its state first (a section's
 // state is one record declared beside that section: `post`, `particles`, `intro`, `readback`, `sky`,
-// `terrain`, `shadowMaps`, `uiHandOver`, `uniforms`, `modelTextures`, `modelLoader`, `frameControl`), then its members by section, each section defined in a source file of its own:
+// `terrain`, `shadowMaps`, `uiHandOver`, `uniforms`, `modelTextures`, `modelLoader`, `frameControl`, `gpuChoice`), then its members by section, each section defined in a source file of its own:
 //   app_device.cpp     instance, validation messenger, GPU choice, logical device
 //   app_swapchain.cpp  swap chain, render passes, colour/depth targets, framebuffers, rebuild
 //   app_resources.cpp  buffers, images, one-shot uploads, textures, shader files
@@ -44,7 +44,7 @@
 #include "app/Settings.h"
 #include "app/data_pack.h"
 #include "render/GimbalVertex.h"
-#include "render/GpuChoice.h"
+#include "render/GpuChoiceState.h"
 #include "render/ModelBounds.h"
 #include "render/QueueFamilyIndices.h"
 #include "render/TextureSet.h"
@@ -207,13 +207,8 @@ public:
     // ---- shadow maps (app_scene.cpp, app_frame.cpp) ----
     ShadowMapsState shadowMaps;
 
-    // ---- GPU choice ----
-    VkSampleCountFlagBits msaaSamples = VK_SAMPLE_COUNT_1_BIT;  // sample count of the main pass
-    int32_t maxMsaaSamples = 1;  // the device's highest count for colour and depth together
-    std::string gpuInUse;
-    bool restartRequested = false;
-    std::vector<GpuChoice> gpuChoices;
-    std::string automaticGpuName;
+    // ---- GPU choice (app_device.cpp) ----
+    GpuChoiceState gpuChoice;
 
     // ---- remote models: the model loader's thread, queue and results (src/scene/model_loader.cpp) ----
     ModelLoaderState modelLoader;

@@ -178,8 +178,8 @@ void HelloTriangleApplication::pickPhysicalDevice() {
     devices.resize(count);
 
     // First pass: list the suitable devices and choose one.
-    gpuChoices.clear();
-    automaticGpuName.clear();
+    gpuChoice.choices.clear();
+    gpuChoice.automaticName.clear();
     std::vector<GpuCandidate> candidates;
     std::vector<VkPhysicalDevice> candidateDevices;
     for (VkPhysicalDevice d : devices) {
@@ -195,8 +195,8 @@ void HelloTriangleApplication::pickPhysicalDevice() {
         candidateDevices.push_back(d);
     }
     const GpuSelection selection = selectGpu(candidates, settings ? settings->gpu : std::string());
-    gpuChoices = selection.choices;
-    automaticGpuName = selection.automaticName;
+    gpuChoice.choices = selection.choices;
+    gpuChoice.automaticName = selection.automaticName;
     if (selection.selected >= 0) {
         std::printf("> GPU in use: %s (%s)\n", candidates[size_t(selection.selected)].name.c_str(),
                     selection.chosenByName ? "chosen in App > Graphics" : "automatic");
@@ -221,9 +221,9 @@ void HelloTriangleApplication::takePhysicalDevice(VkPhysicalDevice chosen) {
     vkGetPhysicalDeviceProperties(chosen, &props);
     uniforms.objectSize = kObjectUniformSize;
     uniforms.objectStride = objectUniformStrideFor(props.limits.minUniformBufferOffsetAlignment);
-    maxMsaaSamples = highestCommonSampleCount(props.limits.framebufferColorSampleCounts,
-                                              props.limits.framebufferDepthSampleCounts);
-    gpuInUse = props.deviceName;
+    gpuChoice.maxMsaaSamples = highestCommonSampleCount(props.limits.framebufferColorSampleCounts,
+                                                        props.limits.framebufferDepthSampleCounts);
+    gpuChoice.inUse = props.deviceName;
     const bool cpuDevice = props.deviceType == VK_PHYSICAL_DEVICE_TYPE_CPU;
     if (settings && applyNonDedicatedGpuDefault(props.deviceType == VK_PHYSICAL_DEVICE_TYPE_DISCRETE_GPU, cpuDevice,
                                                 *settings)) {
@@ -232,7 +232,8 @@ void HelloTriangleApplication::takePhysicalDevice(VkPhysicalDevice chosen) {
         if (cpuDevice) std::printf("> Graphics: a CPU device - antialiasing off by default\n");
         std::fflush(stdout);
     }
-    msaaSamples = static_cast<VkSampleCountFlagBits>(limitSampleCount(maxMsaaSamples, activeGraphics.antialiasing));
+    gpuChoice.msaaSamples =
+        static_cast<VkSampleCountFlagBits>(limitSampleCount(gpuChoice.maxMsaaSamples, activeGraphics.antialiasing));
 }
 
 void HelloTriangleApplication::createLogicalDevice() {

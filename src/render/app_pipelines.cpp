@@ -67,7 +67,7 @@ void HelloTriangleApplication::createIntroPipeline() {
                                            .fragmentCode = shader(*this, "ui", ".fspv"),
                                            .topology = VK_PRIMITIVE_TOPOLOGY_TRIANGLE_STRIP,
                                            .writeMask = kWriteRgb,
-                                           .samples = msaaSamples,
+                                           .samples = gpuChoice.msaaSamples,
                                            .renderPass = renderPass,
                                            .layout = intro.pipelineLayout});
 }
@@ -92,7 +92,7 @@ void HelloTriangleApplication::createModelPipelines(bool reflection) {
                  .depthTest = true,
                  .depthWrite = true,
                  .writeMask = kWriteRgb,
-                 .samples = reflection ? VK_SAMPLE_COUNT_1_BIT : msaaSamples,
+                 .samples = reflection ? VK_SAMPLE_COUNT_1_BIT : gpuChoice.msaaSamples,
                  .renderPass = reflection ? waterReflectionRenderPass : renderPass,
                  .layout = modelPipelineLayout});
 }
@@ -109,7 +109,7 @@ void HelloTriangleApplication::createRotorPipeline(bool reflection) {
                  .attributes = kModelAttributes,
                  .depthTest = true,
                  .blend = Blend::Alpha,
-                 .samples = reflection ? VK_SAMPLE_COUNT_1_BIT : msaaSamples,
+                 .samples = reflection ? VK_SAMPLE_COUNT_1_BIT : gpuChoice.msaaSamples,
                  .renderPass = reflection ? waterReflectionRenderPass : renderPass,
                  .layout = modelPipelineLayout,
                  .failure = "failed to create rotor pipeline!"});
@@ -125,7 +125,7 @@ void HelloTriangleApplication::createSkyboxPipelines() {
                                .attributes = kSkyboxAttributes,
                                .cull = VK_CULL_MODE_BACK_BIT,
                                .writeMask = kWriteRgb,
-                               .samples = msaaSamples,
+                               .samples = gpuChoice.msaaSamples,
                                .renderPass = renderPass,
                                .layout = modelPipelineLayout,
                                .failure = "failed to create skybox pipeline!"});
@@ -156,7 +156,7 @@ void HelloTriangleApplication::createDustPipeline() {
                                           .attributes = kParticleAttributes,
                                           .depthTest = true,
                                           .blend = Blend::Alpha,
-                                          .samples = msaaSamples,
+                                          .samples = gpuChoice.msaaSamples,
                                           .renderPass = renderPass,
                                           .layout = particles.pipelineLayout,
                                           .failure = "failed to create dust pipeline!"});
@@ -171,7 +171,7 @@ void HelloTriangleApplication::createPlumeMaskPipeline() {
                                                .depthTest = true,
                                                .depthCompare = VK_COMPARE_OP_LESS_OR_EQUAL,
                                                .writeMask = VK_COLOR_COMPONENT_A_BIT,
-                                               .samples = msaaSamples,
+                                               .samples = gpuChoice.msaaSamples,
                                                .renderPass = renderPass,
                                                .layout = post.plumeMaskPipelineLayout,
                                                .failure = "failed to create plume mask pipeline!"});
@@ -187,7 +187,7 @@ void HelloTriangleApplication::createGimbalPipeline() {
                                             .cull = VK_CULL_MODE_BACK_BIT,
                                             .depthTest = true,
                                             .depthWrite = true,
-                                            .samples = msaaSamples,
+                                            .samples = gpuChoice.msaaSamples,
                                             .renderPass = renderPass,
                                             .layout = gimbalPipelineLayout,
                                             .failure = "failed to create gimbal pipeline!"});

@@ -122,15 +122,16 @@ VkSubpassDependency HelloTriangleApplication::outgoingDependency(VkPipelineStage
 
 // The main pass leaves the image to be presented in the shader-read layout, for the post effects.
 void HelloTriangleApplication::createRenderPass() {
-    const bool multisampled = msaaSamples != VK_SAMPLE_COUNT_1_BIT;
+    const bool multisampled = gpuChoice.msaaSamples != VK_SAMPLE_COUNT_1_BIT;
     std::vector<VkAttachmentDescription> attachments = {
         // Multisampled, only the resolved image is kept: the samples need not be written back.
-        attachment(swapChainImageFormat, msaaSamples, VK_ATTACHMENT_LOAD_OP_CLEAR,
+        attachment(swapChainImageFormat, gpuChoice.msaaSamples, VK_ATTACHMENT_LOAD_OP_CLEAR,
                    multisampled ? VK_ATTACHMENT_STORE_OP_DONT_CARE : VK_ATTACHMENT_STORE_OP_STORE,
                    VK_IMAGE_LAYOUT_UNDEFINED,
                    multisampled ? VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL : VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL),
-        attachment(findDepthFormat(), msaaSamples, VK_ATTACHMENT_LOAD_OP_CLEAR, VK_ATTACHMENT_STORE_OP_DONT_CARE,
-                   VK_IMAGE_LAYOUT_UNDEFINED, VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL)};
+        attachment(findDepthFormat(), gpuChoice.msaaSamples, VK_ATTACHMENT_LOAD_OP_CLEAR,
+                   VK_ATTACHMENT_STORE_OP_DONT_CARE, VK_IMAGE_LAYOUT_UNDEFINED,
+                   VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL)};
     if (multisampled) {
         attachments.push_back(attachment(swapChainImageFormat, VK_SAMPLE_COUNT_1_BIT, VK_ATTACHMENT_LOAD_OP_DONT_CARE,
                                          VK_ATTACHMENT_STORE_OP_STORE, VK_IMAGE_LAYOUT_UNDEFINED,
@@ -225,13 +226,13 @@ void HelloTriangleApplication::createShadowRenderPass() {
 }
 
 void HelloTriangleApplication::createColorResources() {
-    if (msaaSamples == VK_SAMPLE_COUNT_1_BIT) {
+    if (gpuChoice.msaaSamples == VK_SAMPLE_COUNT_1_BIT) {
         colorImage = VK_NULL_HANDLE;
         colorImageMemory = VK_NULL_HANDLE;
         colorImageView = VK_NULL_HANDLE;
         return;
     }
-    createImage(swapChainExtent.width, swapChainExtent.height, msaaSamples, swapChainImageFormat,
+    createImage(swapChainExtent.width, swapChainExtent.height, gpuChoice.msaaSamples, swapChainImageFormat,
                 VK_IMAGE_TILING_OPTIMAL, VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_TRANSIENT_ATTACHMENT_BIT,
                 VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, colorImage, colorImageMemory);
     colorImageView = createImageView(colorImage, swapChainImageFormat, VK_IMAGE_ASPECT_COLOR_BIT, 1);
@@ -239,9 +240,9 @@ void HelloTriangleApplication::createColorResources() {
 
 void HelloTriangleApplication::createDepthResources() {
     const VkFormat depthFormat = findDepthFormat();
-    createImage(swapChainExtent.width, swapChainExtent.height, msaaSamples, depthFormat, VK_IMAGE_TILING_OPTIMAL,
-                VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, depthImage,
-                depthImageMemory);
+    createImage(swapChainExtent.width, swapChainExtent.height, gpuChoice.msaaSamples, depthFormat,
+                VK_IMAGE_TILING_OPTIMAL, VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT,
+                depthImage, depthImageMemory);
     depthImageView = createImageView(depthImage, depthFormat, VK_IMAGE_ASPECT_DEPTH_BIT, 1);
 }
 
@@ -263,7 +264,7 @@ void HelloTriangleApplication::createFramebuffers() {
     swapChainFramebuffers.resize(swapChainImageViews.size());
     for (size_t i = 0; i < swapChainImageViews.size(); ++i) {
         const std::vector<VkImageView> views =
-            msaaSamples == VK_SAMPLE_COUNT_1_BIT
+            gpuChoice.msaaSamples == VK_SAMPLE_COUNT_1_BIT
                 ? std::vector<VkImageView>{swapChainImageViews[i], depthImageView}
                 : std::vector<VkImageView>{colorImageView, depthImageView, swapChainImageViews[i]};
         swapChainFramebuffers[i] = makeFramebuffer(renderPass, views, "failed to create framebuffer!");

@@ -100,7 +100,7 @@ bool isFirstStart() {
     return app.firstStart;
 }
 
-bool isRestartRequested() { return app.restartRequested; }
+bool isRestartRequested() { return app.gpuChoice.restartRequested; }
 
 VkResult createDebugUtilsMessenger(VkInstance instance, const VkDebugUtilsMessengerCreateInfoEXT* createInfo,
                                    const VkAllocationCallbacks* allocator, VkDebugUtilsMessengerEXT* messenger) {

@@ -102,7 +102,7 @@ void HelloTriangleApplication::createTerrainPipelines() {
     TerrainResources& t = terrain;
     const bool baking = t.bakeRenderPass != VK_NULL_HANDLE;
     const VkRenderPass target = baking ? t.bakeRenderPass : renderPass;
-    const VkSampleCountFlagBits samples = baking ? t.bakeSamples : msaaSamples;
+    const VkSampleCountFlagBits samples = baking ? t.bakeSamples : gpuChoice.msaaSamples;
     const bool coverage = samples != VK_SAMPLE_COUNT_1_BIT;
     const VkRenderPass mirror = waterReflectionRenderPass;
     // Nothing is culled: tree tubes may wind either way.

@@ -43,7 +43,7 @@ std::string gpuChoiceLabel(const GpuChoice& gpu) {
 
 // Ends the run so the program starts itself again with the settings just written.
 void requestRestart(HelloTriangleApplication& a) {
-    a.restartRequested = true;
+    a.gpuChoice.restartRequested = true;
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
@@ -115,10 +115,10 @@ void HelloTriangleApplication::drawGraphicsSettings() {
     itemTooltip("Frames per second, in the top right corner.");
 
     // Graphics card.
-    if (gpuChoices.size() >= 2) {
-        const bool listed = gpuNameListed(st.gpu, gpuChoices);
-        std::vector<std::string> items{std::string(tr("Automatic")) + " - " + automaticGpuName};
-        for (const GpuChoice& gpu : gpuChoices) items.push_back(gpuChoiceLabel(gpu));
+    if (gpuChoice.choices.size() >= 2) {
+        const bool listed = gpuNameListed(st.gpu, gpuChoice.choices);
+        std::vector<std::string> items{std::string(tr("Automatic")) + " - " + gpuChoice.automaticName};
+        for (const GpuChoice& gpu : gpuChoice.choices) items.push_back(gpuChoiceLabel(gpu));
         ImGui::AlignTextToFramePadding();
         ImGui::TextUnformatted(tr("Graphics card"));
         ImGui::SameLine();
@@ -128,10 +128,10 @@ void HelloTriangleApplication::drawGraphicsSettings() {
                 st.gpu.clear();
                 removeSetting("gpu");
             }
-            for (size_t i = 0; i < gpuChoices.size(); ++i) {
+            for (size_t i = 0; i < gpuChoice.choices.size(); ++i) {
                 ImGui::PushID(int(i));
-                if (ImGui::Selectable(items[i + 1].c_str(), listed && st.gpu == gpuChoices[i].name)) {
-                    st.gpu = gpuChoices[i].name;
+                if (ImGui::Selectable(items[i + 1].c_str(), listed && st.gpu == gpuChoice.choices[i].name)) {
+                    st.gpu = gpuChoice.choices[i].name;
                     saveSetting("gpu", st.gpu);
                 }
                 ImGui::PopID();
@@ -140,8 +140,8 @@ void HelloTriangleApplication::drawGraphicsSettings() {
         }
         itemTooltip("The graphics card Halvex Air draws with. Automatic picks the most powerful one - a dedicated "
                     "card before integrated graphics.");
-    } else if (!gpuInUse.empty()) {
-        ImGui::Text("%s: %s", tr("Graphics card"), gpuInUse.c_str());
+    } else if (!gpuChoice.inUse.empty()) {
+        ImGui::Text("%s: %s", tr("Graphics card"), gpuChoice.inUse.c_str());
     }
 
     // The User values, edited on a copy and saved when any changed.
@@ -194,12 +194,12 @@ void HelloTriangleApplication::drawGraphicsSettings() {
         if (!table) ImGui::TextUnformatted(tr("General"));
 
         {
-            const int shown = msaaShown(user.antialiasing, maxMsaaSamples);
+            const int shown = msaaShown(user.antialiasing, gpuChoice.maxMsaaSamples);
             char preview[16];
             std::snprintf(preview, sizeof preview, "%dx", shown);
             ImGui::SetNextItemWidth(comboWidth);
             if (ImGui::BeginCombo(trId("Antialiasing (MSAA)"), shown > 1 ? preview : tr("Off"))) {
-                for (int n : msaaChoices(maxMsaaSamples)) {
+                for (int n : msaaChoices(gpuChoice.maxMsaaSamples)) {
                     char item[16];
                     std::snprintf(item, sizeof item, "%dx", n);
                     if (ImGui::Selectable(n > 1 ? item : tr("Off"), n == shown)) {
@@ -262,8 +262,8 @@ void HelloTriangleApplication::drawGraphicsSettings() {
     }
 
     // Restart prompt: the renderer keeps the values it started with.
-    if (graphicsRestartNeeded(st.graphics, st.graphics_user, activeGraphics, st.gpu, gpuChoices, automaticGpuName,
-                              gpuInUse)) {
+    if (graphicsRestartNeeded(st.graphics, st.graphics_user, activeGraphics, st.gpu, gpuChoice.choices,
+                              gpuChoice.automaticName, gpuChoice.inUse)) {
         ImGui::Separator();
         ImGui::TextColored(ImVec4(1.0f, 0.78f, 0.35f, 1.0f), "%s", tr("The changes take effect after a restart."));
         if (wide) ImGui::SameLine(0.0f, 20.0f * s);

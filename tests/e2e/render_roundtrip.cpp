@@ -241,18 +241,18 @@ void gpuChoice(const Settings& settings, bool singleSample) {
     VkPhysicalDeviceProperties props{};
     vkGetPhysicalDeviceProperties(app.physicalDevice, &props);
     const bool lighterDefault = !singleSample && props.deviceType != VK_PHYSICAL_DEVICE_TYPE_DISCRETE_GPU;
-    check(app.gpuInUse == props.deviceName, "gpuInUse names the device in use");
+    check(app.gpuChoice.inUse == props.deviceName, "gpuInUse names the device in use");
     check((settings.graphics == 3) == lighterDefault && activeGraphics.lighterTerrain == lighterDefault &&
               settings.graphics_user.lighterTerrain == lighterDefault,
           lighterDefault ? "the lighter default is applied" : "the chosen graphics level is kept");
     const bool cpuDefault = lighterDefault && props.deviceType == VK_PHYSICAL_DEVICE_TYPE_CPU;
     if (singleSample || cpuDefault) {
-        check(app.msaaSamples == VK_SAMPLE_COUNT_1_BIT && app.colorImage == VK_NULL_HANDLE &&
+        check(app.gpuChoice.msaaSamples == VK_SAMPLE_COUNT_1_BIT && app.colorImage == VK_NULL_HANDLE &&
                   app.colorImageView == VK_NULL_HANDLE,
               singleSample ? "antialiasing off: one sample and no multisampled colour target"
                            : "a CPU device's default is single-sample: no multisampled colour target");
     } else {
-        check(int32_t(app.msaaSamples) == app.maxMsaaSamples, "the lighter default keeps the device's sample count");
+        check(int32_t(app.gpuChoice.msaaSamples) == app.gpuChoice.maxMsaaSamples, "the lighter default keeps the device's sample count");
     }
 }
 

@@ -73,8 +73,8 @@ TEST(RendererState, DefaultsBeforeSetUp) {
     EXPECT_FALSE(isRenderLoopStopped());
     EXPECT_FALSE(isRestartRequested());
     EXPECT_FALSE(app.frameControl.sceneReady);
-    EXPECT_EQ(app.msaaSamples, VK_SAMPLE_COUNT_1_BIT);
-    EXPECT_EQ(app.maxMsaaSamples, 1);
+    EXPECT_EQ(app.gpuChoice.msaaSamples, VK_SAMPLE_COUNT_1_BIT);
+    EXPECT_EQ(app.gpuChoice.maxMsaaSamples, 1);
     EXPECT_FLOAT_EQ(app.uiHandOver.scale, 1.0f);
     EXPECT_FLOAT_EQ(app.gimbalScale, 1.0f);
     EXPECT_EQ(app.graphicsQueueFamily, UINT32_MAX);

@@ -38,15 +38,15 @@ protected:
         resetScreenShare();
         settings.language = "en";
         app.frameControl.sceneReady = true;
-        app.maxMsaaSamples = 8;
-        app.gpuChoices = {{"Fast Card", 2}, {"Slow Chip", 1}};
-        app.automaticGpuName = "Fast Card";
-        app.gpuInUse = "Fast Card";
-        app.restartRequested = false;
+        app.gpuChoice.maxMsaaSamples = 8;
+        app.gpuChoice.choices = {{"Fast Card", 2}, {"Slow Chip", 1}};
+        app.gpuChoice.automaticName = "Fast Card";
+        app.gpuChoice.inUse = "Fast Card";
+        app.gpuChoice.restartRequested = false;
         resetActiveGraphics();
     }
     void TearDown() override {
-        app.gpuChoices.clear();
+        app.gpuChoice.choices.clear();
         resetUiFrameState();
         resetScreenShare();
         AppWindowsTest::TearDown();
@@ -176,10 +176,10 @@ TEST_F(UiWindowsTest, EveryWindowDrawsInBothLayoutsAndEveryLevel) {
                 EXPECT_TRUE(fpsAdviceState().shown) << level;
             }
         }
-        app.gpuChoices = {{"Only Card", 2}};
+        app.gpuChoice.choices = {{"Only Card", 2}};
     }
     // Drawing alone writes nothing and asks for no restart.
-    EXPECT_FALSE(app.restartRequested);
+    EXPECT_FALSE(app.gpuChoice.restartRequested);
     EXPECT_EQ(heli.modelReload, ReloadIdle);
     EXPECT_EQ(settings.airfieldReload, ReloadIdle);
     // The window's rectangle is kept for the Headspeed window.
@@ -242,14 +242,14 @@ TEST_F(UiWindowsTest, GraphicsLevelsActiveClickWritesNothingFirstUserCopiesThePr
               std::string::npos)
         << settingsFile();
     EXPECT_FALSE(graphicsRestartNeeded(settings.graphics, settings.graphics_user, activeGraphics, settings.gpu,
-                                       app.gpuChoices, app.automaticGpuName, app.gpuInUse));
+                                       app.gpuChoice.choices, app.gpuChoice.automaticName, app.gpuChoice.inUse));
     EXPECT_FALSE(clickItem("Graphics", "Restart Now"));  // no prompt for that click alone
     // A user value that differs: saved at once, and the restart prompt's button restarts.
     ASSERT_TRUE(clickItem("Graphics", "Simplified other pilots"));
     EXPECT_TRUE(settings.graphics_user.simplifiedPilots);
     EXPECT_NE(settingsFile().find("graphics_user 4,1024,0,0,2048,0,1,0,2048,0,1,3000,1\n"), std::string::npos);
     ASSERT_TRUE(clickItem("Graphics", "Restart Now"));
-    EXPECT_TRUE(app.restartRequested);
+    EXPECT_TRUE(app.gpuChoice.restartRequested);
     resetActiveGraphics();
 }
 
