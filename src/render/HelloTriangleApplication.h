@@ -2,7 +2,7 @@
 // The application object: the whole renderer, and with it the scene and the user interface, lives in
 // one instance, `app` (renderer.cpp). This header is the class's index: its state first (a section's
 // state is one record declared beside that section: `post`, `particles`, `intro`, `readback`, `sky`,
-// `terrain`, `shadowMaps`, `uiHandOver`, `uniforms`, `modelTextures`, `modelLoader`, `frameControl`, `gpuChoice`), then its members by section, each section defined in a source file of its own:
+// `terrain`, `shadowMaps`, `uiHandOver`, `uniforms`, `modelTextures`, `modelLoader`, `frameControl`, `gpuChoice`, `rotorDiscs`), then its members by section, each section defined in a source file of its own:
 //   app_device.cpp     instance, validation messenger, GPU choice, logical device
 //   app_swapchain.cpp  swap chain, render passes, colour/depth targets, framebuffers, rebuild
 //   app_resources.cpp  buffers, images, one-shot uploads, textures, shader files
@@ -83,6 +83,7 @@
 #include "scene/ModelLoaderState.h"
 #include "scene/ModelRequestBook.h"
 #include "scene/ParticlesState.h"
+#include "scene/RotorDiscsState.h"
 #include "ui/UiHandOver.h"
 #include "ui/ui_renderer.h"
 #include "scene/TerrainResources.h"
@@ -152,18 +153,10 @@ public:
     VkPipeline rotorPipeline = VK_NULL_HANDLE;
     VkPipeline rotorReflectionPipeline = VK_NULL_HANDLE;
 
-    // ---- scene geometry ----
-    VkBuffer mainDiscQuadBuffer = VK_NULL_HANDLE;
-    VkDeviceMemory mainDiscQuadMemory = VK_NULL_HANDLE;
-    VkImage rotorDiscImage = VK_NULL_HANDLE;
-    VkDeviceMemory rotorDiscImageMemory = VK_NULL_HANDLE;
-    VkImageView rotorDiscImageView = VK_NULL_HANDLE;
-    VkSampler rotorDiscSampler = VK_NULL_HANDLE;
-    VkBuffer tailDiscQuadBuffer = VK_NULL_HANDLE;
-    VkDeviceMemory tailDiscQuadMemory = VK_NULL_HANDLE;
-    VkBuffer rotorDiscMeshBuffer = VK_NULL_HANDLE;
-    VkDeviceMemory rotorDiscMeshMemory = VK_NULL_HANDLE;
-    uint32_t rotorDiscMeshVertexCount = 0;
+    // ---- rotor discs (src/scene/scene_heli_draw.cpp, app_scene.cpp) ----
+    RotorDiscsState rotorDiscs;
+
+    // ---- stick gimbals ----
     VkPipelineLayout gimbalPipelineLayout = VK_NULL_HANDLE;
     VkPipeline gimbalPipeline = VK_NULL_HANDLE;
     std::array<VkBuffer, 3> gimbalMeshBuffers{};
@@ -779,7 +772,7 @@ public:
     void recordHeliDraw(VkCommandBuffer cmd, int32_t baseSlot, bool colourPass, bool crashed, bool canopyDetached,
                         bool skidsDetached, bool boomDetached, float rotorFraction, const std::vector<ModelPart>& parts,
                         VkDescriptorSet modelTextureSet);
-    // The rotor disc mesh for the model in Settings, uploaded (rotorDiscMeshBuffer).
+    // The rotor disc mesh for the model in Settings, uploaded (rotorDiscs.meshBuffer).
     void createRotorDiscMesh();
     // ./model/<model>/rotor_disk.png with its view and sampler; throws when the picture is missing.
     void loadRotorDiscTexture();

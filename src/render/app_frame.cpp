@@ -312,7 +312,8 @@ void HelloTriangleApplication::recordRemoteDiscShadows(VkCommandBuffer cmd) {
             vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, shadowMaps.pipelineLayout, 0, 1,
                                     &frameControl.sceneSets[frameControl.slot], 1, &offset);
             const VkDeviceSize zero = 0;
-            vkCmdBindVertexBuffers(cmd, 0, 1, disc == 0 ? &mainDiscQuadBuffer : &tailDiscQuadBuffer, &zero);
+            const VkBuffer* quad = disc == 0 ? &rotorDiscs.mainQuadBuffer : &rotorDiscs.tailQuadBuffer;
+            vkCmdBindVertexBuffers(cmd, 0, 1, quad, &zero);
             vkCmdDraw(cmd, 6, 1, 0, 0);
         }
     }

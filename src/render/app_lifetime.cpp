@@ -263,15 +263,15 @@ void HelloTriangleApplication::cleanup() {
             uniforms.lightMapped[i] = nullptr;
         }
 
-        destroyBuffer(mainDiscQuadBuffer, mainDiscQuadMemory);
+        destroyBuffer(rotorDiscs.mainQuadBuffer, rotorDiscs.mainQuadMemory);
         vkDestroyPipeline(device, take(particles.pipeline), nullptr);
         vkDestroyPipelineLayout(device, take(particles.pipelineLayout), nullptr);
         for (int i = 0; i < MAX_FRAMES_IN_FLIGHT; ++i) {
             destroyBuffer(particles.vertexBuffers[i], particles.vertexMemories[i]);
             particles.vertexMapped[i] = nullptr;
         }
-        destroyBuffer(tailDiscQuadBuffer, tailDiscQuadMemory);
-        destroyBuffer(rotorDiscMeshBuffer, rotorDiscMeshMemory);
+        destroyBuffer(rotorDiscs.tailQuadBuffer, rotorDiscs.tailQuadMemory);
+        destroyBuffer(rotorDiscs.meshBuffer, rotorDiscs.meshMemory);
         vkDestroyPipeline(device, take(gimbalPipeline), nullptr);
         vkDestroyPipelineLayout(device, take(gimbalPipelineLayout), nullptr);
         for (size_t i = 0; i < gimbalMeshBuffers.size(); ++i) {
@@ -314,10 +314,10 @@ void HelloTriangleApplication::cleanup() {
 
         destroyCubemap(sky.cubemap);
 
-        vkDestroySampler(device, take(rotorDiscSampler), nullptr);
-        vkDestroyImageView(device, take(rotorDiscImageView), nullptr);
-        vkDestroyImage(device, take(rotorDiscImage), nullptr);
-        vkFreeMemory(device, take(rotorDiscImageMemory), nullptr);
+        vkDestroySampler(device, take(rotorDiscs.sampler), nullptr);
+        vkDestroyImageView(device, take(rotorDiscs.imageView), nullptr);
+        vkDestroyImage(device, take(rotorDiscs.image), nullptr);
+        vkFreeMemory(device, take(rotorDiscs.imageMemory), nullptr);
 
         vkDestroyDescriptorSetLayout(device, take(sceneDescriptorSetLayout), nullptr);
         vkDestroyDescriptorSetLayout(device, take(intro.descriptorSetLayout), nullptr);

@@ -147,12 +147,12 @@ void HelloTriangleApplication::createRotorDiscQuads() {
     const Settings& s = settings ? *settings : defaults;
     const std::array<ModelVertex, 6> mainQuad = placedMainDiscQuad(usableScale, s.mainPos);
     const std::array<ModelVertex, 6> tailQuad = placedTailDiscQuad(usableScale, s.tailDiscRadius, s.tailPos, s.tailPos2);
-    destroyBuffer(mainDiscQuadBuffer, mainDiscQuadMemory);
-    destroyBuffer(tailDiscQuadBuffer, tailDiscQuadMemory);
-    createDeviceLocalBuffer(mainQuad.data(), sizeof mainQuad, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT, mainDiscQuadBuffer,
-                            mainDiscQuadMemory);
-    createDeviceLocalBuffer(tailQuad.data(), sizeof tailQuad, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT, tailDiscQuadBuffer,
-                            tailDiscQuadMemory);
+    destroyBuffer(rotorDiscs.mainQuadBuffer, rotorDiscs.mainQuadMemory);
+    destroyBuffer(rotorDiscs.tailQuadBuffer, rotorDiscs.tailQuadMemory);
+    createDeviceLocalBuffer(mainQuad.data(), sizeof mainQuad, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT,
+                            rotorDiscs.mainQuadBuffer, rotorDiscs.mainQuadMemory);
+    createDeviceLocalBuffer(tailQuad.data(), sizeof tailQuad, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT,
+                            rotorDiscs.tailQuadBuffer, rotorDiscs.tailQuadMemory);
 }
 
 void HelloTriangleApplication::createParticleBuffers() {
@@ -188,7 +188,7 @@ void HelloTriangleApplication::createDescriptorSets() {
         const VkDescriptorImageInfo images[4] = {
             {sky.cubemap.sampler, sky.cubemap.view, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL},
             {shadowMaps.sampler, shadowMaps.sunMapView, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL},
-            {rotorDiscSampler, rotorDiscImageView, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL},
+            {rotorDiscs.sampler, rotorDiscs.imageView, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL},
             {shadowMaps.sampler, shadowMaps.discMapView, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL}};
         VkWriteDescriptorSet writes[6]{};
         for (int w = 0; w < 6; ++w) {

@@ -75,14 +75,14 @@ void HelloTriangleApplication::recordHeliDraw(VkCommandBuffer cmd, int32_t baseS
                 vkCmdPushConstants(cmd, modelPipelineLayout, pushStages, 0, sizeof tailPush, &tailPush);
                 break;
             case HeliDrawOp::DrawDiscMesh:
-                if (rotorDiscMeshBuffer && rotorDiscMeshVertexCount > 0) {
+                if (rotorDiscs.meshBuffer && rotorDiscs.meshVertexCount > 0) {
                     const VkDeviceSize offset = 0;
-                    vkCmdBindVertexBuffers(cmd, 0, 1, &rotorDiscMeshBuffer, &offset);
-                    vkCmdDraw(cmd, rotorDiscMeshVertexCount, 1, 0, 0);
+                    vkCmdBindVertexBuffers(cmd, 0, 1, &rotorDiscs.meshBuffer, &offset);
+                    vkCmdDraw(cmd, rotorDiscs.meshVertexCount, 1, 0, 0);
                 }
                 break;
-            case HeliDrawOp::DrawMainDiscQuad: drawQuad(mainDiscQuadBuffer); break;
-            case HeliDrawOp::DrawTailDiscQuad: drawQuad(tailDiscQuadBuffer); break;
+            case HeliDrawOp::DrawMainDiscQuad: drawQuad(rotorDiscs.mainQuadBuffer); break;
+            case HeliDrawOp::DrawTailDiscQuad: drawQuad(rotorDiscs.tailQuadBuffer); break;
             case HeliDrawOp::BindModelPipeline:
                 vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, activeModelPipeline);
                 break;
@@ -95,7 +95,8 @@ void HelloTriangleApplication::drawRotorDiscShadow(VkCommandBuffer cmd, int32_t 
     if (frameControl.sceneSets.size() <= frameControl.slot) return;
     const VkDescriptorSet sceneSet = frameControl.sceneSets[frameControl.slot];
     for (const HeliDrawOp quad : planDiscShadow(crashed, rotorFraction, activeGraphics.simpleLighting)) {
-        const VkBuffer buffer = quad == HeliDrawOp::DrawMainDiscQuad ? mainDiscQuadBuffer : tailDiscQuadBuffer;
+        const VkBuffer buffer =
+            quad == HeliDrawOp::DrawMainDiscQuad ? rotorDiscs.mainQuadBuffer : rotorDiscs.tailQuadBuffer;
         if (!buffer) continue;
         vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, shadowMaps.discPipeline);
         const uint32_t offset = static_cast<uint32_t>(baseSlot) * uniforms.objectStride;
@@ -114,11 +115,11 @@ void HelloTriangleApplication::createRotorDiscMesh() {
     VkDeviceMemory memory = VK_NULL_HANDLE;
     createDeviceLocalBuffer(vertices.data(), VkDeviceSize(vertices.size() * sizeof(ModelVertex)),
                             VK_BUFFER_USAGE_VERTEX_BUFFER_BIT, buffer, memory);
-    if (rotorDiscMeshBuffer) vkDestroyBuffer(device, take(rotorDiscMeshBuffer), nullptr);
-    if (rotorDiscMeshMemory) vkFreeMemory(device, take(rotorDiscMeshMemory), nullptr);
-    rotorDiscMeshBuffer = buffer;
-    rotorDiscMeshMemory = memory;
-    rotorDiscMeshVertexCount = static_cast<uint32_t>(vertices.size());
+    if (rotorDiscs.meshBuffer) vkDestroyBuffer(device, take(rotorDiscs.meshBuffer), nullptr);
+    if (rotorDiscs.meshMemory) vkFreeMemory(device, take(rotorDiscs.meshMemory), nullptr);
+    rotorDiscs.meshBuffer = buffer;
+    rotorDiscs.meshMemory = memory;
+    rotorDiscs.meshVertexCount = static_cast<uint32_t>(vertices.size());
 }
 
 void HelloTriangleApplication::loadRotorDiscTexture() {
@@ -152,20 +153,20 @@ void HelloTriangleApplication::loadRotorDiscTexture() {
     std::free(pixels);
 
     // Only a complete new texture replaces the one in use.
-    if (rotorDiscSampler) vkDestroySampler(device, take(rotorDiscSampler), nullptr);
-    if (rotorDiscImageView) vkDestroyImageView(device, take(rotorDiscImageView), nullptr);
-    if (rotorDiscImage) vkDestroyImage(device, take(rotorDiscImage), nullptr);
-    if (rotorDiscImageMemory) vkFreeMemory(device, take(rotorDiscImageMemory), nullptr);
-    rotorDiscImage = image;
-    rotorDiscImageMemory = memory;
-    rotorDiscImageView = view;
-    rotorDiscSampler = sampler;
+    if (rotorDiscs.sampler) vkDestroySampler(device, take(rotorDiscs.sampler), nullptr);
+    if (rotorDiscs.imageView) vkDestroyImageView(device, take(rotorDiscs.imageView), nullptr);
+    if (rotorDiscs.image) vkDestroyImage(device, take(rotorDiscs.image), nullptr);
+    if (rotorDiscs.imageMemory) vkFreeMemory(device, take(rotorDiscs.imageMemory), nullptr);
+    rotorDiscs.image = image;
+    rotorDiscs.imageMemory = memory;
+    rotorDiscs.imageView = view;
+    rotorDiscs.sampler = sampler;
 }
 
 void HelloTriangleApplication::refreshRotorDiscForModel() {
     // Called from the model rebuild, after the graphics queue went idle: nothing in flight reads the
     // old disc, and the scene sets are rewritten with the new texture right after.
-    if (!rotorDiscMeshBuffer && !rotorDiscImage) return;
+    if (!rotorDiscs.meshBuffer && !rotorDiscs.image) return;
     try {
         loadRotorDiscTexture();
     } catch (const std::exception& e) {
