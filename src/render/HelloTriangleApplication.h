@@ -2,7 +2,7 @@
 // The application object: the whole renderer, and with it the scene and the user interface, lives in
 // one instance, `app` (renderer.cpp). This header is the class's index: its state first (a section's
 // state is one record declared beside that section: `post`, `particles`, `intro`, `readback`, `sky`,
-// `terrain`, `shadowMaps`, `uiHandOver`, `uniforms`, `modelTextures`, `modelLoader`, `frameControl`, `gpuChoice`, `rotorDiscs`), then its members by section, each section defined in a source file of its own:
+// `terrain`, `shadowMaps`, `uiHandOver`, `uniforms`, `modelTextures`, `modelLoader`, `frameControl`, `gpuChoice`, `rotorDiscs`, `gimbals`), then its members by section, each section defined in a source file of its own:
 //   app_device.cpp     instance, validation messenger, GPU choice, logical device
 //   app_swapchain.cpp  swap chain, render passes, colour/depth targets, framebuffers, rebuild
 //   app_resources.cpp  buffers, images, one-shot uploads, textures, shader files
@@ -79,6 +79,7 @@
 #include "scene/ModelTextureSet.h"
 #include "scene/ModelTexturesState.h"
 #include "scene/GimbalScreen.h"
+#include "scene/GimbalsState.h"
 #include "scene/LoadedModel.h"
 #include "scene/ModelLoaderState.h"
 #include "scene/ModelRequestBook.h"
@@ -156,15 +157,8 @@ public:
     // ---- rotor discs (src/scene/scene_heli_draw.cpp, app_scene.cpp) ----
     RotorDiscsState rotorDiscs;
 
-    // ---- stick gimbals ----
-    VkPipelineLayout gimbalPipelineLayout = VK_NULL_HANDLE;
-    VkPipeline gimbalPipeline = VK_NULL_HANDLE;
-    std::array<VkBuffer, 3> gimbalMeshBuffers{};
-    std::array<VkDeviceMemory, 3> gimbalMeshMemories{};
-    std::array<uint32_t, 3> gimbalVertexCounts{};
-    float gimbalCentre[3] = {0.0f, 0.0f, 0.0f};  // model units
-    float gimbalPivot[3] = {0.0f, 0.0f, 0.0f};   // model units
-    float gimbalScale = 1.0f;
+    // ---- stick gimbals (src/scene/gimbals.cpp) ----
+    GimbalsState gimbals;
 
     // ---- particles (src/scene/particles_draw.cpp) ----
     ParticlesState particles;

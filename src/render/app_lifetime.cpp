@@ -272,10 +272,10 @@ void HelloTriangleApplication::cleanup() {
         }
         destroyBuffer(rotorDiscs.tailQuadBuffer, rotorDiscs.tailQuadMemory);
         destroyBuffer(rotorDiscs.meshBuffer, rotorDiscs.meshMemory);
-        vkDestroyPipeline(device, take(gimbalPipeline), nullptr);
-        vkDestroyPipelineLayout(device, take(gimbalPipelineLayout), nullptr);
-        for (size_t i = 0; i < gimbalMeshBuffers.size(); ++i) {
-            destroyBuffer(gimbalMeshBuffers[i], gimbalMeshMemories[i]);
+        vkDestroyPipeline(device, take(gimbals.pipeline), nullptr);
+        vkDestroyPipelineLayout(device, take(gimbals.pipelineLayout), nullptr);
+        for (size_t i = 0; i < gimbals.meshBuffers.size(); ++i) {
+            destroyBuffer(gimbals.meshBuffers[i], gimbals.meshMemories[i]);
         }
 
         vkDestroyPipeline(device, take(post.blurPipeline), nullptr);

@@ -178,19 +178,19 @@ void HelloTriangleApplication::createPlumeMaskPipeline() {
 }
 
 void HelloTriangleApplication::createGimbalPipeline() {
-    gimbalPipelineLayout = makePipelineLayout(device, {}, 96, VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT,
-                                              "failed to create gimbal pipeline layout!");
-    gimbalPipeline = buildPipeline(device, {.vertexCode = shader(*this, "gimbal", ".vspv"),
-                                            .fragmentCode = shader(*this, "gimbal", ".fspv"),
-                                            .bindings = kGimbalBindings,
-                                            .attributes = kGimbalAttributes,
-                                            .cull = VK_CULL_MODE_BACK_BIT,
-                                            .depthTest = true,
-                                            .depthWrite = true,
-                                            .samples = gpuChoice.msaaSamples,
-                                            .renderPass = renderPass,
-                                            .layout = gimbalPipelineLayout,
-                                            .failure = "failed to create gimbal pipeline!"});
+    gimbals.pipelineLayout = makePipelineLayout(device, {}, 96, VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT,
+                                                "failed to create gimbal pipeline layout!");
+    gimbals.pipeline = buildPipeline(device, {.vertexCode = shader(*this, "gimbal", ".vspv"),
+                                              .fragmentCode = shader(*this, "gimbal", ".fspv"),
+                                              .bindings = kGimbalBindings,
+                                              .attributes = kGimbalAttributes,
+                                              .cull = VK_CULL_MODE_BACK_BIT,
+                                              .depthTest = true,
+                                              .depthWrite = true,
+                                              .samples = gpuChoice.msaaSamples,
+                                              .renderPass = renderPass,
+                                              .layout = gimbals.pipelineLayout,
+                                              .failure = "failed to create gimbal pipeline!"});
 }
 
 void HelloTriangleApplication::createBlurPipeline() {

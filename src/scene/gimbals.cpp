@@ -45,15 +45,15 @@ void HelloTriangleApplication::createGimbalMeshBuffers() {
         std::fprintf(stderr, "createGimbalMeshBuffers: misc/gimbal.obj failed to load - stick gimbal HUD will be blank.\n");
         return;
     }
-    gimbalScale = model.scale;
+    gimbals.scale = model.scale;
     for (int i = 0; i < 3; ++i) {
-        gimbalCentre[i] = model.centre[i];
-        gimbalPivot[i] = model.pivot[i];
+        gimbals.centre[i] = model.centre[i];
+        gimbals.pivot[i] = model.pivot[i];
     }
     // Buffers 0, 1, 2: base, cradle, stick.
-    createVertexBuffer(model.base, gimbalMeshBuffers[0], gimbalMeshMemories[0], gimbalVertexCounts[0]);
-    createVertexBuffer(model.cradle, gimbalMeshBuffers[1], gimbalMeshMemories[1], gimbalVertexCounts[1]);
-    createVertexBuffer(model.stick, gimbalMeshBuffers[2], gimbalMeshMemories[2], gimbalVertexCounts[2]);
+    createVertexBuffer(model.base, gimbals.meshBuffers[0], gimbals.meshMemories[0], gimbals.vertexCounts[0]);
+    createVertexBuffer(model.cradle, gimbals.meshBuffers[1], gimbals.meshMemories[1], gimbals.vertexCounts[1]);
+    createVertexBuffer(model.stick, gimbals.meshBuffers[2], gimbals.meshMemories[2], gimbals.vertexCounts[2]);
 }
 
 GimbalScreen HelloTriangleApplication::gimbalScreen() const {
@@ -68,7 +68,7 @@ GimbalScreen HelloTriangleApplication::gimbalScreen() const {
 }
 
 void HelloTriangleApplication::drawStickGimbals(VkCommandBuffer cmd) {
-    if (!settings || !inputState || !gimbalPipeline) return;
+    if (!settings || !inputState || !gimbals.pipeline) return;
     const std::vector<int32_t> modes =
         gimbalSlotModes(inputState->stickMode, settings->show_stick_gimbals, settings->gimbal_other_modes);
     if (modes.empty()) return;
@@ -95,20 +95,20 @@ void HelloTriangleApplication::drawStickGimbals(VkCommandBuffer cmd) {
     rect.layerCount = 1;
     vkCmdClearAttachments(cmd, 1, &clear, 1, &rect);
 
-    vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, gimbalPipeline);
+    vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, gimbals.pipeline);
     GimbalModel model;  // the placement values only; the vertices live in the buffers
-    model.centre = glm::vec3(gimbalCentre[0], gimbalCentre[1], gimbalCentre[2]);
-    model.pivot = glm::vec3(gimbalPivot[0], gimbalPivot[1], gimbalPivot[2]);
-    model.scale = gimbalScale;
+    model.centre = glm::vec3(gimbals.centre[0], gimbals.centre[1], gimbals.centre[2]);
+    model.pivot = glm::vec3(gimbals.pivot[0], gimbals.pivot[1], gimbals.pivot[2]);
+    model.scale = gimbals.scale;
     const int n = int(modes.size());
-    const GimbalPass pass{cmd, gimbalPipelineLayout, gimbalViewProjection(n, layout.sceneWidth)};
+    const GimbalPass pass{cmd, gimbals.pipelineLayout, gimbalViewProjection(n, layout.sceneWidth)};
     for (int i = 0; i < n; ++i) {
         const float c = (float(i) - float(n - 1) / 2.0f) * layout.sceneWidth;
         const std::array<glm::vec2, 2> sticks = gimbalDeflections(modes[size_t(i)], *inputState);
         drawGimbal(pass, model, glm::vec3(c - layout.halfSpacing, 0.0f, 0.0f), sticks[0].x, sticks[0].y,
-                   gimbalMeshBuffers, gimbalVertexCounts);
+                   gimbals.meshBuffers, gimbals.vertexCounts);
         drawGimbal(pass, model, glm::vec3(c + layout.halfSpacing, 0.0f, 0.0f), sticks[1].x, sticks[1].y,
-                   gimbalMeshBuffers, gimbalVertexCounts);
+                   gimbals.meshBuffers, gimbals.vertexCounts);
     }
 
     const VkViewport full{0.0f, 0.0f, float(swapChainExtent.width), float(swapChainExtent.height), 0.0f, 1.0f};

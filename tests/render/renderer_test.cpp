@@ -76,7 +76,7 @@ TEST(RendererState, DefaultsBeforeSetUp) {
     EXPECT_EQ(app.gpuChoice.msaaSamples, VK_SAMPLE_COUNT_1_BIT);
     EXPECT_EQ(app.gpuChoice.maxMsaaSamples, 1);
     EXPECT_FLOAT_EQ(app.uiHandOver.scale, 1.0f);
-    EXPECT_FLOAT_EQ(app.gimbalScale, 1.0f);
+    EXPECT_FLOAT_EQ(app.gimbals.scale, 1.0f);
     EXPECT_EQ(app.graphicsQueueFamily, UINT32_MAX);
     ASSERT_EQ(validationLayers.size(), 1u);
     EXPECT_STREQ(validationLayers[0], "VK_LAYER_KHRONOS_validation");
