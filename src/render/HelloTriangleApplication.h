@@ -1,8 +1,13 @@
 #pragma once
 // The application object: the whole renderer, and with it the scene and the user interface, lives in
-// one instance, `app` (renderer.cpp). This header is the class's index: its state first (a section's
-// state is one record declared beside that section: `post`, `particles`, `intro`, `readback`, `sky`,
-// `terrain`, `shadowMaps`, `uiHandOver`, `uniforms`, `modelTextures`, `modelLoader`, `frameControl`, `gpuChoice`, `rotorDiscs`, `gimbals`), then its members by section, each section defined in a source file of its own:
+// one instance, `app` (renderer.cpp). This header is the class's index: its state first, then its
+// members by section. A section's state is one record, declared in a header beside the section
+// that writes it (the member declarations below name the types):
+//   src/render  gpuChoice, frameControl, mainTargets, shadowMaps, uniforms, readback, intro, sky, post
+//   src/scene   modelTextures, rotorDiscs, gimbals, particles, modelLoader, terrain
+//   src/ui      uiHandOver
+// The Vulkan core (instance, device, queues, swap chain, main pass) stays in plain members. The
+// sections, each defined in a source file of its own:
 //   app_device.cpp     instance, validation messenger, GPU choice, logical device
 //   app_swapchain.cpp  swap chain, render passes, colour/depth targets, framebuffers, rebuild
 //   app_resources.cpp  buffers, images, one-shot uploads, textures, shader files
@@ -66,6 +71,7 @@
 #include "effects/WreckPartState.h"
 #include "render/LightUniforms.h"
 #include "render/LoadingScreenState.h"
+#include "render/MainTargetsState.h"
 #include "render/FrameControlState.h"
 #include "render/FrameSlots.h"
 #include "render/ObjectUniforms.h"
@@ -170,14 +176,11 @@ public:
     VkRenderPass uiRenderPass = VK_NULL_HANDLE;
     std::vector<VkFramebuffer> uiFramebuffers;
 
-    // ---- main targets ----
+    // ---- graphics command pool ----
     VkCommandPool commandPool = VK_NULL_HANDLE;
-    VkImage depthImage = VK_NULL_HANDLE;
-    VkDeviceMemory depthImageMemory = VK_NULL_HANDLE;
-    VkImageView depthImageView = VK_NULL_HANDLE;
-    VkImage colorImage = VK_NULL_HANDLE;  // multisampled colour target; null without multisampling
-    VkDeviceMemory colorImageMemory = VK_NULL_HANDLE;
-    VkImageView colorImageView = VK_NULL_HANDLE;
+
+    // ---- main targets (app_swapchain.cpp) ----
+    MainTargetsState mainTargets;
 
     // ---- model textures: the shared set layout, the own helicopter's textures (src/scene) ----
     ModelTexturesState modelTextures;

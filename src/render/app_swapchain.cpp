@@ -227,23 +227,24 @@ void HelloTriangleApplication::createShadowRenderPass() {
 
 void HelloTriangleApplication::createColorResources() {
     if (gpuChoice.msaaSamples == VK_SAMPLE_COUNT_1_BIT) {
-        colorImage = VK_NULL_HANDLE;
-        colorImageMemory = VK_NULL_HANDLE;
-        colorImageView = VK_NULL_HANDLE;
+        mainTargets.colorImage = VK_NULL_HANDLE;
+        mainTargets.colorImageMemory = VK_NULL_HANDLE;
+        mainTargets.colorImageView = VK_NULL_HANDLE;
         return;
     }
     createImage(swapChainExtent.width, swapChainExtent.height, gpuChoice.msaaSamples, swapChainImageFormat,
                 VK_IMAGE_TILING_OPTIMAL, VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_TRANSIENT_ATTACHMENT_BIT,
-                VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, colorImage, colorImageMemory);
-    colorImageView = createImageView(colorImage, swapChainImageFormat, VK_IMAGE_ASPECT_COLOR_BIT, 1);
+                VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, mainTargets.colorImage, mainTargets.colorImageMemory);
+    mainTargets.colorImageView =
+        createImageView(mainTargets.colorImage, swapChainImageFormat, VK_IMAGE_ASPECT_COLOR_BIT, 1);
 }
 
 void HelloTriangleApplication::createDepthResources() {
     const VkFormat depthFormat = findDepthFormat();
     createImage(swapChainExtent.width, swapChainExtent.height, gpuChoice.msaaSamples, depthFormat,
                 VK_IMAGE_TILING_OPTIMAL, VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT,
-                depthImage, depthImageMemory);
-    depthImageView = createImageView(depthImage, depthFormat, VK_IMAGE_ASPECT_DEPTH_BIT, 1);
+                mainTargets.depthImage, mainTargets.depthImageMemory);
+    mainTargets.depthImageView = createImageView(mainTargets.depthImage, depthFormat, VK_IMAGE_ASPECT_DEPTH_BIT, 1);
 }
 
 VkFramebuffer HelloTriangleApplication::makeFramebuffer(VkRenderPass pass, const std::vector<VkImageView>& views, const char* message) {
@@ -265,8 +266,9 @@ void HelloTriangleApplication::createFramebuffers() {
     for (size_t i = 0; i < swapChainImageViews.size(); ++i) {
         const std::vector<VkImageView> views =
             gpuChoice.msaaSamples == VK_SAMPLE_COUNT_1_BIT
-                ? std::vector<VkImageView>{swapChainImageViews[i], depthImageView}
-                : std::vector<VkImageView>{colorImageView, depthImageView, swapChainImageViews[i]};
+                ? std::vector<VkImageView>{swapChainImageViews[i], mainTargets.depthImageView}
+                : std::vector<VkImageView>{mainTargets.colorImageView, mainTargets.depthImageView,
+                                           swapChainImageViews[i]};
         swapChainFramebuffers[i] = makeFramebuffer(renderPass, views, "failed to create framebuffer!");
     }
 }
@@ -281,18 +283,13 @@ void HelloTriangleApplication::createUiFramebuffers() {
 void HelloTriangleApplication::cleanupSwapChain() {
     if (device == VK_NULL_HANDLE) return;
     destroyPostEffectTargets();
-    vkDestroyImageView(device, depthImageView, nullptr);
-    vkDestroyImage(device, depthImage, nullptr);
-    vkFreeMemory(device, depthImageMemory, nullptr);
-    depthImageView = VK_NULL_HANDLE;
-    depthImage = VK_NULL_HANDLE;
-    depthImageMemory = VK_NULL_HANDLE;
-    vkDestroyImageView(device, colorImageView, nullptr);
-    vkDestroyImage(device, colorImage, nullptr);
-    vkFreeMemory(device, colorImageMemory, nullptr);
-    colorImageView = VK_NULL_HANDLE;
-    colorImage = VK_NULL_HANDLE;
-    colorImageMemory = VK_NULL_HANDLE;
+    vkDestroyImageView(device, mainTargets.depthImageView, nullptr);
+    vkDestroyImage(device, mainTargets.depthImage, nullptr);
+    vkFreeMemory(device, mainTargets.depthImageMemory, nullptr);
+    vkDestroyImageView(device, mainTargets.colorImageView, nullptr);
+    vkDestroyImage(device, mainTargets.colorImage, nullptr);
+    vkFreeMemory(device, mainTargets.colorImageMemory, nullptr);
+    mainTargets = MainTargetsState{};
     for (VkFramebuffer fb : uiFramebuffers) vkDestroyFramebuffer(device, fb, nullptr);
     uiFramebuffers.clear();
     for (VkFramebuffer& fb : swapChainFramebuffers) {

@@ -247,8 +247,8 @@ void gpuChoice(const Settings& settings, bool singleSample) {
           lighterDefault ? "the lighter default is applied" : "the chosen graphics level is kept");
     const bool cpuDefault = lighterDefault && props.deviceType == VK_PHYSICAL_DEVICE_TYPE_CPU;
     if (singleSample || cpuDefault) {
-        check(app.gpuChoice.msaaSamples == VK_SAMPLE_COUNT_1_BIT && app.colorImage == VK_NULL_HANDLE &&
-                  app.colorImageView == VK_NULL_HANDLE,
+        check(app.gpuChoice.msaaSamples == VK_SAMPLE_COUNT_1_BIT && app.mainTargets.colorImage == VK_NULL_HANDLE &&
+                  app.mainTargets.colorImageView == VK_NULL_HANDLE,
               singleSample ? "antialiasing off: one sample and no multisampled colour target"
                            : "a CPU device's default is single-sample: no multisampled colour target");
     } else {
