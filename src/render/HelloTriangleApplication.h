@@ -127,12 +127,6 @@ public:
     InputState* inputState = nullptr;
     FlightParams* flightParams = nullptr;
 
-    // ---- own model bounds ----
-    ModelBounds modelBounds;
-
-    // ---- loading progress, 0..100, shown by the loading screen ----
-    int32_t loadProgress = 0;
-
     // ---- Vulkan core ----
     VkInstance instance = VK_NULL_HANDLE;
     VkDebugUtilsMessengerEXT debugMessenger = VK_NULL_HANDLE;
@@ -142,6 +136,8 @@ public:
     VkQueue graphicsQueue = VK_NULL_HANDLE;
     VkQueue presentQueue = VK_NULL_HANDLE;
     uint32_t graphicsQueueFamily = UINT32_MAX;  // -1 until the first queue-family search
+    std::mutex graphicsQueueMutex;              // held by every use of graphicsQueue
+    VkCommandPool commandPool = VK_NULL_HANDLE;  // the main thread's graphics command pool
     VkSwapchainKHR swapChain = VK_NULL_HANDLE;
     std::vector<VkImage> swapChainImages;
     VkFormat swapChainImageFormat = VK_FORMAT_UNDEFINED;
@@ -149,6 +145,25 @@ public:
     std::vector<VkImageView> swapChainImageViews;
     std::vector<VkFramebuffer> swapChainFramebuffers;
     VkRenderPass renderPass = VK_NULL_HANDLE;
+    VkRenderPass uiRenderPass = VK_NULL_HANDLE;
+    std::vector<VkFramebuffer> uiFramebuffers;
+
+    // ---- state records, one per section ----
+    GpuChoiceState gpuChoice;          // GPU choice and sample counts (app_device.cpp)
+    MainTargetsState mainTargets;      // the main pass's depth and colour targets (app_swapchain.cpp)
+    FrameControlState frameControl;    // frame slots, the frame being recorded, loop flags (app_frame.cpp)
+    ReadbackState readback;            // frame readback and screenshot request (app_frame.cpp)
+    UniformsState uniforms;            // uniforms and camera (app_uniforms.cpp)
+    ShadowMapsState shadowMaps;        // sun and rotor-disc shadow maps (app_scene.cpp, app_frame.cpp)
+    LoadingScreenState intro;          // loading screen (app_lifetime.cpp)
+    SkyBoxState sky;                   // sky box (app_skybox.cpp)
+    PostEffectsState post;             // post effects (post_effects.cpp)
+    ModelTexturesState modelTextures;  // texture set layout, own model's textures (src/scene/scene_model.cpp)
+    RotorDiscsState rotorDiscs;        // rotor discs (src/scene/scene_heli_draw.cpp, app_scene.cpp)
+    GimbalsState gimbals;              // stick gimbals (src/scene/gimbals.cpp)
+    ParticlesState particles;          // particles (src/scene/particles_draw.cpp)
+    ModelLoaderState modelLoader;      // remote models' loader thread and results (src/scene/model_loader.cpp)
+    UiHandOver uiHandOver;             // the UI's scale, tuning copies, heads-up layout (src/ui)
 
     // ---- scene layout and pipelines ----
     VkDescriptorSetLayout sceneDescriptorSetLayout = VK_NULL_HANDLE;
@@ -160,67 +175,9 @@ public:
     VkPipeline rotorPipeline = VK_NULL_HANDLE;
     VkPipeline rotorReflectionPipeline = VK_NULL_HANDLE;
 
-    // ---- rotor discs (src/scene/scene_heli_draw.cpp, app_scene.cpp) ----
-    RotorDiscsState rotorDiscs;
-
-    // ---- stick gimbals (src/scene/gimbals.cpp) ----
-    GimbalsState gimbals;
-
-    // ---- particles (src/scene/particles_draw.cpp) ----
-    ParticlesState particles;
-
-    // ---- post effects (post_effects.cpp) ----
-    PostEffectsState post;
-
-    // ---- UI pass ----
-    VkRenderPass uiRenderPass = VK_NULL_HANDLE;
-    std::vector<VkFramebuffer> uiFramebuffers;
-
-    // ---- graphics command pool ----
-    VkCommandPool commandPool = VK_NULL_HANDLE;
-
-    // ---- main targets (app_swapchain.cpp) ----
-    MainTargetsState mainTargets;
-
-    // ---- model textures: the shared set layout, the own helicopter's textures (src/scene) ----
-    ModelTexturesState modelTextures;
-
-    // ---- sky box (app_skybox.cpp) ----
-    SkyBoxState sky;
-
-    // ---- loading screen (app_lifetime.cpp) ----
-    LoadingScreenState intro;
-
-    // ---- user interface: its scale, tuning copies, heads-up layout (src/ui) ----
-    UiHandOver uiHandOver;
-
-    // ---- shadow maps (app_scene.cpp, app_frame.cpp) ----
-    ShadowMapsState shadowMaps;
-
-    // ---- GPU choice (app_device.cpp) ----
-    GpuChoiceState gpuChoice;
-
-    // ---- remote models: the model loader's thread, queue and results (src/scene/model_loader.cpp) ----
-    ModelLoaderState modelLoader;
-
-    // ---- graphics queue ----
-    std::mutex graphicsQueueMutex;
-
-    // ---- frame control: frame slots, the frame being recorded, loop flags (app_frame.cpp) ----
-    FrameControlState frameControl;
-
-    // ---- user-interface and page state ----
-    bool firstStart = false;
-    bool firstStartAsked = false;
-
-    // ---- own model: parts ----
+    // ---- own model ----
     std::vector<ModelPart> modelParts;  // the own helicopter's parts in OBJ shape order
-
-    // ---- uniforms and camera (app_uniforms.cpp) ----
-    UniformsState uniforms;
-
-    // ---- frame readback and screenshot request (app_frame.cpp) ----
-    ReadbackState readback;
+    ModelBounds modelBounds;
 
     // ---- airfield graphics ----
     ProceduralWorld proceduralWorld;      // the generated airfield's CPU world, rebuilt per airfield
@@ -229,6 +186,13 @@ public:
     float waterSurfaceHeight = 0.0f;      // world units
     VkRenderPass waterReflectionRenderPass = VK_NULL_HANDLE;  // made with the generated airfield's resources
     TerrainResources terrain;             // the rest of its GPU side (src/scene/terrain_resources.cpp)
+
+    // ---- loading progress, 0..100, shown by the loading screen ----
+    int32_t loadProgress = 0;
+
+    // ---- user-interface and page state ----
+    bool firstStart = false;
+    bool firstStartAsked = false;
 
     // ==== device (app_device.cpp): instance, validation messenger, GPU choice, logical device ====
     // Prints every validation finding with the "validation layer: " prefix; loader chatter left out.
