@@ -18,6 +18,17 @@ function(halvex_library name)
   target_link_libraries(${name} PUBLIC ${A_DEPS} Threads::Threads)
 endfunction()
 
+# halvex_graphics_precompiled_headers(<target>): the library and system headers behind the application
+# class's header (Vulkan, SDL, ImGui, GLM and the standard library), parsed once per target instead of
+# in each of its files: they are most of the parsing time of every renderer, scene and UI file.
+function(halvex_graphics_precompiled_headers target)
+  target_precompile_headers(${target} PRIVATE
+    <vulkan/vulkan.h> <SDL.h> <SDL_vulkan.h> <imgui.h>
+    <glm/glm.hpp> <glm/gtc/matrix_transform.hpp> <glm/gtc/quaternion.hpp> <glm/gtc/type_ptr.hpp>
+    <algorithm> <array> <atomic> <chrono> <condition_variable> <cstdint> <cstdio> <cstdlib> <cstring>
+    <deque> <functional> <memory> <mutex> <optional> <set> <stdexcept> <string> <thread> <vector>)
+endfunction()
+
 # The precompiled headers every test executable shares (made once, by the first halvex_test): built
 # with the test code's flags, so that each test file can read them.
 function(halvex_test_precompiled_headers)
@@ -54,10 +65,34 @@ function(halvex_test name)
   # GoogleTest's header costs about 2 CPU seconds in every test file: parsed once for all of them.
   halvex_test_precompiled_headers()
   target_precompile_headers(${name} REUSE_FROM halvex_test_pch)
-  gtest_discover_tests(${name}
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
-    PROPERTIES LABELS "${A_LABELS}" TIMEOUT 300
-    DISCOVERY_TIMEOUT 60)
+  halvex_register_gtests(${name} LABELS ${A_LABELS})
+endfunction()
+
+# How ctest sees a GoogleTest executable's cases: 0 makes one ctest test per case (found by running
+# the executable after each build; best for picking single cases with -R); N > 0 runs the executable
+# as N shards, a process each, which saves the start-up of a process per case (about 0.15 s under
+# the sanitizers, over a thousand times). CI uses shards.
+set(HALVEX_TEST_SHARDS 0 CACHE STRING "0: one ctest test per GoogleTest case; N: N shards per test executable")
+
+# halvex_register_gtests(<target> [PREFIX prefix] [LABELS labels...]): the executable's cases as ctest
+# tests, run in the tests folder with a 300 s limit per test.
+function(halvex_register_gtests target)
+  cmake_parse_arguments(A "" "PREFIX" "LABELS" ${ARGN})
+  if(HALVEX_TEST_SHARDS GREATER 0)
+    math(EXPR last "${HALVEX_TEST_SHARDS} - 1")
+    foreach(i RANGE ${last})
+      add_test(NAME ${A_PREFIX}${target}/${i} COMMAND ${target} --gtest_brief=1
+               WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+      set_tests_properties(${A_PREFIX}${target}/${i} PROPERTIES LABELS "${A_LABELS}" TIMEOUT 300
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${HALVEX_TEST_SHARDS};GTEST_SHARD_INDEX=${i}")
+    endforeach()
+  else()
+    gtest_discover_tests(${target}
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+      TEST_PREFIX "${A_PREFIX}"
+      PROPERTIES LABELS "${A_LABELS}" TIMEOUT 300
+      DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()
 
 # halvex_bench(<name> [DEPS targets...]): one Google Benchmark executable per bench/ file group.
