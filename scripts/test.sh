@@ -19,9 +19,13 @@ CC=clang CXX=clang++ "$root/scripts/build.sh" "$out/asan" -DCMAKE_BUILD_TYPE=Deb
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$out/asan" -L unit -j "$jobs" --output-on-failure
 
-# The full build with the Makefile generator, which (unlike Ninja, used everywhere else) makes no output
-# folders of its own: the content tree must build with either.
-echo "== full build (Makefile generator): every test"
-cmake -S "$root" -B "$out/release" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Release -DHALVEX_TEST_SHARDS=3 >/dev/null
-cmake --build "$out/release" -j "$jobs" -- --no-print-directory
+# The content build once with the Makefile generator, which (unlike Ninja) makes no output folders
+# of its own: every generator must build the tree. About 80 CPU seconds.
+echo "== Makefile generator: content build"
+cmake -S "$root" -B "$out/make" -G "Unix Makefiles" -DHALVEX_BUILD_TESTS=OFF -DHALVEX_BUILD_BENCH=OFF >/dev/null
+make -C "$out/make" -j "$jobs" --no-print-directory halvex_content >/dev/null
+test -s "$out/make/bin/halvex-air.dat"
+
+echo "== full build: every test"
+"$root/scripts/build.sh" "$out/release" -DCMAKE_BUILD_TYPE=Release -DHALVEX_TEST_SHARDS=3
 ctest --test-dir "$out/release" -j "$jobs" --output-on-failure
