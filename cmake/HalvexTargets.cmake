@@ -18,25 +18,47 @@ function(halvex_library name)
   target_link_libraries(${name} PUBLIC ${A_DEPS} Threads::Threads)
 endfunction()
 
-# The precompiled headers every test executable shares (made once, by the first halvex_test): built
-# with the test code's flags, so that each test file can read them.
-function(halvex_test_precompiled_headers)
-  if(TARGET halvex_test_pch)
-    return()
-  endif()
-  set(src ${CMAKE_BINARY_DIR}/halvex_test_pch.cpp)
-  file(WRITE ${src} "")
-  add_library(halvex_test_pch OBJECT ${src})
-  target_link_libraries(halvex_test_pch PRIVATE GTest::gtest)
-  target_compile_options(halvex_test_pch PRIVATE ${HALVEX_TEST_CODE_FLAGS})
-  target_precompile_headers(halvex_test_pch PRIVATE <gtest/gtest.h> <cmath> <string> <vector>)
+# The library and system headers behind the application class's header (Vulkan, SDL, ImGui, GLM and the
+# standard library): most of the parsing time of every renderer, scene and UI file, and of their tests.
+set(HALVEX_GRAPHICS_HEADERS
+  <vulkan/vulkan.h> <SDL.h> <SDL_vulkan.h> <imgui.h>
+  <glm/glm.hpp> <glm/gtc/matrix_transform.hpp> <glm/gtc/quaternion.hpp> <glm/gtc/type_ptr.hpp>
+  <algorithm> <array> <atomic> <chrono> <condition_variable> <cstdint> <cstdio> <cstdlib> <cstring>
+  <deque> <functional> <memory> <mutex> <optional> <set> <stdexcept> <string> <thread> <vector>)
+
+# halvex_graphics_precompiled_headers(<target>): the graphics headers parsed once per library target
+# instead of in each of its files.
+function(halvex_graphics_precompiled_headers target)
+  target_precompile_headers(${target} PRIVATE ${HALVEX_GRAPHICS_HEADERS})
 endfunction()
 
-# halvex_test(<name> [DEPS targets...] [LABELS labels...])
-# One GoogleTest executable per tests/ folder from every *_test.cpp in it. The shared main gives each
-# test process a temporary HOME and XDG_CONFIG_HOME, so no test touches the real user's files.
+# The precompiled headers the test executables share, built with the test code's flags so that each
+# test file can read them: halvex_test_pch (GoogleTest's header: about 2 CPU seconds in every test
+# file) and halvex_test_graphics_pch (that and the graphics headers, for the tests of the renderer,
+# the scene and the user interface). Each is made once, by the first test that asks for it.
+function(halvex_test_precompiled_headers pch)
+  if(TARGET ${pch})
+    return()
+  endif()
+  set(src ${CMAKE_BINARY_DIR}/${pch}.cpp)
+  file(WRITE ${src} "")
+  add_library(${pch} OBJECT ${src})
+  target_link_libraries(${pch} PRIVATE GTest::gtest)
+  target_compile_options(${pch} PRIVATE ${HALVEX_TEST_CODE_FLAGS})
+  if(pch STREQUAL halvex_test_graphics_pch)
+    target_link_libraries(${pch} PRIVATE Vulkan::Vulkan halvex_sdl2 PkgConfig::IMGUI glm::glm)
+    target_precompile_headers(${pch} PRIVATE <gtest/gtest.h> <cmath> ${HALVEX_GRAPHICS_HEADERS})
+  else()
+    target_precompile_headers(${pch} PRIVATE <gtest/gtest.h> <cmath> <string> <vector>)
+  endif()
+endfunction()
+
+# halvex_test(<name> [GRAPHICS] [DEPS targets...] [LABELS labels...] [SOURCES files...])
+# One GoogleTest executable per tests/ folder from every *_test.cpp in it; GRAPHICS for the folders
+# whose tests include the application class or ImGui. The shared main gives each test process a
+# temporary HOME and XDG_CONFIG_HOME, so no test touches the real user's files.
 function(halvex_test name)
-  cmake_parse_arguments(A "" "" "DEPS;LABELS;SOURCES" ${ARGN})
+  cmake_parse_arguments(A "GRAPHICS" "" "DEPS;LABELS;SOURCES" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   list(APPEND srcs ${A_SOURCES})
   if(NOT srcs)
@@ -51,13 +73,40 @@ function(halvex_test name)
   # The test code itself is built unoptimised: the code under test keeps the build's optimisation, and
   # the assertion macros cost two to ten times their run time in optimised (and sanitised) compiles.
   target_compile_options(${name} PRIVATE ${HALVEX_TEST_CODE_FLAGS})
-  # GoogleTest's header costs about 2 CPU seconds in every test file: parsed once for all of them.
-  halvex_test_precompiled_headers()
-  target_precompile_headers(${name} REUSE_FROM halvex_test_pch)
-  gtest_discover_tests(${name}
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
-    PROPERTIES LABELS "${A_LABELS}" TIMEOUT 300
-    DISCOVERY_TIMEOUT 60)
+  set(pch halvex_test_pch)
+  if(A_GRAPHICS)
+    set(pch halvex_test_graphics_pch)
+  endif()
+  halvex_test_precompiled_headers(${pch})
+  target_precompile_headers(${name} REUSE_FROM ${pch})
+  halvex_register_gtests(${name} LABELS ${A_LABELS})
+endfunction()
+
+# How ctest sees a GoogleTest executable's cases: 0 makes one ctest test per case (found by running
+# the executable after each build; best for picking single cases with -R); N > 0 runs the executable
+# as N shards, a process each, which saves the start-up of a process per case (about 0.15 s under
+# the sanitizers, over a thousand times). CI uses shards.
+set(HALVEX_TEST_SHARDS 0 CACHE STRING "0: one ctest test per GoogleTest case; N: N shards per test executable")
+
+# halvex_register_gtests(<target> [PREFIX prefix] [LABELS labels...]): the executable's cases as ctest
+# tests, run in the tests folder with a 300 s limit per test.
+function(halvex_register_gtests target)
+  cmake_parse_arguments(A "" "PREFIX" "LABELS" ${ARGN})
+  if(HALVEX_TEST_SHARDS GREATER 0)
+    math(EXPR last "${HALVEX_TEST_SHARDS} - 1")
+    foreach(i RANGE ${last})
+      add_test(NAME ${A_PREFIX}${target}/${i} COMMAND ${target} --gtest_brief=1
+               WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+      set_tests_properties(${A_PREFIX}${target}/${i} PROPERTIES LABELS "${A_LABELS}" TIMEOUT 300
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${HALVEX_TEST_SHARDS};GTEST_SHARD_INDEX=${i}")
+    endforeach()
+  else()
+    gtest_discover_tests(${target}
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+      TEST_PREFIX "${A_PREFIX}"
+      PROPERTIES LABELS "${A_LABELS}" TIMEOUT 300
+      DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()
 
 # halvex_bench(<name> [DEPS targets...]): one Google Benchmark executable per bench/ file group.

@@ -232,6 +232,9 @@ TEST(PlatformRestart, RestartStartsTheProgramWithTheSavedCommandLine) {
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         setenv("HALVEX_RESTART_MARKER", marker.c_str(), 1);
+        // The child runs its one case whichever shard of the test executable this process is.
+        unsetenv("GTEST_TOTAL_SHARDS");
+        unsetenv("GTEST_SHARD_INDEX");
         if (chdir(scratch.path().c_str()) != 0) _exit(98);
         char* argv[] = {const_cast<char*>(self.c_str()), const_cast<char*>(filter.c_str()),
                         const_cast<char*>(extra.c_str()), nullptr};

@@ -103,12 +103,12 @@ bg_pids=()
 
 # Installs the exit trap of a run that drives the user interface (call after e2e_workdir: it takes
 # over its trap). The window places (imgui.ini) live beside the settings file in the run's own empty
-# home, so every run starts with a fresh layout; the argument (the program's folder) is not used.
-e2e_fresh_ui_layout() {
+# home, so every run starts with a fresh layout.
+e2e_kill_background_at_exit() {
   trap e2e_cleanup EXIT
 }
 
-# The exit trap of e2e_fresh_ui_layout: kills what the run started and removes $work.
+# The exit trap of e2e_kill_background_at_exit: kills what the run started and removes $work.
 e2e_cleanup() {
   kill -KILL ${pid:-} ${client_pid:-} "${bg_pids[@]}" 2>/dev/null
   wait 2>/dev/null

@@ -27,7 +27,7 @@ if [ "${HALVEX_E2E_INNER:-}" != 1 ]; then
 fi
 
 e2e_workdir recording
-e2e_fresh_ui_layout "$runtime"
+e2e_kill_background_at_exit
 
 e2e_fail_details() {
   e2e_show_outputs

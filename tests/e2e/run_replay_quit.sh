@@ -19,7 +19,7 @@ E2E_FAIL_TAIL=40
 e2e_under_xvfb 640x480x24 "$@"
 
 e2e_workdir replay-quit
-e2e_fresh_ui_layout "$runtime"
+e2e_kill_background_at_exit
 
 e2e_fail_details() {
   e2e_show_outputs

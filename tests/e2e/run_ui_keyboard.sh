@@ -18,7 +18,7 @@ E2E_FAIL_TAIL=40
 e2e_under_xvfb 800x600x24 "$@"
 command -v setxkbmap >/dev/null || fail "setxkbmap is missing (package x11-xkb-utils)"
 e2e_workdir ui-keyboard
-e2e_fresh_ui_layout
+e2e_kill_background_at_exit
 e2e_radio_port
 e2e_settings 'airfield base\nmodel vortex-nitro\nlanguage en\nsim_over_wifi 1\nfps_advice 0\nfps_cap 10\nmp_pilot_name Pilot\n'
 setxkbmap fr || fail "setxkbmap fr failed"

@@ -24,7 +24,7 @@ E2E_FAIL_TAIL=40
 e2e_under_xvfb 800x600x24 "$@"
 e2e_workdir ui-welcome
 
-e2e_fresh_ui_layout "$runtime"
+e2e_kill_background_at_exit
 
 e2e_fail_details() {
   e2e_show_outputs

@@ -17,7 +17,7 @@ runtime=$(dirname "$program")
 E2E_FAIL_TAIL=40
 e2e_under_xvfb 800x600x24 "$@"
 e2e_workdir ui-windows-a
-e2e_fresh_ui_layout "$runtime"
+e2e_kill_background_at_exit
 e2e_radio_port
 e2e_settings 'airfield base\nmodel vortex-nitro\nlanguage en\nsim_over_wifi 1\ngraphics 2\nfps_advice 0\n'
 
