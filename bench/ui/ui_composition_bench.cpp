@@ -4,8 +4,8 @@
 // the Graphics window up. The renderer comes up the way the program brings it up, so run it from the
 // program's folder (content and shaders beside it) under an X server with a settings file that names
 // a language, e.g.:
-//   cd build/bin && HOME=/tmp/h XDG_CONFIG_HOME=/tmp/h xvfb-run -a -s "-screen 0 1280x720x24" \
-//     ../bench/bench_ui_composition
+//   cd build/bin
+//   HOME=/tmp/h XDG_CONFIG_HOME=/tmp/h xvfb-run -a -s "-screen 0 1280x720x24" ../bench/bench_ui_composition
 // Nothing is submitted: only the CPU side of the frame is measured.
 #include <cstdio>
 

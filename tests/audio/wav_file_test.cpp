@@ -94,7 +94,9 @@ TEST(WavFile, SurvivesDamagedBytes) {
                                   chunk("data", ramp16(40)));
     for (size_t cut = 0; cut <= good.size(); ++cut) {
         WavSound sound;
-        if (parseWav(good.data(), cut, sound) == WavStatus::Ok) EXPECT_LE(sound.samples.size(), cut);
+        if (parseWav(good.data(), cut, sound) == WavStatus::Ok) {
+            EXPECT_LE(sound.samples.size(), cut);
+        }
     }
     std::mt19937 rng(20);
     for (int i = 0; i < 5000; ++i) {

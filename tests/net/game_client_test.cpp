@@ -374,7 +374,9 @@ TEST_F(GameClientTest, WelcomeAndRejectCountOnlyWhileJoining) {
         EXPECT_EQ(gameConnectionState(), c.to);
         EXPECT_EQ(ownPilotId(), c.id);
         EXPECT_EQ(gameClientError(), c.error);
-        if (c.from == S::Connected) EXPECT_EQ(serverAirfield(), "field");
+        if (c.from == S::Connected) {
+            EXPECT_EQ(serverAirfield(), "field");
+        }
     }
 }
 

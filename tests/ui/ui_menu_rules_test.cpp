@@ -154,8 +154,9 @@ TEST(ResetPosition, ValueHasThreeDecimalsWhateverTheLocale) {
     // A locale with a decimal comma must not change the file's numbers.
     const char* previous = std::setlocale(LC_NUMERIC, nullptr);
     const std::string saved = previous ? previous : "C";
-    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") || std::setlocale(LC_NUMERIC, "cs_CZ.UTF-8"))
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") || std::setlocale(LC_NUMERIC, "cs_CZ.UTF-8")) {
         EXPECT_EQ(resetPositionValue(1.0f, 2.0f, 3.0f), "1.000,2.000,3.000");
+    }
     std::setlocale(LC_NUMERIC, saved.c_str());
 }
 

@@ -25,7 +25,9 @@ TEST(LanguageIndexOf, LastMatchElseFirst) {
     EXPECT_EQ(languageIndexOf(table, "en"), 0);
     EXPECT_EQ(languageIndexOf(table, "pl"), 3);
     EXPECT_EQ(languageIndexOf(table, "xx"), 0);
-    std::vector<LanguageInfo> twice = {{"de"}, {"cs"}, {"de"}};
+    std::vector<LanguageInfo> twice(3);
+    twice[0].code = twice[2].code = "de";
+    twice[1].code = "cs";
     EXPECT_EQ(languageIndexOf(twice, "de"), 2);
 }
 
