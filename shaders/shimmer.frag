@@ -1,6 +1,7 @@
 #version 450
 // Heat shimmer: the frame around the exhaust plume, rippled inside the plume's cone where the plume
-// mask left alpha 0, into a 512 x 512 target that covers the target rectangle.
+// mask left alpha 0, into the 512 x 512 target (on a CPU device into a corner of it, about one texel
+// per pixel) that covers the target rectangle.
 layout(set = 0, binding = 0) uniform sampler2D source;
 layout(push_constant) uniform ShimmerPush {
     vec4 rect;       // xmin, ymin, xmax, ymax over the framebuffer size

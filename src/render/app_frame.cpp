@@ -7,6 +7,7 @@
 #include "capture/screenshot.h"
 #include "render/camera_math.h"
 #include "render/scene_geometry.h"
+#include "ui/ui_window.h"
 
 namespace {
 
@@ -272,12 +273,13 @@ void HelloTriangleApplication::recordCommandBuffer(VkCommandBuffer cmd, uint32_t
     if (!skip.gimbal) drawStickGimbals(cmd);
     vkCmdEndRenderPass(cmd);
 
-    if (!skip.blur) {
-        recordBackdropBlurPass(cmd, imageIndex);
-        recordHeatShimmerPass(cmd, imageIndex);
-    }
-
+    if (!skip.blur) recordHeatShimmerPass(cmd, imageIndex);
     buildUiFrame(imageIndex);
+    // The blurred frame only when this frame's UI paints it behind a window or card: a full-screen read
+    // and a pass the device would otherwise run for nothing.
+    const ImDrawData* uiDrawData = ImGui::GetCurrentContext() ? ImGui::GetDrawData() : nullptr;
+    if (!skip.blur && drawDataCalls(uiDrawData, &HelloTriangleApplication::drawWindowBackdrop))
+        recordBackdropBlurPass(cmd, imageIndex);
     VkRenderPassBeginInfo uiPass{};
     uiPass.sType = VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO;
     uiPass.renderPass = uiRenderPass;

@@ -14,6 +14,15 @@ glm::uvec2 blurTargetSize(uint32_t swapWidth, uint32_t swapHeight) {
 
 uint32_t postEffectDescriptorSets(size_t imageCount) { return static_cast<uint32_t>(2 * imageCount); }
 
+glm::uvec2 shimmerDrawSize(float rectWidth, float rectHeight, bool screenSize) {
+    if (!screenSize) return {kShimmerTargetSize, kShimmerTargetSize};
+    auto side = [](float pixels) {
+        if (!(pixels > 1.0f)) return 1u;  // NaN too
+        return pixels >= float(kShimmerTargetSize) ? kShimmerTargetSize : uint32_t(std::ceil(pixels));
+    };
+    return {side(rectWidth), side(rectHeight)};
+}
+
 bool placeHeatShimmer(const PlumeSegment& plume, const glm::mat4& view, const glm::mat4& projection, float width,
                       float height, float worldScale, float rotorLoad, float rect[4], HeatShimmerPush& push) {
     const float c = std::max(0.1f, worldScale);

@@ -34,6 +34,11 @@ struct HeatShimmerPush {
 };
 static_assert(sizeof(HeatShimmerPush) == 64, "the shimmer pipeline layout pushes 64 bytes");
 
+// The part of the shimmer target a rectangle of rectWidth x rectHeight framebuffer pixels maps onto:
+// the whole target, or with `screenSize` (a CPU device, which shades every texel on the processor) at
+// most one texel per pixel, each side rounded up and at least 1.
+glm::uvec2 shimmerDrawSize(float rectWidth, float rectHeight, bool screenSize);
+
 // Where the shimmer of a plume lands on a W x H framebuffer: the rectangle (framebuffer pixels) and
 // the push block without its time. False when the plume is behind or too close to the camera (clip w
 // below 0.05 at either end) or covers less than 4 pixels across either way.

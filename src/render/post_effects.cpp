@@ -143,6 +143,9 @@ void HelloTriangleApplication::createPostEffectTargets() {
             makeFramebuffer(post.shimmerImageViews[i], shimmerExtent, "failed to create shimmer framebuffer!");
     }
     post.shimmerVisible = false;
+    VkPhysicalDeviceProperties props{};
+    vkGetPhysicalDeviceProperties(physicalDevice, &props);
+    post.shimmerAtScreenSize = props.deviceType == VK_PHYSICAL_DEVICE_TYPE_CPU;
 
     if (uiHandOver.backendReady) registerPostEffectUiTextures();
 }
@@ -259,7 +262,12 @@ void HelloTriangleApplication::recordHeatShimmerPass(VkCommandBuffer cmd, uint32
     }
     push.time = std::chrono::duration<float>(now - post.shimmerClockStart).count();
 
-    const VkExtent2D extent{kShimmerTargetSize, kShimmerTargetSize};
+    // A part of the target smaller than the whole is drawn one texel wider and taller than the
+    // rectangle maps onto, so the UI's filtered edge never reads a texel this pass left unwritten.
+    const glm::uvec2 drawn = shimmerDrawSize(rect[2] - rect[0], rect[3] - rect[1], post.shimmerAtScreenSize);
+    const VkExtent2D extent{std::min(kShimmerTargetSize, drawn.x + 1), std::min(kShimmerTargetSize, drawn.y + 1)};
+    push.rect[2] = push.rect[0] + (push.rect[2] - push.rect[0]) * float(extent.width) / float(drawn.x);
+    push.rect[3] = push.rect[1] + (push.rect[3] - push.rect[1]) * float(extent.height) / float(drawn.y);
     beginPostPass(cmd, post.blurRenderPass, post.shimmerFramebuffers[imageIndex], extent);
     vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, post.shimmerPipeline);
     vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, post.shimmerPipelineLayout, 0, 1,
@@ -270,6 +278,8 @@ void HelloTriangleApplication::recordHeatShimmerPass(VkCommandBuffer cmd, uint32
     toShaderRead(cmd, post.shimmerImages[imageIndex]);
 
     for (int i = 0; i < 4; ++i) post.shimmerRect[i] = rect[i];
+    post.shimmerUvMax[0] = float(drawn.x) / float(kShimmerTargetSize);
+    post.shimmerUvMax[1] = float(drawn.y) / float(kShimmerTargetSize);
     post.shimmerVisible = true;
 }
 

@@ -183,7 +183,8 @@ void HelloTriangleApplication::buildUiFrame(uint32_t imageIndex) {
         const UiRect r = framebufferRectToUi(post.shimmerRect[0], post.shimmerRect[1], post.shimmerRect[2], post.shimmerRect[3],
                                              io.DisplayFramebufferScale);
         ImGui::GetBackgroundDrawList()->AddImage(post.shimmerUiTextures[imageIndex], ImVec2(r.minX, r.minY),
-                                                 ImVec2(r.maxX, r.maxY), ImVec2(0.0f, 0.0f), ImVec2(1.0f, 1.0f),
+                                                 ImVec2(r.maxX, r.maxY), ImVec2(0.0f, 0.0f),
+                                                 ImVec2(post.shimmerUvMax[0], post.shimmerUvMax[1]),
                                                  IM_COL32_WHITE);
     }
 

@@ -68,6 +68,14 @@ void setBackdropCallback(ImDrawCallback callback, HelloTriangleApplication* app)
 
 void clearBackdropRects() { uiWindowState().backdropRects.clear(); }
 
+bool drawDataCalls(const ImDrawData* data, ImDrawCallback callback) {
+    if (!data || !data->Valid || !callback) return false;
+    for (int n = 0; n < data->CmdListsCount; ++n)
+        for (const ImDrawCmd& cmd : data->CmdLists[n]->CmdBuffer)
+            if (cmd.UserCallback == callback) return true;
+    return false;
+}
+
 ImVec2 keepWindowOnScreen(ImVec2 pos, ImVec2 size, ImVec2 display, float menuHeight) {
     ImVec2 out = pos;
     if (pos.y + size.y > display.y && size.y < display.y)

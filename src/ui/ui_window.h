@@ -16,6 +16,8 @@ void setUiWindowScale(float scale);
 void setBackdropCallback(ImDrawCallback callback, HelloTriangleApplication* app);
 // Forgets last frame's backdrop rectangles; called at the start of every UI frame.
 void clearBackdropRects();
+// True when `data` (null: none) holds a call of `callback`, e.g. a window painting the blurred backdrop.
+bool drawDataCalls(const ImDrawData* data, ImDrawCallback callback);
 // The window position that keeps a window of `size` at `pos` on a display of `display` below a menu
 // bar `menuHeight` high: bottom and right edges pulled in when the window fits, top never above the bar.
 ImVec2 keepWindowOnScreen(ImVec2 pos, ImVec2 size, ImVec2 display, float menuHeight);

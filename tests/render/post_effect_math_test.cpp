@@ -52,6 +52,23 @@ PlumeSegment plumeAt(glm::vec3 start, glm::vec3 end, float c = 4.0f) {
     return p;
 }
 
+TEST(HeatShimmer, DrawSizeIsTheWholeTargetOrAtMostOneTexelPerPixel) {
+    struct Case {
+        float width, height;
+        bool screenSize;
+        uint32_t x, y;
+    } const cases[] = {
+        {300.0f, 120.5f, false, 512, 512},  {1280.0f, 720.0f, false, 512, 512}, {300.0f, 120.5f, true, 300, 121},
+        {511.2f, 512.0f, true, 512, 512},   {900.0f, 40.0f, true, 512, 40},     {0.3f, 4.0f, true, 1, 4},
+        {std::nanf(""), 8.0f, true, 1, 8},
+    };
+    for (const Case& c : cases) {
+        const glm::uvec2 got = shimmerDrawSize(c.width, c.height, c.screenSize);
+        EXPECT_EQ(got.x, c.x) << c.width;
+        EXPECT_EQ(got.y, c.y) << c.height;
+    }
+}
+
 TEST(HeatShimmer, PlumeAheadGivesARectangleAroundBothEnds) {
     const Camera cam;
     const PlumeSegment plume = plumeAt({0.0f, 5.0f, -20.0f}, {2.0f, 5.0f, -20.0f});

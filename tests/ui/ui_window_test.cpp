@@ -130,6 +130,22 @@ TEST_F(StyledWindowTest, BackdropCallbackWithItsRectangleThenAResetOfTheRenderSt
     EXPECT_EQ(uiWindowState().backdropRects.size(), 1u);  // cleared each frame
 }
 
+// The frame asks for the blurred backdrop only while a styled window (or card) is drawn.
+TEST_F(StyledWindowTest, DrawDataCallsTheBackdropOnlyWhileAStyledWindowIsDrawn) {
+    setBackdropCallback(countBackdrop, nullptr);
+    EXPECT_FALSE(drawDataCalls(nullptr, countBackdrop));
+    bool open = true;
+    frame(ImVec2(0, 0), false, &open);
+    EXPECT_TRUE(drawDataCalls(ImGui::GetDrawData(), countBackdrop));
+    EXPECT_FALSE(drawDataCalls(ImGui::GetDrawData(), nullptr));
+    halvex::test::uiFrame([] {
+        ImGui::Begin("Plain", nullptr, ImGuiWindowFlags_NoTitleBar);
+        ImGui::TextUnformatted("no backdrop");
+        ImGui::End();
+    });
+    EXPECT_FALSE(drawDataCalls(ImGui::GetDrawData(), countBackdrop));
+}
+
 // One frame of a plain window at (0, 0) holding a 40-pixel round button; returns its click result.
 bool iconFrame(ImVec2 mouse, bool down, bool enabled) {
     bool clicked = false;
