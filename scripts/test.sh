@@ -5,6 +5,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${HALVEX_BUILD_ROOT:-$root/build-test}
 jobs=$(nproc)
+# Tests mostly wait on timed behaviour (servers timing out, menus fading, recorded seconds): two per
+# core keep the machine busy.
+test_jobs=$((jobs * 2))
 "$root/scripts/deps.sh"
 
 export VK_ICD_FILENAMES=${VK_ICD_FILENAMES:-/usr/share/vulkan/icd.d/lvp_icd.x86_64.json}
@@ -17,7 +20,7 @@ echo "== sanitizer build (clang, AddressSanitizer + UBSan): unit tests"
 CC=clang CXX=clang++ "$root/scripts/build.sh" "$out/asan" -DCMAKE_BUILD_TYPE=Debug -DHALVEX_SANITIZE=ON \
   -DHALVEX_BUILD_PROGRAM=OFF -DHALVEX_BUILD_BENCH=OFF -DHALVEX_TEST_SHARDS=3
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir "$out/asan" -L unit -j "$jobs" --output-on-failure
+  ctest --test-dir "$out/asan" -L unit -j "$test_jobs" --output-on-failure
 
 # The content build once with the Makefile generator, which (unlike Ninja) makes no output folders
 # of its own: every generator must build the tree. About 80 CPU seconds.
@@ -28,4 +31,6 @@ test -s "$out/make/bin/halvex-air.dat"
 
 echo "== full build: every test"
 "$root/scripts/build.sh" "$out/release" -DCMAKE_BUILD_TYPE=Release -DHALVEX_TEST_SHARDS=3
-ctest --test-dir "$out/release" -j "$jobs" --output-on-failure
+# With end-to-end tests side by side, each program's CPU rasteriser works on one thread: lavapipe's
+# own threads would only contend with the other tests (a fifth less CPU for the same pictures).
+LP_NUM_THREADS=${LP_NUM_THREADS:-1} ctest --test-dir "$out/release" -j "$test_jobs" --output-on-failure
