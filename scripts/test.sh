@@ -5,8 +5,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${HALVEX_BUILD_ROOT:-$root/build-test}
 jobs=$(nproc)
-# Tests mostly wait on timed behaviour (servers timing out, menus fading, recorded seconds): two per
-# core keep the machine busy.
+# Unit tests mostly wait on timed behaviour (servers timing out, radios falling silent): two per core
+# keep the machine busy. An end-to-end test takes two of these slots: one per core, so that each
+# program still draws the frames its test waits for.
 test_jobs=$((jobs * 2))
 "$root/scripts/deps.sh"
 
@@ -30,7 +31,8 @@ make -C "$out/make" -j "$jobs" --no-print-directory halvex_content >/dev/null
 test -s "$out/make/bin/halvex-air.dat"
 
 echo "== full build: every test"
-"$root/scripts/build.sh" "$out/release" -DCMAKE_BUILD_TYPE=Release -DHALVEX_TEST_SHARDS=3
+"$root/scripts/build.sh" "$out/release" -DCMAKE_BUILD_TYPE=Release -DHALVEX_TEST_SHARDS=3 \
+  -DHALVEX_E2E_PROCESSORS=2
 # With end-to-end tests side by side, each program's CPU rasteriser works on one thread: lavapipe's
 # own threads would only contend with the other tests (a fifth less CPU for the same pictures).
 LP_NUM_THREADS=${LP_NUM_THREADS:-1} ctest --test-dir "$out/release" -j "$test_jobs" --output-on-failure
