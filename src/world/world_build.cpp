@@ -53,6 +53,23 @@ void buildWaterMaps(const TerrainParams& p, ProceduralWorld& world) {
 
 } // namespace
 
+std::vector<uint32_t> withoutHiddenSeabed(const std::vector<TerrainVertex>& vertices,
+                                          const std::vector<uint32_t>& indices, float waterLevel,
+                                          glm::vec2 mapCentre, float mapHalfSize, float hiddenDepth) {
+    const auto hidden = [&](uint32_t i) {
+        const glm::vec3& p = vertices[i].position;
+        return waterLevel - p.y > hiddenDepth && std::fabs(p.x - mapCentre.x) < mapHalfSize &&
+               std::fabs(p.z - mapCentre.y) < mapHalfSize;
+    };
+    std::vector<uint32_t> kept;
+    kept.reserve(indices.size());
+    for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+        if (hidden(indices[t]) && hidden(indices[t + 1]) && hidden(indices[t + 2])) continue;
+        kept.insert(kept.end(), indices.begin() + std::ptrdiff_t(t), indices.begin() + std::ptrdiff_t(t + 3));
+    }
+    return kept;
+}
+
 std::vector<float> terrainRingRadii(bool lighter) {
     const float r0 = lighter ? 0.5f : 0.35f;
     const float growth = lighter ? 1.06f : 1.035f;
@@ -191,7 +208,11 @@ void buildWorldAt(const TerrainParams& params, float ex, float ez, ProceduralWor
     world.groundTexture = p.beach ? generateSandTexture(p.seed, p.lighterTerrain)
                                   : generateGroundTexture(p.seed, p.lighterTerrain);
     world.noiseTexture = generateNoiseTexture(p.seed);
-    if (p.water) buildWaterMaps(p, world);
+    if (p.water) {
+        buildWaterMaps(p, world);
+        world.terrainIndices = withoutHiddenSeabed(world.terrainVertices, world.terrainIndices, world.waterLevel,
+                                                   world.depthMapCentre, world.depthMapHalfSize, kHiddenSeabedDepth);
+    }
 
     applyTerrainParams(wasEnabled, &saved);
 }

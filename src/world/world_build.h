@@ -16,6 +16,16 @@ void buildWorldAt(const TerrainParams& params, float ex, float ez, ProceduralWor
 void buildTerrainMesh(bool lighter, float ex, float ez, std::vector<TerrainVertex>& vertices,
                       std::vector<uint32_t>& indices);
 
+// Water deeper than this hides the ground beneath it whole (metres; its drawn opacity is full from 1.65 m).
+inline constexpr float kHiddenSeabedDepth = 3.0f;
+
+// The triangles of indices left after dropping those whose three vertices lie more than hiddenDepth
+// under waterLevel inside the water's depth map square (centre, half size; x, z in world units): the
+// opaque water covers them, and every one would be shaded under it and in the reflection.
+std::vector<uint32_t> withoutHiddenSeabed(const std::vector<TerrainVertex>& vertices,
+                                          const std::vector<uint32_t>& indices, float waterLevel,
+                                          glm::vec2 mapCentre, float mapHalfSize, float hiddenDepth);
+
 // Ring radii of the terrain mesh: r0, r0 f, ... below 18,000, then 18,000 (world units).
 std::vector<float> terrainRingRadii(bool lighter);
 

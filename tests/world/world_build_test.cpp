@@ -115,6 +115,35 @@ TEST_F(WorldBuild, GrassDensityAndRunway) {
     EXPECT_TRUE(grass.empty());
 }
 
+TEST_F(WorldBuild, HiddenSeabedDropsOnlyTrianglesWhollyUnderDeepWaterInsideTheMap) {
+    // Water at 2 m, depth map square of half size 100 around (50, 0), hidden below 3 m of water (y < -1).
+    struct Case {
+        const char* name;
+        float y[3];
+        float x3;  // x of the third vertex
+        bool kept;
+    };
+    const Case cases[] = {
+        {"all three deep", {-5.0f, -2.0f, -1.5f}, 60.0f, false},
+        {"one vertex shallow", {-5.0f, -2.0f, -0.5f}, 60.0f, true},
+        {"one vertex exactly at the depth", {-5.0f, -2.0f, -1.0f}, 60.0f, true},
+        {"dry land", {4.0f, 5.0f, 6.0f}, 60.0f, true},
+        {"deep but one vertex past the map", {-5.0f, -5.0f, -5.0f}, 151.0f, true},
+    };
+    for (const Case& c : cases) {
+        std::vector<TerrainVertex> v(4);
+        v[0].position = {40.0f, 9.0f, 0.0f};  // a dry neighbour keeps the first triangle
+        v[1].position = {50.0f, c.y[0], 0.0f};
+        v[2].position = {55.0f, c.y[1], 5.0f};
+        v[3].position = {c.x3, c.y[2], -5.0f};
+        const std::vector<uint32_t> indices = {0, 1, 2, 1, 2, 3};
+        const std::vector<uint32_t> kept = withoutHiddenSeabed(v, indices, 2.0f, {50.0f, 0.0f}, 100.0f, 3.0f);
+        const std::vector<uint32_t> expected =
+            c.kept ? indices : std::vector<uint32_t>{0, 1, 2};
+        EXPECT_EQ(kept, expected) << c.name;
+    }
+}
+
 TEST_F(WorldBuild, DefaultAirfieldFullBuild) {
     // Inland with grass, starting from a photo airfield: the terrain is off before and after.
     const TerrainParams before = worldTerrainParams();
@@ -172,7 +201,10 @@ TEST_F(WorldBuild, LighterCoastAndLakeBuilds) {
     EXPECT_EQ(treeWorld().treeInstances.size(), treesBefore);
 
     EXPECT_EQ(world.terrainVertices.size(), 34945u);
-    EXPECT_EQ(world.terrainIndices.size(), 209088u);
+    // The sea floor under opaque water is left out of the mesh.
+    EXPECT_LT(world.terrainIndices.size(), 209088u);
+    EXPECT_EQ(world.terrainIndices.size() % 3, 0u);
+    for (uint32_t i : world.terrainIndices) ASSERT_LT(i, world.terrainVertices.size());
     EXPECT_EQ(world.terrainVertices[0].position.x, 10.0f);
     EXPECT_EQ(world.terrainVertices[0].position.z, -4.0f);
     EXPECT_TRUE(world.grassInstances.empty());
