@@ -272,6 +272,7 @@ void HelloTriangleApplication::createTerrainResources() {
             t.waterMapCentre = w.depthMapCentre;
             const float reach = std::max(w.waterExtent, w.depthMapHalfSize);
             t.waterHalfExtent = glm::vec2(w.depthMapHalfSize, reach);
+            t.nearestWater = w.nearestWater;
             createTerrainTexture(w.rippleTexture, t.waterTextures[0], false);
             createTerrainTexture(w.depthTexture, t.waterTextures[1], true);
             t.reflectionExtent = activeGraphics.preRenderedTerrain ? VkExtent2D{1024, 1024} : VkExtent2D{1280, 720};

@@ -206,6 +206,20 @@ std::vector<TreeDrawBatch> splitIndexedDraw(std::vector<uint32_t>& indices, uint
     return draws;
 }
 
+uint32_t firstWaterRing(float outerRadius, float clearRadius, uint32_t rings) {
+    constexpr float kInnerRadius = 0.25f;
+    if (rings < 2 || !(clearRadius > kInnerRadius) || !(outerRadius > kInnerRadius)) return 0;
+    // Ring quad q spans radii r(q) .. r(q + 1), r(k) = 0.25 f^(k - 1) with f^(rings - 1) = outer / 0.25.
+    const double growth = std::pow(double(outerRadius) / kInnerRadius, 1.0 / double(rings - 1));
+    uint32_t first = 0;
+    double outerEdge = kInnerRadius;  // r(first + 1)
+    while (first < rings && outerEdge < double(clearRadius)) {
+        ++first;
+        outerEdge *= growth;
+    }
+    return first;
+}
+
 WaterWedge visibleWaterWedge(const glm::mat4& viewProjection, uint32_t segments, float marginRadians) {
     const WaterWedge whole{0, segments};
     if (segments == 0) return whole;

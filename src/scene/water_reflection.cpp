@@ -159,8 +159,18 @@ void HelloTriangleApplication::recordWaterDraw(VkCommandBuffer cmd, uint32_t slo
     const uint32_t first = std::min(wedge.firstSegment, kWaterSegments - 1);
     const uint32_t count = std::min(wedge.segmentCount, kWaterSegments);
     const uint32_t head = std::min(count, kWaterSegments - first);
-    vkCmdDraw(cmd, head * kSegmentVertices, 1, first * kSegmentVertices, 0);
-    if (count > head) vkCmdDraw(cmd, (count - head) * kSegmentVertices, 1, 0, 0);
+    const uint32_t firstRing = slot < kTerrainSlots ? std::min(t.waterFirstRings[slot], kWaterRings) : 0;
+    if (firstRing == 0) {
+        vkCmdDraw(cmd, head * kSegmentVertices, 1, first * kSegmentVertices, 0);
+        if (count > head) vkCmdDraw(cmd, (count - head) * kSegmentVertices, 1, 0, 0);
+        return;
+    }
+    // The rings under dry ground are left out: one draw per segment, from its first wet ring on.
+    const uint32_t ringVertices = (kWaterRings - firstRing) * 6;
+    for (uint32_t i = 0; i < count && ringVertices > 0; ++i) {
+        const uint32_t segment = (first + i) % kWaterSegments;
+        vkCmdDraw(cmd, ringVertices, 1, segment * kSegmentVertices + firstRing * 6, 0);
+    }
 }
 
 void HelloTriangleApplication::createOceanResources() {

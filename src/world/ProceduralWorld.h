@@ -36,6 +36,7 @@ struct ProceduralWorld {
     glm::vec2 depthMapCentre{0.0f};                  // (x, z) of the square the depth map covers
     float depthMapHalfSize = 0.0f;                   // world units
     float waterExtent = 0.0f;                        // 400 for lakes, 19,000 for the sea
+    float nearestWater = 0.0f;                       // world units from centre to the nearest wet ground
     MipTexture rippleTexture;                        // with water only
     MipTexture depthTexture;                         // with water only, one level
     int32_t skySize = 0;                             // texels per cube face edge

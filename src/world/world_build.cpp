@@ -70,6 +70,17 @@ std::vector<uint32_t> withoutHiddenSeabed(const std::vector<TerrainVertex>& vert
     return kept;
 }
 
+float nearestWaterDistance(const std::vector<TerrainVertex>& vertices, glm::vec2 centre, float waterLevel,
+                           glm::vec2 mapCentre, float mapHalfSize, bool sea) {
+    float nearest = kOuterRadius;
+    for (const TerrainVertex& v : vertices) {
+        const glm::vec2 p(v.position.x, v.position.z);
+        const bool inMap = std::fabs(p.x - mapCentre.x) < mapHalfSize && std::fabs(p.y - mapCentre.y) < mapHalfSize;
+        if (inMap ? v.position.y < waterLevel + kWaveRunUp : sea) nearest = std::min(nearest, glm::length(p - centre));
+    }
+    return nearest;
+}
+
 std::vector<float> terrainRingRadii(bool lighter) {
     const float r0 = lighter ? 0.5f : 0.35f;
     const float growth = lighter ? 1.06f : 1.035f;
@@ -210,6 +221,8 @@ void buildWorldAt(const TerrainParams& params, float ex, float ez, ProceduralWor
     world.noiseTexture = generateNoiseTexture(p.seed);
     if (p.water) {
         buildWaterMaps(p, world);
+        world.nearestWater = nearestWaterDistance(world.terrainVertices, world.centre, world.waterLevel,
+                                                  world.depthMapCentre, world.depthMapHalfSize, p.beach);
         world.terrainIndices = withoutHiddenSeabed(world.terrainVertices, world.terrainIndices, world.waterLevel,
                                                    world.depthMapCentre, world.depthMapHalfSize, kHiddenSeabedDepth);
     }

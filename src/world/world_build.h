@@ -26,6 +26,15 @@ std::vector<uint32_t> withoutHiddenSeabed(const std::vector<TerrainVertex>& vert
                                           const std::vector<uint32_t>& indices, float waterLevel,
                                           glm::vec2 mapCentre, float mapHalfSize, float hiddenDepth);
 
+// Ground this high above the water level may still be wet under the waves (metres).
+inline constexpr float kWaveRunUp = 2.0f;
+
+// Horizontal distance (world units) from centre to the nearest vertex of the ground water may cover:
+// below waterLevel + kWaveRunUp inside the depth map square (centre, half size), or, for the sea
+// (which goes on past the map), anywhere outside that square. The mesh's reach when none is found.
+float nearestWaterDistance(const std::vector<TerrainVertex>& vertices, glm::vec2 centre, float waterLevel,
+                           glm::vec2 mapCentre, float mapHalfSize, bool sea);
+
 // Ring radii of the terrain mesh: r0, r0 f, ... below 18,000, then 18,000 (world units).
 std::vector<float> terrainRingRadii(bool lighter);
 

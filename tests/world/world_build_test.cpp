@@ -144,6 +144,22 @@ TEST_F(WorldBuild, HiddenSeabedDropsOnlyTrianglesWhollyUnderDeepWaterInsideTheMa
     }
 }
 
+TEST_F(WorldBuild, NearestWaterIsTheNearestWetVertexOrForTheSeaTheMapsEdge) {
+    // Water at 1 m (wet below 3 m), map square of half size 50 around (100, 0), distances from (0, 0).
+    std::vector<TerrainVertex> v(4);
+    v[0].position = {0.0f, 10.0f, 0.0f};    // dry, at the centre
+    v[1].position = {60.0f, 2.5f, 0.0f};    // wet under the waves (in the map)
+    v[2].position = {0.0f, -4.0f, 30.0f};   // under water but outside the map
+    v[3].position = {90.0f, -3.0f, 0.0f};   // under water in the map
+    EXPECT_FLOAT_EQ(nearestWaterDistance(v, {0.0f, 0.0f}, 1.0f, {100.0f, 0.0f}, 50.0f, false), 60.0f);
+    // The sea goes on past the map: any vertex outside it may be under water.
+    EXPECT_FLOAT_EQ(nearestWaterDistance(v, {0.0f, 0.0f}, 1.0f, {100.0f, 0.0f}, 50.0f, true), 0.0f);
+    v[1].position.y = 3.5f;  // now dry
+    EXPECT_FLOAT_EQ(nearestWaterDistance(v, {0.0f, 0.0f}, 1.0f, {100.0f, 0.0f}, 50.0f, false), 90.0f);
+    v[3].position.y = 5.0f;  // no water at all: the mesh's reach
+    EXPECT_FLOAT_EQ(nearestWaterDistance(v, {0.0f, 0.0f}, 1.0f, {100.0f, 0.0f}, 50.0f, false), 18000.0f);
+}
+
 TEST_F(WorldBuild, DefaultAirfieldFullBuild) {
     // Inland with grass, starting from a photo airfield: the terrain is off before and after.
     const TerrainParams before = worldTerrainParams();
