@@ -51,6 +51,9 @@ void HelloTriangleApplication::updateTerrainUniforms(uint32_t slot, const glm::m
     const float waterOuter = std::max(std::max(t.waterHalfExtent.x, t.waterHalfExtent.y) +
                                           glm::length(glm::vec2(camera.eye.x, camera.eye.z) - t.waterMapCentre) + 10.0f,
                                       50.0f);
+    // A lake out of view needs neither its reflection nor its water drawn (waves stay within 5 m).
+    t.waterInView[slot] =
+        !live || boxesMayBeSeen(projection * view, t.lakeCells, t.waterLevel - 5.0f, t.waterLevel + 5.0f);
     t.waterFirstRings[slot] =
         live ? firstWaterRing(waterOuter, t.nearestWater * 0.93f - 30.0f - eyeOffset, kWaterRings) : 0;
     t.instanceWedges[slot] = visibleInstanceWedge(projection * view, eyeOffset);

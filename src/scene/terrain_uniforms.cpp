@@ -220,6 +220,26 @@ uint32_t firstWaterRing(float outerRadius, float clearRadius, uint32_t rings) {
     return first;
 }
 
+bool boxesMayBeSeen(const glm::mat4& viewProjection, const std::vector<glm::vec4>& boxes, float yLow, float yHigh) {
+    if (boxes.empty()) return true;
+    for (const glm::vec4& b : boxes) {
+        // A box is out when all eight corners lie beyond one side of the clip volume.
+        int beyond[6] = {0, 0, 0, 0, 0, 0};
+        for (int k = 0; k < 8; ++k) {
+            const glm::vec4 c = viewProjection * glm::vec4((k & 1) ? b.z : b.x, (k & 2) ? yHigh : yLow,
+                                                           (k & 4) ? b.w : b.y, 1.0f);
+            beyond[0] += c.x < -c.w;
+            beyond[1] += c.x > c.w;
+            beyond[2] += c.y < -c.w;
+            beyond[3] += c.y > c.w;
+            beyond[4] += c.z < 0.0f;
+            beyond[5] += c.z > c.w;
+        }
+        if (std::none_of(beyond, beyond + 6, [](int n) { return n == 8; })) return true;
+    }
+    return false;
+}
+
 WaterWedge visibleWaterWedge(const glm::mat4& viewProjection, uint32_t segments, float marginRadians) {
     const WaterWedge whole{0, segments};
     if (segments == 0) return whole;

@@ -67,6 +67,10 @@ WaterWedge visibleWaterWedge(const glm::mat4& viewProjection, uint32_t segments,
 // units): the rings inside lie under dry ground, hidden by it, and need not be drawn.
 uint32_t firstWaterRing(float outerRadius, float clearRadius, uint32_t rings);
 
+// Whether any of the boxes (min x, min z, max x, max z; world units) between heights yLow and yHigh
+// may be inside the view projection x view's clip volume; true when the list is empty (nothing known).
+bool boxesMayBeSeen(const glm::mat4& viewProjection, const std::vector<glm::vec4>& boxes, float yLow, float yHigh);
+
 // The sectors of trees and grass (kInstanceSectors around the world's centre) that the view projection
 // x view can see from an eye eyeOffset world units (horizontally) from that centre: the view's run
 // widened by how far a crown or tuft reaches sideways and by the eye's offset from the sectors' apex;

@@ -105,6 +105,7 @@ void HelloTriangleApplication::createReflectionTargets() {
 void HelloTriangleApplication::recordWaterReflectionPass(VkCommandBuffer cmd, uint32_t slot, bool withHelicopter) {
     TerrainResources& t = terrain;
     if (!t.ready || !t.waterPresent || slot >= kTerrainSlots || t.reflectionUniforms.sets.size() <= slot) return;
+    if (!t.waterInView[slot]) return;  // its image is sampled by no water this frame
     VkClearValue clears[2]{};
     clears[0].color = {{0.5f, 0.6f, 0.7f, 1.0f}};
     clears[1].depthStencil = {1.0f, 0};
@@ -149,6 +150,7 @@ void HelloTriangleApplication::recordWaterReflectionPass(VkCommandBuffer cmd, ui
 void HelloTriangleApplication::recordWaterDraw(VkCommandBuffer cmd, uint32_t slot) {
     TerrainResources& t = terrain;
     if (!t.ready || !t.waterPresent || !t.waterPipeline || t.mainUniforms.sets.size() <= slot) return;
+    if (slot < kTerrainSlots && !t.waterInView[slot]) return;
     vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, t.pipelineLayout, 0, 1, &t.mainUniforms.sets[slot], 0,
                             nullptr);
     vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, t.waterPipeline);

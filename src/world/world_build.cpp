@@ -21,6 +21,7 @@ namespace {
 constexpr uint32_t kGrassTag = 0x6A55;
 constexpr float kOuterRadius = 18000.0f;  // world units: the last ring of the terrain mesh
 constexpr float kGrassDiscRadius = 75.0f;
+constexpr float kLakeCellMargin = 30.0f;  // world units: waves running up the shore, filtered depth
 
 // Central-difference normal with step e (world units).
 glm::vec3 terrainNormal(float x, float z, float e) {
@@ -49,6 +50,10 @@ void buildWaterMaps(const TerrainParams& p, ProceduralWorld& world) {
         size = 512;
     }
     world.depthTexture = buildWaterDepthMap(p.waterLevel, world.depthMapCentre, world.depthMapHalfSize, size);
+    // A lake is seen only where it is; the sea goes on past its map, so it has no such list.
+    world.lakeCells = p.beach ? std::vector<glm::vec4>{}
+                              : wetCells(world.depthTexture, world.depthMapCentre, world.depthMapHalfSize, 32,
+                                         kLakeCellMargin);
 }
 
 } // namespace
@@ -79,6 +84,31 @@ float nearestWaterDistance(const std::vector<TerrainVertex>& vertices, glm::vec2
         if (inMap ? v.position.y < waterLevel + kWaveRunUp : sea) nearest = std::min(nearest, glm::length(p - centre));
     }
     return nearest;
+}
+
+std::vector<glm::vec4> wetCells(const MipTexture& depthMap, glm::vec2 centre, float halfSize, int cellsPerSide,
+                                float margin) {
+    std::vector<glm::vec4> cells;
+    const int size = depthMap.width;
+    if (cellsPerSide <= 0 || size <= 0 || depthMap.height != size || depthMap.levels.empty() ||
+        depthMap.levels[0].size() != size_t(size) * size * 4)
+        return cells;
+    const std::vector<uint8_t>& texels = depthMap.levels[0];
+    const float cellSize = 2.0f * halfSize / float(cellsPerSide);
+    for (int cz = 0; cz < cellsPerSide; ++cz) {
+        for (int cx = 0; cx < cellsPerSide; ++cx) {
+            bool wet = false;
+            // The texels whose centres fall in the cell (texel t covers [t, t + 1) / size of the square).
+            for (int y = cz * size / cellsPerSide; !wet && y < (cz + 1) * size / cellsPerSide; ++y)
+                for (int x = cx * size / cellsPerSide; !wet && x < (cx + 1) * size / cellsPerSide; ++x)
+                    wet = texels[(size_t(y) * size + x) * 4] > 0;
+            if (!wet) continue;
+            const float x0 = centre.x - halfSize + float(cx) * cellSize;
+            const float z0 = centre.y - halfSize + float(cz) * cellSize;
+            cells.emplace_back(x0 - margin, z0 - margin, x0 + cellSize + margin, z0 + cellSize + margin);
+        }
+    }
+    return cells;
 }
 
 std::vector<float> terrainRingRadii(bool lighter) {

@@ -2,6 +2,8 @@
 // The world build: turns a procedural airfield into drawable data on the CPU.
 #include "world/ProceduralWorld.h"
 
+#include <glm/vec4.hpp>
+
 struct TerrainParams;
 struct CameraState;
 
@@ -34,6 +36,12 @@ inline constexpr float kWaveRunUp = 2.0f;
 // (which goes on past the map), anywhere outside that square. The mesh's reach when none is found.
 float nearestWaterDistance(const std::vector<TerrainVertex>& vertices, glm::vec2 centre, float waterLevel,
                            glm::vec2 mapCentre, float mapHalfSize, bool sea);
+
+// The squares of a cellsPerSide x cellsPerSide grid over the depth map's square (centre, half size;
+// world units) that hold water, each as (min x, min z, max x, max z) widened by margin on every side:
+// where a lake can be seen at all. Texels of the map's first level with any depth count as water.
+std::vector<glm::vec4> wetCells(const MipTexture& depthMap, glm::vec2 centre, float halfSize, int cellsPerSide,
+                                float margin);
 
 // Ring radii of the terrain mesh: r0, r0 f, ... below 18,000, then 18,000 (world units).
 std::vector<float> terrainRingRadii(bool lighter);

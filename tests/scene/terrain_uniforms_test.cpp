@@ -464,3 +464,25 @@ TEST(FirstWaterRing, MatchesTheShadersGridForTheSea) {
     EXPECT_LT(0.25 * std::pow(growth, double(first) - 1.0), 40.0);  // the last skipped quad ends inside
     EXPECT_GE(0.25 * std::pow(growth, double(first)), 40.0 * (1.0 - 1e-6));  // the first drawn one reaches out
 }
+
+TEST(BoxesMayBeSeen, OnlyBoxesInsideTheViewCount) {
+    // Eye 2 m above the ground at the origin looking along -z, 90 degrees wide, 0.25 to 1000 m.
+    const glm::mat4 viewProjection = glm::perspectiveRH_ZO(glm::radians(90.0f), 1.0f, 0.25f, 1000.0f) *
+                                     glm::lookAtRH(glm::vec3(0.0f, 2.0f, 0.0f), glm::vec3(0.0f, 2.0f, -1.0f),
+                                                   glm::vec3(0.0f, 1.0f, 0.0f));
+    const glm::vec4 ahead(-10.0f, -60.0f, 10.0f, -40.0f);    // (min x, min z, max x, max z)
+    const glm::vec4 behind(-10.0f, 40.0f, 10.0f, 60.0f);
+    const glm::vec4 aside(-300.0f, -60.0f, -200.0f, -40.0f);  // far left of the 45-degree edge
+    const glm::vec4 beyond(-10.0f, -3000.0f, 10.0f, -2000.0f);  // past the far plane
+    struct Case {
+        const char* name;
+        std::vector<glm::vec4> boxes;
+        bool seen;
+    };
+    const Case cases[] = {
+        {"nothing known", {}, true},   {"ahead", {ahead}, true},      {"behind", {behind}, false},
+        {"aside", {aside}, false},     {"beyond", {beyond}, false},   {"one of several", {behind, aside, ahead}, true},
+        {"none of several", {behind, aside, beyond}, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(boxesMayBeSeen(viewProjection, c.boxes, -1.0f, 1.0f), c.seen) << c.name;
+}

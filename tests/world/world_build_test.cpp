@@ -160,6 +160,24 @@ TEST_F(WorldBuild, NearestWaterIsTheNearestWetVertexOrForTheSeaTheMapsEdge) {
     EXPECT_FLOAT_EQ(nearestWaterDistance(v, {0.0f, 0.0f}, 1.0f, {100.0f, 0.0f}, 50.0f, false), 18000.0f);
 }
 
+TEST_F(WorldBuild, WetCellsAreTheGridSquaresHoldingWaterWidened) {
+    // A 4 x 4 map over the square of half size 10 around (0, 0); one wet texel at column 2, row 1 lies
+    // in the 2 x 2 grid's cell (1, 0), which spans x 0 .. 10 and z -10 .. 0.
+    MipTexture map;
+    map.width = map.height = 4;
+    map.levels.assign(1, std::vector<uint8_t>(4 * 4 * 4, 0));
+    map.levels[0][(1 * 4 + 2) * 4] = 7;
+    const std::vector<glm::vec4> cells = wetCells(map, {0.0f, 0.0f}, 10.0f, 2, 1.0f);
+    ASSERT_EQ(cells.size(), 1u);
+    EXPECT_EQ(cells[0], glm::vec4(-1.0f, -11.0f, 11.0f, 1.0f));
+    // Another channel does not count; a dry map and a malformed one give none.
+    map.levels[0][(1 * 4 + 2) * 4] = 0;
+    map.levels[0][(1 * 4 + 2) * 4 + 3] = 255;
+    EXPECT_TRUE(wetCells(map, {0.0f, 0.0f}, 10.0f, 2, 1.0f).empty());
+    map.levels[0].resize(5);
+    EXPECT_TRUE(wetCells(map, {0.0f, 0.0f}, 10.0f, 2, 1.0f).empty());
+}
+
 TEST_F(WorldBuild, DefaultAirfieldFullBuild) {
     // Inland with grass, starting from a photo airfield: the terrain is off before and after.
     const TerrainParams before = worldTerrainParams();
@@ -235,6 +253,7 @@ TEST_F(WorldBuild, LighterCoastAndLakeBuilds) {
     EXPECT_EQ(world.waterExtent, 19000.0f);
     EXPECT_EQ(world.depthTexture.width, 512);
     EXPECT_EQ(world.depthTexture.levels.size(), 1u);
+    EXPECT_TRUE(world.lakeCells.empty());  // the sea has no such list
     EXPECT_EQ(world.rippleTexture.width, 256);
     for (const TreeDrawBatch& b : world.treeDrawBatches) EXPECT_GE(b.instanceCount, 1u);
 
@@ -246,6 +265,7 @@ TEST_F(WorldBuild, LighterCoastAndLakeBuilds) {
     buildWorld(lake, CameraState{}, lakeWorld);
     EXPECT_TRUE(lakeWorld.grassInstances.empty());
     EXPECT_EQ(lakeWorld.depthMapCentre, glm::vec2(-35.0f, -80.0f));
+    EXPECT_FALSE(lakeWorld.lakeCells.empty());  // where the lakes are
     EXPECT_EQ(lakeWorld.depthMapHalfSize, 400.0f);
     EXPECT_EQ(lakeWorld.waterExtent, 400.0f);
     EXPECT_EQ(lakeWorld.depthTexture.width, 512);
