@@ -8,6 +8,7 @@ layout(location = 0) in vec3 worldPos;
 layout(location = 1) in vec2 oceanUv;
 layout(location = 2) in float oceanFade;
 layout(location = 3) in vec4 fog;
+layout(location = 4) flat in float liveRings;  // rings [0, liveRings) may be spreading
 layout(location = 0) out vec4 outColour;
 
 // The reflection image holds tone-mapped colour; back to radiance.
@@ -31,7 +32,8 @@ void main() {
         vec3 s = texture(oceanImages, vec3(oceanUv, 1.0)).xyz;
         slope += s.xy * oceanFade;
     }
-    for (int i = 0; i < 4; ++i) {
+    const int rings = int(liveRings + 0.5);
+    for (int i = 0; i < rings; ++i) {
         vec4 ring = u.splashRings[i];  // a spent ring has strength 0 and adds nothing
         vec2 d = worldPos.xz - ring.xy;
         float rd = length(d);

@@ -9,6 +9,10 @@ layout(location = 0) out vec3 worldPos;
 layout(location = 1) out vec2 oceanUv;
 layout(location = 2) out float oceanFade;
 layout(location = 3) out vec4 fog;
+// 1 + the index of the last splash ring still spreading, 0 when none: the fragment stage loops over
+// that many rings only, which is the same sum (a spent ring adds nothing) without a CPU device
+// evaluating four rings for every pixel of water while nothing splashes.
+layout(location = 4) flat out float liveRings;
 
 const int kSegments = 192;
 const int kRings = 240;
@@ -45,6 +49,8 @@ void main() {
         p += vec3(d.x, d.y, d.z) * oceanFade;
     }
     worldPos = p;
+    liveRings = 0.0;
+    for (int i = 0; i < 4; ++i) liveRings = max(liveRings, float(i + 1) * float(u.splashRings[i].w > 0.0));
     fog = fogAt(p);
     gl_Position = terrainClip(p);
 }

@@ -97,6 +97,12 @@ struct TerrainResources {
     float waterLevel = 0.0f;                  // world units
     glm::vec2 waterMapCentre{0.0f};           // (x, z)
     glm::vec2 waterHalfExtent{0.0f};          // along x and z
+    float nearestWater = 0.0f;                // world units from instanceCentre to the nearest wet ground
+    std::vector<glm::vec4> lakeCells;         // lakes only: where water is (see wetCells)
+    // Per slot: whether the last main block's view may see water (else no reflection, no water draw).
+    std::array<bool, kTerrainSlots> waterInView = {{true, true, true}};
+    // Per slot: the water grid's first ring not under dry ground for the last main block's eye.
+    std::array<uint32_t, kTerrainSlots> waterFirstRings{};
     // Water reflection (only with water).
     VkExtent2D reflectionExtent{0, 0};
     std::array<ReflectionTarget, kTerrainSlots> reflections{};

@@ -46,6 +46,16 @@ void HelloTriangleApplication::updateTerrainUniforms(uint32_t slot, const glm::m
     std::memcpy(t.mainUniforms.mapped[slot], &block, sizeof block);
     t.waterWedges[slot] = visibleWaterWedge(projection * view, kWaterSegments, kWaterWedgeMargin);
     const float eyeOffset = glm::length(glm::vec2(camera.eye.x, camera.eye.z) - t.instanceCentre);
+    // Water nearer than the wet ground is under dry land. The margin covers the mesh's vertex spacing
+    // (under 7 % of the distance) and the waves' sideways reach.
+    const float waterOuter = std::max(std::max(t.waterHalfExtent.x, t.waterHalfExtent.y) +
+                                          glm::length(glm::vec2(camera.eye.x, camera.eye.z) - t.waterMapCentre) + 10.0f,
+                                      50.0f);
+    // A lake out of view needs neither its reflection nor its water drawn (waves stay within 5 m).
+    t.waterInView[slot] =
+        !live || boxesMayBeSeen(projection * view, t.lakeCells, t.waterLevel - 5.0f, t.waterLevel + 5.0f);
+    t.waterFirstRings[slot] =
+        live ? firstWaterRing(waterOuter, t.nearestWater * 0.93f - 30.0f - eyeOffset, kWaterRings) : 0;
     t.instanceWedges[slot] = visibleInstanceWedge(projection * view, eyeOffset);
     if (t.waterPresent && t.reflectionUniforms.mapped.size() > slot) {
         const TerrainUniforms mirrored = reflectionUniformBlock(block, in, float(t.reflectionExtent.width),

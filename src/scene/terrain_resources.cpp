@@ -272,6 +272,8 @@ void HelloTriangleApplication::createTerrainResources() {
             t.waterMapCentre = w.depthMapCentre;
             const float reach = std::max(w.waterExtent, w.depthMapHalfSize);
             t.waterHalfExtent = glm::vec2(w.depthMapHalfSize, reach);
+            t.nearestWater = w.nearestWater;
+            t.lakeCells = w.lakeCells;
             createTerrainTexture(w.rippleTexture, t.waterTextures[0], false);
             createTerrainTexture(w.depthTexture, t.waterTextures[1], true);
             t.reflectionExtent = activeGraphics.preRenderedTerrain ? VkExtent2D{1024, 1024} : VkExtent2D{1280, 720};
@@ -426,4 +428,6 @@ void HelloTriangleApplication::destroyTerrainResources() {
     t.grassSectors = {};
     t.treeDrawBatches.clear();
     t.treeSectors.clear();
+    t.lakeCells.clear();
+    t.waterInView = {{true, true, true}};
 }

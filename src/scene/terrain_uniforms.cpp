@@ -206,6 +206,40 @@ std::vector<TreeDrawBatch> splitIndexedDraw(std::vector<uint32_t>& indices, uint
     return draws;
 }
 
+uint32_t firstWaterRing(float outerRadius, float clearRadius, uint32_t rings) {
+    constexpr float kInnerRadius = 0.25f;
+    if (rings < 2 || !(clearRadius > kInnerRadius) || !(outerRadius > kInnerRadius)) return 0;
+    // Ring quad q spans radii r(q) .. r(q + 1), r(k) = 0.25 f^(k - 1) with f^(rings - 1) = outer / 0.25.
+    const double growth = std::pow(double(outerRadius) / kInnerRadius, 1.0 / double(rings - 1));
+    uint32_t first = 0;
+    double outerEdge = kInnerRadius;  // r(first + 1)
+    while (first < rings && outerEdge < double(clearRadius)) {
+        ++first;
+        outerEdge *= growth;
+    }
+    return first;
+}
+
+bool boxesMayBeSeen(const glm::mat4& viewProjection, const std::vector<glm::vec4>& boxes, float yLow, float yHigh) {
+    if (boxes.empty()) return true;
+    for (const glm::vec4& b : boxes) {
+        // A box is out when all eight corners lie beyond one side of the clip volume.
+        int beyond[6] = {0, 0, 0, 0, 0, 0};
+        for (int k = 0; k < 8; ++k) {
+            const glm::vec4 c = viewProjection * glm::vec4((k & 1) ? b.z : b.x, (k & 2) ? yHigh : yLow,
+                                                           (k & 4) ? b.w : b.y, 1.0f);
+            beyond[0] += c.x < -c.w;
+            beyond[1] += c.x > c.w;
+            beyond[2] += c.y < -c.w;
+            beyond[3] += c.y > c.w;
+            beyond[4] += c.z < 0.0f;
+            beyond[5] += c.z > c.w;
+        }
+        if (std::none_of(beyond, beyond + 6, [](int n) { return n == 8; })) return true;
+    }
+    return false;
+}
+
 WaterWedge visibleWaterWedge(const glm::mat4& viewProjection, uint32_t segments, float marginRadians) {
     const WaterWedge whole{0, segments};
     if (segments == 0) return whole;

@@ -62,6 +62,15 @@ std::vector<TreeDrawBatch> splitIndexedDraw(std::vector<uint32_t>& indices, uint
 // the vertical (looking down or up) or no narrower run covers it.
 WaterWedge visibleWaterWedge(const glm::mat4& viewProjection, uint32_t segments, float marginRadians);
 
+// The first ring (0 .. rings) of the water grid (rings growing geometrically from 0.25 out to
+// outerRadius, as terrain_water.vert lays them) whose quads reach past clearRadius from the eye (world
+// units): the rings inside lie under dry ground, hidden by it, and need not be drawn.
+uint32_t firstWaterRing(float outerRadius, float clearRadius, uint32_t rings);
+
+// Whether any of the boxes (min x, min z, max x, max z; world units) between heights yLow and yHigh
+// may be inside the view projection x view's clip volume; true when the list is empty (nothing known).
+bool boxesMayBeSeen(const glm::mat4& viewProjection, const std::vector<glm::vec4>& boxes, float yLow, float yHigh);
+
 // The sectors of trees and grass (kInstanceSectors around the world's centre) that the view projection
 // x view can see from an eye eyeOffset world units (horizontally) from that centre: the view's run
 // widened by how far a crown or tuft reaches sideways and by the eye's offset from the sectors' apex;

@@ -105,6 +105,7 @@ void HelloTriangleApplication::createReflectionTargets() {
 void HelloTriangleApplication::recordWaterReflectionPass(VkCommandBuffer cmd, uint32_t slot, bool withHelicopter) {
     TerrainResources& t = terrain;
     if (!t.ready || !t.waterPresent || slot >= kTerrainSlots || t.reflectionUniforms.sets.size() <= slot) return;
+    if (!t.waterInView[slot]) return;  // its image is sampled by no water this frame
     VkClearValue clears[2]{};
     clears[0].color = {{0.5f, 0.6f, 0.7f, 1.0f}};
     clears[1].depthStencil = {1.0f, 0};
@@ -149,6 +150,7 @@ void HelloTriangleApplication::recordWaterReflectionPass(VkCommandBuffer cmd, ui
 void HelloTriangleApplication::recordWaterDraw(VkCommandBuffer cmd, uint32_t slot) {
     TerrainResources& t = terrain;
     if (!t.ready || !t.waterPresent || !t.waterPipeline || t.mainUniforms.sets.size() <= slot) return;
+    if (slot < kTerrainSlots && !t.waterInView[slot]) return;
     vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, t.pipelineLayout, 0, 1, &t.mainUniforms.sets[slot], 0,
                             nullptr);
     vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, t.waterPipeline);
@@ -159,8 +161,18 @@ void HelloTriangleApplication::recordWaterDraw(VkCommandBuffer cmd, uint32_t slo
     const uint32_t first = std::min(wedge.firstSegment, kWaterSegments - 1);
     const uint32_t count = std::min(wedge.segmentCount, kWaterSegments);
     const uint32_t head = std::min(count, kWaterSegments - first);
-    vkCmdDraw(cmd, head * kSegmentVertices, 1, first * kSegmentVertices, 0);
-    if (count > head) vkCmdDraw(cmd, (count - head) * kSegmentVertices, 1, 0, 0);
+    const uint32_t firstRing = slot < kTerrainSlots ? std::min(t.waterFirstRings[slot], kWaterRings) : 0;
+    if (firstRing == 0) {
+        vkCmdDraw(cmd, head * kSegmentVertices, 1, first * kSegmentVertices, 0);
+        if (count > head) vkCmdDraw(cmd, (count - head) * kSegmentVertices, 1, 0, 0);
+        return;
+    }
+    // The rings under dry ground are left out: one draw per segment, from its first wet ring on.
+    const uint32_t ringVertices = (kWaterRings - firstRing) * 6;
+    for (uint32_t i = 0; i < count && ringVertices > 0; ++i) {
+        const uint32_t segment = (first + i) % kWaterSegments;
+        vkCmdDraw(cmd, ringVertices, 1, segment * kSegmentVertices + firstRing * 6, 0);
+    }
 }
 
 void HelloTriangleApplication::createOceanResources() {

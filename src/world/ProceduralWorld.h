@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
 #include <vector>
 
 struct ProceduralWorld {
@@ -36,6 +37,8 @@ struct ProceduralWorld {
     glm::vec2 depthMapCentre{0.0f};                  // (x, z) of the square the depth map covers
     float depthMapHalfSize = 0.0f;                   // world units
     float waterExtent = 0.0f;                        // 400 for lakes, 19,000 for the sea
+    float nearestWater = 0.0f;                       // world units from centre to the nearest wet ground
+    std::vector<glm::vec4> lakeCells;                // lakes only: (min x, min z, max x, max z) holding water
     MipTexture rippleTexture;                        // with water only
     MipTexture depthTexture;                         // with water only, one level
     int32_t skySize = 0;                             // texels per cube face edge

@@ -21,6 +21,7 @@ namespace {
 constexpr uint32_t kGrassTag = 0x6A55;
 constexpr float kOuterRadius = 18000.0f;  // world units: the last ring of the terrain mesh
 constexpr float kGrassDiscRadius = 75.0f;
+constexpr float kLakeCellMargin = 30.0f;  // world units: waves running up the shore, filtered depth
 
 // Central-difference normal with step e (world units).
 glm::vec3 terrainNormal(float x, float z, float e) {
@@ -49,9 +50,66 @@ void buildWaterMaps(const TerrainParams& p, ProceduralWorld& world) {
         size = 512;
     }
     world.depthTexture = buildWaterDepthMap(p.waterLevel, world.depthMapCentre, world.depthMapHalfSize, size);
+    // A lake is seen only where it is; the sea goes on past its map, so it has no such list.
+    world.lakeCells = p.beach ? std::vector<glm::vec4>{}
+                              : wetCells(world.depthTexture, world.depthMapCentre, world.depthMapHalfSize, 32,
+                                         kLakeCellMargin);
 }
 
 } // namespace
+
+std::vector<uint32_t> withoutHiddenSeabed(const std::vector<TerrainVertex>& vertices,
+                                          const std::vector<uint32_t>& indices, float waterLevel,
+                                          glm::vec2 mapCentre, float mapHalfSize, float hiddenDepth) {
+    const auto hidden = [&](uint32_t i) {
+        const glm::vec3& p = vertices[i].position;
+        return waterLevel - p.y > hiddenDepth && std::fabs(p.x - mapCentre.x) < mapHalfSize &&
+               std::fabs(p.z - mapCentre.y) < mapHalfSize;
+    };
+    std::vector<uint32_t> kept;
+    kept.reserve(indices.size());
+    for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+        if (hidden(indices[t]) && hidden(indices[t + 1]) && hidden(indices[t + 2])) continue;
+        kept.insert(kept.end(), indices.begin() + std::ptrdiff_t(t), indices.begin() + std::ptrdiff_t(t + 3));
+    }
+    return kept;
+}
+
+float nearestWaterDistance(const std::vector<TerrainVertex>& vertices, glm::vec2 centre, float waterLevel,
+                           glm::vec2 mapCentre, float mapHalfSize, bool sea) {
+    float nearest = kOuterRadius;
+    for (const TerrainVertex& v : vertices) {
+        const glm::vec2 p(v.position.x, v.position.z);
+        const bool inMap = std::fabs(p.x - mapCentre.x) < mapHalfSize && std::fabs(p.y - mapCentre.y) < mapHalfSize;
+        if (inMap ? v.position.y < waterLevel + kWaveRunUp : sea) nearest = std::min(nearest, glm::length(p - centre));
+    }
+    return nearest;
+}
+
+std::vector<glm::vec4> wetCells(const MipTexture& depthMap, glm::vec2 centre, float halfSize, int cellsPerSide,
+                                float margin) {
+    std::vector<glm::vec4> cells;
+    const int size = depthMap.width;
+    if (cellsPerSide <= 0 || size <= 0 || depthMap.height != size || depthMap.levels.empty() ||
+        depthMap.levels[0].size() != size_t(size) * size * 4)
+        return cells;
+    const std::vector<uint8_t>& texels = depthMap.levels[0];
+    const float cellSize = 2.0f * halfSize / float(cellsPerSide);
+    for (int cz = 0; cz < cellsPerSide; ++cz) {
+        for (int cx = 0; cx < cellsPerSide; ++cx) {
+            bool wet = false;
+            // The texels whose centres fall in the cell (texel t covers [t, t + 1) / size of the square).
+            for (int y = cz * size / cellsPerSide; !wet && y < (cz + 1) * size / cellsPerSide; ++y)
+                for (int x = cx * size / cellsPerSide; !wet && x < (cx + 1) * size / cellsPerSide; ++x)
+                    wet = texels[(size_t(y) * size + x) * 4] > 0;
+            if (!wet) continue;
+            const float x0 = centre.x - halfSize + float(cx) * cellSize;
+            const float z0 = centre.y - halfSize + float(cz) * cellSize;
+            cells.emplace_back(x0 - margin, z0 - margin, x0 + cellSize + margin, z0 + cellSize + margin);
+        }
+    }
+    return cells;
+}
 
 std::vector<float> terrainRingRadii(bool lighter) {
     const float r0 = lighter ? 0.5f : 0.35f;
@@ -191,7 +249,13 @@ void buildWorldAt(const TerrainParams& params, float ex, float ez, ProceduralWor
     world.groundTexture = p.beach ? generateSandTexture(p.seed, p.lighterTerrain)
                                   : generateGroundTexture(p.seed, p.lighterTerrain);
     world.noiseTexture = generateNoiseTexture(p.seed);
-    if (p.water) buildWaterMaps(p, world);
+    if (p.water) {
+        buildWaterMaps(p, world);
+        world.nearestWater = nearestWaterDistance(world.terrainVertices, world.centre, world.waterLevel,
+                                                  world.depthMapCentre, world.depthMapHalfSize, p.beach);
+        world.terrainIndices = withoutHiddenSeabed(world.terrainVertices, world.terrainIndices, world.waterLevel,
+                                                   world.depthMapCentre, world.depthMapHalfSize, kHiddenSeabedDepth);
+    }
 
     applyTerrainParams(wasEnabled, &saved);
 }

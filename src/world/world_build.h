@@ -2,6 +2,8 @@
 // The world build: turns a procedural airfield into drawable data on the CPU.
 #include "world/ProceduralWorld.h"
 
+#include <glm/vec4.hpp>
+
 struct TerrainParams;
 struct CameraState;
 
@@ -15,6 +17,31 @@ void buildWorldAt(const TerrainParams& params, float ex, float ez, ProceduralWor
 // The polar terrain mesh around (ex, ez) by the world's current terrain parameters.
 void buildTerrainMesh(bool lighter, float ex, float ez, std::vector<TerrainVertex>& vertices,
                       std::vector<uint32_t>& indices);
+
+// Water deeper than this hides the ground beneath it whole (metres; its drawn opacity is full from 1.65 m).
+inline constexpr float kHiddenSeabedDepth = 3.0f;
+
+// The triangles of indices left after dropping those whose three vertices lie more than hiddenDepth
+// under waterLevel inside the water's depth map square (centre, half size; x, z in world units): the
+// opaque water covers them, and every one would be shaded under it and in the reflection.
+std::vector<uint32_t> withoutHiddenSeabed(const std::vector<TerrainVertex>& vertices,
+                                          const std::vector<uint32_t>& indices, float waterLevel,
+                                          glm::vec2 mapCentre, float mapHalfSize, float hiddenDepth);
+
+// Ground this high above the water level may still be wet under the waves (metres).
+inline constexpr float kWaveRunUp = 2.0f;
+
+// Horizontal distance (world units) from centre to the nearest vertex of the ground water may cover:
+// below waterLevel + kWaveRunUp inside the depth map square (centre, half size), or, for the sea
+// (which goes on past the map), anywhere outside that square. The mesh's reach when none is found.
+float nearestWaterDistance(const std::vector<TerrainVertex>& vertices, glm::vec2 centre, float waterLevel,
+                           glm::vec2 mapCentre, float mapHalfSize, bool sea);
+
+// The squares of a cellsPerSide x cellsPerSide grid over the depth map's square (centre, half size;
+// world units) that hold water, each as (min x, min z, max x, max z) widened by margin on every side:
+// where a lake can be seen at all. Texels of the map's first level with any depth count as water.
+std::vector<glm::vec4> wetCells(const MipTexture& depthMap, glm::vec2 centre, float halfSize, int cellsPerSide,
+                                float margin);
 
 // Ring radii of the terrain mesh: r0, r0 f, ... below 18,000, then 18,000 (world units).
 std::vector<float> terrainRingRadii(bool lighter);

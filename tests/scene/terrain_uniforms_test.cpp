@@ -444,3 +444,45 @@ TEST(VisibleInstanceWedgeTest, EyeFarFromTheCentreOrLookingDownDrawsAll) {
         EXPECT_EQ(w.segmentCount, 64u) << pitch << " " << offset;
     }
 }
+
+TEST(FirstWaterRing, SkipsTheRingsWhollyInsideTheClearRadius) {
+    // Five rings out to 4: the growth is 2, ring radii 0, 0.25, 0.5, 1, 2, 4; quad q spans r(q) .. r(q + 1).
+    struct Case {
+        float clear;
+        uint32_t first;
+    };
+    const Case cases[] = {{-10.0f, 0}, {0.1f, 0}, {0.25f, 0}, {0.3f, 1}, {0.75f, 2}, {1.0f, 2},
+                          {1.01f, 3},  {3.9f, 4}, {4.5f, 5},   {1e9f, 5},  {std::nanf(""), 0}};
+    for (const Case& c : cases) EXPECT_EQ(firstWaterRing(4.0f, c.clear, 5), c.first) << "clear " << c.clear;
+}
+
+TEST(FirstWaterRing, MatchesTheShadersGridForTheSea) {
+    // 240 rings out to 19,660 (the sea seen from near the pilot): growth (78,640)^(1/239).
+    const double growth = std::exp(std::log(19660.0 / 0.25) / 239.0);
+    const uint32_t first = firstWaterRing(19660.0f, 40.0f, 240);
+    ASSERT_GT(first, 0u);
+    EXPECT_LT(0.25 * std::pow(growth, double(first) - 1.0), 40.0);  // the last skipped quad ends inside
+    EXPECT_GE(0.25 * std::pow(growth, double(first)), 40.0 * (1.0 - 1e-6));  // the first drawn one reaches out
+}
+
+TEST(BoxesMayBeSeen, OnlyBoxesInsideTheViewCount) {
+    // Eye 2 m above the ground at the origin looking along -z, 90 degrees wide, 0.25 to 1000 m.
+    const glm::mat4 viewProjection = glm::perspectiveRH_ZO(glm::radians(90.0f), 1.0f, 0.25f, 1000.0f) *
+                                     glm::lookAtRH(glm::vec3(0.0f, 2.0f, 0.0f), glm::vec3(0.0f, 2.0f, -1.0f),
+                                                   glm::vec3(0.0f, 1.0f, 0.0f));
+    const glm::vec4 ahead(-10.0f, -60.0f, 10.0f, -40.0f);    // (min x, min z, max x, max z)
+    const glm::vec4 behind(-10.0f, 40.0f, 10.0f, 60.0f);
+    const glm::vec4 aside(-300.0f, -60.0f, -200.0f, -40.0f);  // far left of the 45-degree edge
+    const glm::vec4 beyond(-10.0f, -3000.0f, 10.0f, -2000.0f);  // past the far plane
+    struct Case {
+        const char* name;
+        std::vector<glm::vec4> boxes;
+        bool seen;
+    };
+    const Case cases[] = {
+        {"nothing known", {}, true},   {"ahead", {ahead}, true},      {"behind", {behind}, false},
+        {"aside", {aside}, false},     {"beyond", {beyond}, false},   {"one of several", {behind, aside, ahead}, true},
+        {"none of several", {behind, aside, beyond}, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(boxesMayBeSeen(viewProjection, c.boxes, -1.0f, 1.0f), c.seen) << c.name;
+}

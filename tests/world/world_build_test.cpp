@@ -115,6 +115,69 @@ TEST_F(WorldBuild, GrassDensityAndRunway) {
     EXPECT_TRUE(grass.empty());
 }
 
+TEST_F(WorldBuild, HiddenSeabedDropsOnlyTrianglesWhollyUnderDeepWaterInsideTheMap) {
+    // Water at 2 m, depth map square of half size 100 around (50, 0), hidden below 3 m of water (y < -1).
+    struct Case {
+        const char* name;
+        float y[3];
+        float x3;  // x of the third vertex
+        bool kept;
+    };
+    const Case cases[] = {
+        {"all three deep", {-5.0f, -2.0f, -1.5f}, 60.0f, false},
+        {"one vertex shallow", {-5.0f, -2.0f, -0.5f}, 60.0f, true},
+        {"one vertex exactly at the depth", {-5.0f, -2.0f, -1.0f}, 60.0f, true},
+        {"dry land", {4.0f, 5.0f, 6.0f}, 60.0f, true},
+        {"deep but one vertex past the map", {-5.0f, -5.0f, -5.0f}, 151.0f, true},
+    };
+    for (const Case& c : cases) {
+        std::vector<TerrainVertex> v(4);
+        v[0].position = {40.0f, 9.0f, 0.0f};  // a dry neighbour keeps the first triangle
+        v[1].position = {50.0f, c.y[0], 0.0f};
+        v[2].position = {55.0f, c.y[1], 5.0f};
+        v[3].position = {c.x3, c.y[2], -5.0f};
+        const std::vector<uint32_t> indices = {0, 1, 2, 1, 2, 3};
+        const std::vector<uint32_t> kept = withoutHiddenSeabed(v, indices, 2.0f, {50.0f, 0.0f}, 100.0f, 3.0f);
+        const std::vector<uint32_t> expected =
+            c.kept ? indices : std::vector<uint32_t>{0, 1, 2};
+        EXPECT_EQ(kept, expected) << c.name;
+    }
+}
+
+TEST_F(WorldBuild, NearestWaterIsTheNearestWetVertexOrForTheSeaTheMapsEdge) {
+    // Water at 1 m (wet below 3 m), map square of half size 50 around (100, 0), distances from (0, 0).
+    std::vector<TerrainVertex> v(4);
+    v[0].position = {0.0f, 10.0f, 0.0f};    // dry, at the centre
+    v[1].position = {60.0f, 2.5f, 0.0f};    // wet under the waves (in the map)
+    v[2].position = {0.0f, -4.0f, 30.0f};   // under water but outside the map
+    v[3].position = {90.0f, -3.0f, 0.0f};   // under water in the map
+    EXPECT_FLOAT_EQ(nearestWaterDistance(v, {0.0f, 0.0f}, 1.0f, {100.0f, 0.0f}, 50.0f, false), 60.0f);
+    // The sea goes on past the map: any vertex outside it may be under water.
+    EXPECT_FLOAT_EQ(nearestWaterDistance(v, {0.0f, 0.0f}, 1.0f, {100.0f, 0.0f}, 50.0f, true), 0.0f);
+    v[1].position.y = 3.5f;  // now dry
+    EXPECT_FLOAT_EQ(nearestWaterDistance(v, {0.0f, 0.0f}, 1.0f, {100.0f, 0.0f}, 50.0f, false), 90.0f);
+    v[3].position.y = 5.0f;  // no water at all: the mesh's reach
+    EXPECT_FLOAT_EQ(nearestWaterDistance(v, {0.0f, 0.0f}, 1.0f, {100.0f, 0.0f}, 50.0f, false), 18000.0f);
+}
+
+TEST_F(WorldBuild, WetCellsAreTheGridSquaresHoldingWaterWidened) {
+    // A 4 x 4 map over the square of half size 10 around (0, 0); one wet texel at column 2, row 1 lies
+    // in the 2 x 2 grid's cell (1, 0), which spans x 0 .. 10 and z -10 .. 0.
+    MipTexture map;
+    map.width = map.height = 4;
+    map.levels.assign(1, std::vector<uint8_t>(4 * 4 * 4, 0));
+    map.levels[0][(1 * 4 + 2) * 4] = 7;
+    const std::vector<glm::vec4> cells = wetCells(map, {0.0f, 0.0f}, 10.0f, 2, 1.0f);
+    ASSERT_EQ(cells.size(), 1u);
+    EXPECT_EQ(cells[0], glm::vec4(-1.0f, -11.0f, 11.0f, 1.0f));
+    // Another channel does not count; a dry map and a malformed one give none.
+    map.levels[0][(1 * 4 + 2) * 4] = 0;
+    map.levels[0][(1 * 4 + 2) * 4 + 3] = 255;
+    EXPECT_TRUE(wetCells(map, {0.0f, 0.0f}, 10.0f, 2, 1.0f).empty());
+    map.levels[0].resize(5);
+    EXPECT_TRUE(wetCells(map, {0.0f, 0.0f}, 10.0f, 2, 1.0f).empty());
+}
+
 TEST_F(WorldBuild, DefaultAirfieldFullBuild) {
     // Inland with grass, starting from a photo airfield: the terrain is off before and after.
     const TerrainParams before = worldTerrainParams();
@@ -172,7 +235,10 @@ TEST_F(WorldBuild, LighterCoastAndLakeBuilds) {
     EXPECT_EQ(treeWorld().treeInstances.size(), treesBefore);
 
     EXPECT_EQ(world.terrainVertices.size(), 34945u);
-    EXPECT_EQ(world.terrainIndices.size(), 209088u);
+    // The sea floor under opaque water is left out of the mesh.
+    EXPECT_LT(world.terrainIndices.size(), 209088u);
+    EXPECT_EQ(world.terrainIndices.size() % 3, 0u);
+    for (uint32_t i : world.terrainIndices) ASSERT_LT(i, world.terrainVertices.size());
     EXPECT_EQ(world.terrainVertices[0].position.x, 10.0f);
     EXPECT_EQ(world.terrainVertices[0].position.z, -4.0f);
     EXPECT_TRUE(world.grassInstances.empty());
@@ -187,6 +253,7 @@ TEST_F(WorldBuild, LighterCoastAndLakeBuilds) {
     EXPECT_EQ(world.waterExtent, 19000.0f);
     EXPECT_EQ(world.depthTexture.width, 512);
     EXPECT_EQ(world.depthTexture.levels.size(), 1u);
+    EXPECT_TRUE(world.lakeCells.empty());  // the sea has no such list
     EXPECT_EQ(world.rippleTexture.width, 256);
     for (const TreeDrawBatch& b : world.treeDrawBatches) EXPECT_GE(b.instanceCount, 1u);
 
@@ -198,6 +265,7 @@ TEST_F(WorldBuild, LighterCoastAndLakeBuilds) {
     buildWorld(lake, CameraState{}, lakeWorld);
     EXPECT_TRUE(lakeWorld.grassInstances.empty());
     EXPECT_EQ(lakeWorld.depthMapCentre, glm::vec2(-35.0f, -80.0f));
+    EXPECT_FALSE(lakeWorld.lakeCells.empty());  // where the lakes are
     EXPECT_EQ(lakeWorld.depthMapHalfSize, 400.0f);
     EXPECT_EQ(lakeWorld.waterExtent, 400.0f);
     EXPECT_EQ(lakeWorld.depthTexture.width, 512);
