@@ -16,4 +16,5 @@ struct GpuChoiceState {
     bool restartRequested = false;   // the Graphics page asked for a restart to apply a new choice
     VkSampleCountFlagBits msaaSamples = VK_SAMPLE_COUNT_1_BIT;  // sample count of the main pass
     int32_t maxMsaaSamples = 1;  // the device's highest count for colour and depth together
+    bool cpuDevice = false;      // the device in use rasterises on the processor (lavapipe)
 };

@@ -43,7 +43,6 @@ struct PostEffectsState {
     bool shimmerVisible = false;                    // this frame's shimmer pass ran
     float shimmerRect[4] = {0.0f, 0.0f, 0.0f, 0.0f};  // its xmin, ymin, xmax, ymax, framebuffer pixels
     float shimmerUvMax[2] = {1.0f, 1.0f};           // the target's corner shimmerRect maps onto
-    bool shimmerAtScreenSize = false;               // a CPU device: shimmerDrawSize's screenSize
     float sunGlareLevel = 0.0f;                     // the glare's eased dimming level, 0..1
     bool shimmerClockStarted = false;
     std::chrono::steady_clock::time_point shimmerClockStart{};  // first shimmer pass that drew

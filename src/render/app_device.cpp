@@ -224,7 +224,8 @@ void HelloTriangleApplication::takePhysicalDevice(VkPhysicalDevice chosen) {
     gpuChoice.maxMsaaSamples = highestCommonSampleCount(props.limits.framebufferColorSampleCounts,
                                                         props.limits.framebufferDepthSampleCounts);
     gpuChoice.inUse = props.deviceName;
-    const bool cpuDevice = props.deviceType == VK_PHYSICAL_DEVICE_TYPE_CPU;
+    gpuChoice.cpuDevice = props.deviceType == VK_PHYSICAL_DEVICE_TYPE_CPU;
+    const bool cpuDevice = gpuChoice.cpuDevice;
     if (settings && applyNonDedicatedGpuDefault(props.deviceType == VK_PHYSICAL_DEVICE_TYPE_DISCRETE_GPU, cpuDevice,
                                                 *settings)) {
         loadAirfield(*settings);  // the lighter landscape must reach the world before it is built

@@ -143,9 +143,6 @@ void HelloTriangleApplication::createPostEffectTargets() {
             makeFramebuffer(post.shimmerImageViews[i], shimmerExtent, "failed to create shimmer framebuffer!");
     }
     post.shimmerVisible = false;
-    VkPhysicalDeviceProperties props{};
-    vkGetPhysicalDeviceProperties(physicalDevice, &props);
-    post.shimmerAtScreenSize = props.deviceType == VK_PHYSICAL_DEVICE_TYPE_CPU;
 
     if (uiHandOver.backendReady) registerPostEffectUiTextures();
 }
@@ -264,7 +261,7 @@ void HelloTriangleApplication::recordHeatShimmerPass(VkCommandBuffer cmd, uint32
 
     // A part of the target smaller than the whole is drawn one texel wider and taller than the
     // rectangle maps onto, so the UI's filtered edge never reads a texel this pass left unwritten.
-    const glm::uvec2 drawn = shimmerDrawSize(rect[2] - rect[0], rect[3] - rect[1], post.shimmerAtScreenSize);
+    const glm::uvec2 drawn = shimmerDrawSize(rect[2] - rect[0], rect[3] - rect[1], gpuChoice.cpuDevice);
     const VkExtent2D extent{std::min(kShimmerTargetSize, drawn.x + 1), std::min(kShimmerTargetSize, drawn.y + 1)};
     push.rect[2] = push.rect[0] + (push.rect[2] - push.rect[0]) * float(extent.width) / float(drawn.x);
     push.rect[3] = push.rect[1] + (push.rect[3] - push.rect[1]) * float(extent.height) / float(drawn.y);

@@ -63,7 +63,7 @@ void HelloTriangleApplication::createTerrainTexture(const MipTexture& source, Gp
         device,
         {.addressMode = clampToEdge ? VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE : VK_SAMPLER_ADDRESS_MODE_REPEAT,
          // A CPU device's anisotropic path costs seconds per frame on the ground seen at grazing angles.
-         .anisotropy = props.deviceType != VK_PHYSICAL_DEVICE_TYPE_CPU,
+         .anisotropy = !gpuChoice.cpuDevice,
          .maxAnisotropy = std::min(props.limits.maxSamplerAnisotropy, activeGraphics.lighterTerrain ? 2.0f : 8.0f),
          .maxLod = float(levels)},
         "failed to create terrain sampler!");
@@ -279,9 +279,7 @@ void HelloTriangleApplication::createTerrainResources() {
             t.reflectionExtent = activeGraphics.preRenderedTerrain ? VkExtent2D{1024, 1024} : VkExtent2D{1280, 720};
             // A CPU device shades every reflected pixel on the processor: a quarter of the pixels keeps
             // the frame rate flyable, and the rippled, blurred-by-waves reflection hides the lower detail.
-            VkPhysicalDeviceProperties props{};
-            vkGetPhysicalDeviceProperties(physicalDevice, &props);
-            if (props.deviceType == VK_PHYSICAL_DEVICE_TYPE_CPU && !activeGraphics.preRenderedTerrain)
+            if (gpuChoice.cpuDevice && !activeGraphics.preRenderedTerrain)
                 t.reflectionExtent = VkExtent2D{640, 360};
             createReflectionTargets();
         }
