@@ -80,11 +80,11 @@ bool initWinsock() {
 }
 
 void setRadioLinkStatus(int32_t status) {
-    int32_t old = g.status.exchange(status);
-    if (old != status) {
-        std::printf("> Halvex Zemra over network: %s\n", radioLinkStatusText(status, g.port.load()).c_str());
-        std::fflush(stdout);
-    }
+    if (g.status.load() == status) return;
+    // The line goes out before the status is published: whoever sees the new status finds its line.
+    std::printf("> Halvex Zemra over network: %s\n", radioLinkStatusText(status, g.port.load()).c_str());
+    std::fflush(stdout);
+    g.status.store(status);
 }
 
 int32_t radioLinkStatus() {

@@ -34,7 +34,8 @@ bool readRadioLinkChannels(int16_t axes[6], uint16_t* switches);
 void stopRadioLink();
 // Starts the socket library once per process; true when available.
 bool initWinsock();
-// Sets the status; prints "> Halvex Zemra over network: <text>" when it changed.
+// Sets the status (the worker thread only); when it changes, prints "> Halvex Zemra over network:
+// <text>" first, so a reader that sees the new status finds the line already written.
 void setRadioLinkStatus(int32_t status);
 // The worker thread's body.
 void radioLinkThreadMain();
