@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Frame rate of the scene on Mesa's CPU Vulkan device (lavapipe) under Xvfb at 1280 x 720, on the
 # default settings of that device, for each airfield. Presented frames are counted by Mesa's overlay
-# layer (the program's own "FPS: N" line is 1/step with the step capped, so it cannot read below 20).
+# layer for a swap chain and by bench/window_frames.c (preloaded) for frames shown through the window's
+# own pixel buffer (the program's own "FPS: N" line is 1/step with the step capped, so it cannot read
+# below 20).
 # A network radio is connected so no radio card covers the scene. Per airfield and program it prints:
 #   median and p5    presented frames per second over half-second windows after WARM seconds
 #   first-s          seconds from start to the first scene frame (the first "FPS:" line comes one
@@ -34,6 +36,7 @@ trap 'kill $pid $radio 2>/dev/null; rm -rf "$work"' EXIT
 export ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy
 export VK_ICD_FILENAMES=${VK_ICD_FILENAMES:-/usr/share/vulkan/icd.d/lvp_icd.x86_64.json}
 unset HALVEXAIR_VALIDATE
+cc -shared -fPIC -O2 -o "$work/window_frames.so" "$(dirname "$0")/window_frames.c" -ldl || exit 1
 
 # CPU ticks (user + system) per thread: "name#tid ticks".
 threads() { for t in /proc/$1/task/*; do printf '%s#%s %s\n' "$(cat $t/comm)" "${t##*/}" "$(awk '{print $14+$15}' $t/stat)"; done | sort; }
@@ -46,6 +49,7 @@ for airfield in ${HALVEX_BENCH_AIRFIELDS:-base snow road valley lake beach}; do
     run=$((run + 1))
     program=$(readlink -f "$program")
     rm -rf "$work/home" "$work/ov.csv" "$work/perf.data"
+    : >"$work/ov.csv"
     mkdir -p "$work/home/.config/halvex-air"
     export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
     export HALVEXAIR_RADIO_PORT=$((20000 + RANDOM % 20000))
@@ -53,6 +57,7 @@ for airfield in ${HALVEX_BENCH_AIRFIELDS:-base snow road valley lake beach}; do
     start=$(date +%s.%N)
     (cd "$(dirname "$program")" && exec env VK_INSTANCE_LAYERS=VK_LAYER_MESA_overlay \
       VK_LAYER_MESA_OVERLAY_CONFIG="output_file=$work/ov.csv,fps,no_display,log_interval=500" \
+      LD_PRELOAD="$work/window_frames.so" HALVEX_WINDOW_FRAMES="$work/ov.csv" \
       "$program") >"$work/out.txt" 2>"$work/err.txt" &
     pid=$!
     python3 - "$HALVEXAIR_RADIO_PORT" "$((warm + seconds + 30))" >/dev/null 2>&1 <<'PY' &

@@ -80,6 +80,7 @@
 #include "render/ShadowMapsState.h"
 #include "render/SkyBoxState.h"
 #include "render/UniformsState.h"
+#include "render/WindowPresentState.h"
 #include "scene/ModelPart.h"
 #include "scene/ModelPartConfig.h"
 #include "scene/ModelTextureSet.h"
@@ -153,6 +154,7 @@ public:
     MainTargetsState mainTargets;      // the main pass's depth and colour targets (app_swapchain.cpp)
     FrameControlState frameControl;    // frame slots, the frame being recorded, loop flags (app_frame.cpp)
     ReadbackState readback;            // frame readback and screenshot request (app_frame.cpp)
+    WindowPresentState windowPresent;  // frames shown without a swap chain (app_window_present.cpp)
     UniformsState uniforms;            // uniforms and camera (app_uniforms.cpp)
     ShadowMapsState shadowMaps;        // sun and rotor-disc shadow maps (app_scene.cpp, app_frame.cpp)
     LoadingScreenState intro;          // loading screen (app_lifetime.cpp)
@@ -417,10 +419,22 @@ public:
     void handOffReadback(uint32_t slot);
     // Records the copy of the finished image into the slot's readback buffer when one is wanted.
     void recordReadback(VkCommandBuffer cmd, uint32_t imageIndex);
+    // Records the copy of the finished, presentable image into a readback buffer.
+    void recordImageCopy(VkCommandBuffer cmd, uint32_t imageIndex, const ReadbackSlot& slot);
     // True when three readback buffers of the swap-chain extent exist (made if needed).
     bool ensureReadbackBuffers();
     // Destroys the readback buffers (after a device wait when asked) and forgets pending copies.
     void destroyReadbackBuffers(bool waitIdle);
+
+    // ==== window present (app_window_present.cpp): frames shown without a swap chain ====
+    // Chooses the window's own pixel buffer over a swap chain on a CPU device under X11.
+    void chooseWindowPresent();
+    // Images of the window's size, one per frame slot, in place of the swap chain's.
+    void createWindowImages();
+    // Destroys those images.
+    void destroyWindowImages();
+    // Shows the frame submitted before this one and keeps this slot's copy waiting for the next call.
+    void showWaitingFrame(uint32_t slot);
 
     // ==== scene set-up (app_scene.cpp) ====
     // The second set-up phase: layouts, pipelines, sky box, shadow maps, own model, descriptor sets,

@@ -1,5 +1,6 @@
 #pragma once
-// One frame slot's copy of a finished swap-chain image for the screenshot writer and screen sharing.
+// One frame slot's copy of a finished swap-chain image for the screenshot writer, screen sharing and,
+// without a swap chain, the window.
 #include <vulkan/vulkan.h>
 
 struct ReadbackSlot {
@@ -9,4 +10,5 @@ struct ReadbackSlot {
     bool pending = false;                    // a copy was recorded into this slot
     bool forScreenshot = false;
     bool forScreenShare = false;
+    bool forWindow = false;                  // shown in the window when the frame is done
 };

@@ -37,24 +37,27 @@ void setViewportAndScissor(VkCommandBuffer cmd, VkExtent2D extent) {
 
 // Renders and presents one frame; until the scene is ready every frame is the loading screen.
 void HelloTriangleApplication::drawFrame() {
-    if (swapChain == VK_NULL_HANDLE) return;  // a failed rebuild left nothing to draw into
+    if (swapChainImages.empty()) return;  // a failed rebuild left nothing to draw into
     const uint32_t slot = frameControl.slot;
     vkCheck(vkWaitForFences(device, 1, &frameControl.inFlight[slot], VK_TRUE, UINT64_MAX), "vkWaitForFences",
             "failed to wait for a frame!");
     handOffReadback(slot);
 
-    uint32_t imageIndex = 0;
-    const VkResult acquired = vkAcquireNextImageKHR(device, swapChain, UINT64_MAX, frameControl.imageAvailable[slot],
-                                                    VK_NULL_HANDLE, &imageIndex);
-    if (acquired == VK_ERROR_OUT_OF_DATE_KHR) {
-        recreateSwapChain();
-        return;
-    }
-    if (acquired != VK_SUCCESS && acquired != VK_SUBOPTIMAL_KHR) {
-        std::fprintf(stderr, "vkAcquireNextImageKHR: %d - stopping the render loop\n", static_cast<int>(acquired));
-        std::fflush(stderr);
-        frameControl.loopStopped = true;
-        return;
+    // Without a swap chain each slot has an image of its own, free once the slot's fence has signalled.
+    uint32_t imageIndex = slot;
+    if (!windowPresent.active) {
+        const VkResult acquired = vkAcquireNextImageKHR(device, swapChain, UINT64_MAX,
+                                                        frameControl.imageAvailable[slot], VK_NULL_HANDLE, &imageIndex);
+        if (acquired == VK_ERROR_OUT_OF_DATE_KHR) {
+            recreateSwapChain();
+            return;
+        }
+        if (acquired != VK_SUCCESS && acquired != VK_SUBOPTIMAL_KHR) {
+            std::fprintf(stderr, "vkAcquireNextImageKHR: %d - stopping the render loop\n", static_cast<int>(acquired));
+            std::fflush(stderr);
+            frameControl.loopStopped = true;
+            return;
+        }
     }
 
     updateUniformBuffer(slot);
@@ -85,12 +88,12 @@ void HelloTriangleApplication::drawFrame() {
     const VkPipelineStageFlags waitStage = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT;
     VkSubmitInfo submit{};
     submit.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
-    submit.waitSemaphoreCount = 1;
+    submit.waitSemaphoreCount = windowPresent.active ? 0 : 1;
     submit.pWaitSemaphores = &frameControl.imageAvailable[slot];
     submit.pWaitDstStageMask = &waitStage;
     submit.commandBufferCount = 1;
     submit.pCommandBuffers = &frameControl.commandBuffers[slot];
-    submit.signalSemaphoreCount = 1;
+    submit.signalSemaphoreCount = windowPresent.active ? 0 : 1;
     submit.pSignalSemaphores = &frameControl.renderFinished[slot];
     VkPresentInfoKHR present{};
     present.sType = VK_STRUCTURE_TYPE_PRESENT_INFO_KHR;
@@ -104,8 +107,9 @@ void HelloTriangleApplication::drawFrame() {
         std::lock_guard<std::mutex> lock(graphicsQueueMutex);
         vkCheck(vkQueueSubmit(graphicsQueue, 1, &submit, frameControl.inFlight[slot]), "vkQueueSubmit",
                 "failed to submit draw command buffer!");
-        presented = vkQueuePresentKHR(presentQueue, &present);
+        if (!windowPresent.active) presented = vkQueuePresentKHR(presentQueue, &present);
     }
+    if (windowPresent.active) showWaitingFrame(slot);
 
     if (presented == VK_ERROR_OUT_OF_DATE_KHR || presented == VK_SUBOPTIMAL_KHR || frameControl.framebufferResized) {
         frameControl.framebufferResized = false;
@@ -159,6 +163,9 @@ void HelloTriangleApplication::recordLoadingScreen(VkCommandBuffer cmd, uint32_t
     barrier.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
     vkCmdPipelineBarrier(cmd, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT, VK_PIPELINE_STAGE_BOTTOM_OF_PIPE_BIT, 0, 0, nullptr,
                          0, nullptr, 1, &barrier);
+    ReadbackSlot& copy = readback.slots[frameControl.slot];
+    copy.forWindow = windowPresent.active && ensureReadbackBuffers();
+    if (copy.forWindow) recordImageCopy(cmd, imageIndex, copy);
     vkCheck(vkEndCommandBuffer(cmd), "vkEndCommandBuffer", "failed to record UI command buffer!");
 }
 
@@ -393,14 +400,16 @@ void HelloTriangleApplication::handOffReadback(uint32_t slot) {
 }
 
 void HelloTriangleApplication::recordReadback(VkCommandBuffer cmd, uint32_t imageIndex) {
-    ReadbackSlot& r = readback.slots[frameControl.slot];
-    r.pending = false;
+    ReadbackSlot& slot = readback.slots[frameControl.slot];
+    slot.pending = false;
+    slot.forScreenshot = false;
+    slot.forScreenShare = false;
+    slot.forWindow = false;
     bool wantShot = false;
     if (readback.screenshotCountdown > 0) wantShot = --readback.screenshotCountdown == 0;
     const bool wantShare = isScreenShareActive() && screenShareFrameDue();
-    r.forScreenshot = false;
-    r.forScreenShare = false;
-    if (!wantShot && !wantShare) return;
+    const bool wantWindow = windowPresent.active;
+    if (!wantShot && !wantShare && !wantWindow) return;
     const bool formatOk = readbackFormatSupported(swapChainImageFormat);
     const bool canCopy = readback.swapChainTransferSrc && ensureReadbackBuffers();
     if (wantShot && !(canCopy && formatOk)) {
@@ -408,11 +417,15 @@ void HelloTriangleApplication::recordReadback(VkCommandBuffer cmd, uint32_t imag
         std::fflush(stderr);
         noteUnreadableScreenshot();
     }
-    if (!canCopy || !(wantShare || (wantShot && formatOk))) return;
-    ReadbackSlot& slot = readback.slots[frameControl.slot];
+    if (!canCopy || !(wantWindow || wantShare || (wantShot && formatOk))) return;
     slot.forScreenShare = wantShare;
     slot.forScreenshot = wantShot && formatOk;
+    slot.forWindow = wantWindow;
+    slot.pending = slot.forScreenshot || slot.forScreenShare;
+    recordImageCopy(cmd, imageIndex, slot);
+}
 
+void HelloTriangleApplication::recordImageCopy(VkCommandBuffer cmd, uint32_t imageIndex, const ReadbackSlot& slot) {
     VkImageMemoryBarrier toCopy{};
     toCopy.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
     toCopy.oldLayout = VK_IMAGE_LAYOUT_PRESENT_SRC_KHR;
@@ -448,7 +461,6 @@ void HelloTriangleApplication::recordReadback(VkCommandBuffer cmd, uint32_t imag
     toHost.size = VK_WHOLE_SIZE;
     vkCmdPipelineBarrier(cmd, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_HOST_BIT, 0, 0, nullptr, 1, &toHost, 0,
                          nullptr);
-    slot.pending = true;
 }
 
 bool HelloTriangleApplication::ensureReadbackBuffers() {

@@ -10,6 +10,7 @@ void HelloTriangleApplication::initVulkan() {
     if (!SDL_Vulkan_CreateSurface(window, instance, &surface)) throw std::runtime_error("SDL_Vulkan_CreateSurface failed");
     pickPhysicalDevice();
     createLogicalDevice();
+    chooseWindowPresent();
     createSwapChain();
     createImageViews();
     createRenderPass();

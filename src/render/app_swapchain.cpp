@@ -3,6 +3,10 @@
 #include "render/HelloTriangleApplication.h"
 
 void HelloTriangleApplication::createSwapChain() {
+    if (windowPresent.active) {
+        createWindowImages();
+        return;
+    }
     VkSurfaceCapabilitiesKHR caps{};
     vkCheck(vkGetPhysicalDeviceSurfaceCapabilitiesKHR(physicalDevice, surface, &caps),
             "vkGetPhysicalDeviceSurfaceCapabilitiesKHR", "failed to create swap chain!");
@@ -300,6 +304,7 @@ void HelloTriangleApplication::cleanupSwapChain() {
         vkDestroyImageView(device, view, nullptr);
         view = VK_NULL_HANDLE;
     }
+    if (windowPresent.active) destroyWindowImages();
     vkDestroySwapchainKHR(device, swapChain, nullptr);
     swapChain = VK_NULL_HANDLE;
 }

@@ -4,9 +4,11 @@
 # of its own holding the compiled shaders and a test picture as misc/intro_pc.png.
 # Usage: run_renderer.sh <scenario> <halvex-air> <render_tool> <render_roundtrip> <compiled shader dir>
 #   loading_screen  a picture (the loading screen, then the scene) is on the X screen (read from Xvfb's
-#                   screen file), then SIGTERM: exit 0
+#                   screen file), then SIGTERM: exit 0; shown through the window's own pixel buffer (this
+#                   device's way) and through a Vulkan swap chain (HALVEXAIR_SWAPCHAIN)
 #   roundtrip       uploads read back through the resource helpers, a window resize, teardown; with and
-#                   without multisampling, and without validation where no layer can be found
+#                   without multisampling, through the swap chain too, and without validation where no
+#                   layer can be found
 #   bad_input       missing or damaged picture or shader, or no validation layer: the message,
 #                   "Renderer init failed", exit -1
 #   no_gpu          a Vulkan driver without its GPU: "failed to find GPUs with Vulkan support!", exit -1
@@ -63,27 +65,38 @@ expect_init_failure() {
 
 case "$scenario" in
 loading_screen)
-  (cd / && exec "$work/prog/halvex-air" >"$work/out.txt" 2>"$work/err.txt") &
-  pid=$!
-  deadline=$((SECONDS + 40))
-  until grep -aq '^FPS: [0-9]' "$work/out.txt" 2>/dev/null; do
-    kill -0 $pid 2>/dev/null || fail "the program ended before its first frame-rate line"
-    [ $SECONDS -lt $deadline ] || { kill -KILL $pid; fail "no frame-rate line within 40 s"; }
-    sleep 0.2
+  for present in window swapchain; do
+    swap=()
+    [ $present = window ] || swap=(HALVEXAIR_SWAPCHAIN=1)
+    if "$tool" check-screen "$HALVEX_FBDIR/Xvfb_screen0" 0.5 >/dev/null 2>&1; then
+      fail "$present: the screen is not black before the start"
+    fi
+    (cd / && exec env "${swap[@]}" "$work/prog/halvex-air" >"$work/out.txt" 2>"$work/err.txt") &
+    pid=$!
+    deadline=$((SECONDS + 40))
+    until grep -aq '^FPS: [0-9]' "$work/out.txt" 2>/dev/null; do
+      kill -0 $pid 2>/dev/null || fail "$present: the program ended before its first frame-rate line"
+      [ $SECONDS -lt $deadline ] || { kill -KILL $pid; fail "$present: no frame-rate line within 40 s"; }
+      sleep 0.2
+    done
+    "$tool" check-screen "$HALVEX_FBDIR/Xvfb_screen0" 0.5 >"$work/screen.txt" 2>&1
+    screen=$?
+    stop_program
+    cat "$work/screen.txt"
+    [ $screen = 0 ] || fail "$present: the centre of the screen is black: no loading screen"
+    [ "$code" = 0 ] || fail "$present: exit code $code after SIGTERM"
+    grep -aqE '^> GPU: .+ \(type [0-9]+, [0-9]+ MB\)$' "$work/out.txt" || fail "no GPU line"
+    grep -aqE '^> GPU in use: .+ \((automatic|chosen in App > Graphics)\)$' "$work/out.txt" ||
+      fail "no GPU-in-use line"
+    no_validation_messages
   done
-  "$tool" check-screen "$HALVEX_FBDIR/Xvfb_screen0" 0.5 >"$work/screen.txt" 2>&1
-  screen=$?
-  stop_program
-  cat "$work/screen.txt"
-  [ $screen = 0 ] || fail "the centre of the screen is black: no loading screen"
-  [ "$code" = 0 ] || fail "exit code $code after SIGTERM"
-  grep -aqE '^> GPU: .+ \(type [0-9]+, [0-9]+ MB\)$' "$work/out.txt" || fail "no GPU line"
-  grep -aqE '^> GPU in use: .+ \((automatic|chosen in App > Graphics)\)$' "$work/out.txt" || fail "no GPU-in-use line"
-  no_validation_messages
   ;;
 roundtrip)
-  for mode in multisampled single-sample; do
-    (cd "$work/prog" && timeout -s KILL 50 "$roundtrip" $mode >"$work/out.txt" 2>"$work/err.txt")
+  for run in multisampled:window single-sample:window single-sample:swapchain; do
+    mode=${run%:*}
+    swap=()
+    [ ${run#*:} = window ] || swap=(HALVEXAIR_SWAPCHAIN=1)
+    (cd "$work/prog" && env "${swap[@]}" timeout -s KILL 50 "$roundtrip" $mode >"$work/out.txt" 2>"$work/err.txt")
     code=$?
     [ "$code" = 0 ] || fail "$mode round trip exit code $code"
     grep -aqx 'roundtrip: PASS' "$work/out.txt" || fail "$mode round trip did not pass"

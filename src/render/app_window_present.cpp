@@ -1,0 +1,88 @@
+// Members of the application class (HelloTriangleApplication.h): frames shown through the window's own pixel
+// buffer on a CPU device. The frame loop keeps its order (acquire, record, submit, present); acquiring takes
+// the slot's own image, and presenting shows the previous frame, whose copy is finished or nearly so, while
+// the device renders this one.
+#include "render/HelloTriangleApplication.h"
+
+namespace {
+
+// The window buffer's pixels are 32-bit B, G, R, X in memory, as the B8G8R8A8 images that stand in for the
+// swap chain's; other layouts keep the swap chain.
+bool windowPixelsMatchImages(const SDL_Surface* pixels) {
+    return pixels && (pixels->format->format == SDL_PIXELFORMAT_RGB888 ||
+                      pixels->format->format == SDL_PIXELFORMAT_ARGB8888);
+}
+
+}  // namespace
+
+// HALVEXAIR_SWAPCHAIN keeps the swap chain on a CPU device, so the tests can drive that path too.
+void HelloTriangleApplication::chooseWindowPresent() {
+    windowPresent.active = false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!gpuChoice.cpuDevice || std::getenv("HALVEXAIR_SWAPCHAIN") || !driver || std::strcmp(driver, "x11") != 0)
+        return;
+    // Without the hint SDL would build the window buffer on an OpenGL texture, a second renderer on the
+    // processor; with it the buffer is an X shared-memory image.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    windowPresent.active = windowPixelsMatchImages(SDL_GetWindowSurface(window));
+}
+
+void HelloTriangleApplication::createWindowImages() {
+    SDL_Surface* pixels = SDL_GetWindowSurface(window);
+    if (!windowPixelsMatchImages(pixels) || pixels->w <= 0 || pixels->h <= 0) {
+        std::fprintf(stderr, "window pixels: %s\n", SDL_GetError());
+        throw std::runtime_error("failed to create swap chain!");
+    }
+    swapChainImageFormat = VK_FORMAT_B8G8R8A8_SRGB;
+    swapChainExtent = {uint32_t(pixels->w), uint32_t(pixels->h)};
+    swapChainImages.assign(MAX_FRAMES_IN_FLIGHT, VK_NULL_HANDLE);
+    for (int i = 0; i < MAX_FRAMES_IN_FLIGHT; ++i) {
+        createImage(swapChainExtent.width, swapChainExtent.height, VK_SAMPLE_COUNT_1_BIT, swapChainImageFormat,
+                    VK_IMAGE_TILING_OPTIMAL,
+                    VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_TRANSFER_SRC_BIT,
+                    VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, swapChainImages[i], windowPresent.imageMemory[i]);
+    }
+    readback.swapChainTransferSrc = true;
+    windowPresent.waitingSlot = -1;
+}
+
+void HelloTriangleApplication::destroyWindowImages() {
+    for (VkImage image : swapChainImages) vkDestroyImage(device, image, nullptr);
+    for (VkDeviceMemory& memory : windowPresent.imageMemory) {
+        vkFreeMemory(device, memory, nullptr);
+        memory = VK_NULL_HANDLE;
+    }
+    swapChainImages.clear();
+    windowPresent.waitingSlot = -1;
+}
+
+// A window whose size no longer matches the images skips the frame and has them rebuilt.
+void HelloTriangleApplication::showWaitingFrame(uint32_t slot) {
+    const int32_t shown = windowPresent.waitingSlot;
+    windowPresent.waitingSlot = readback.slots[slot].forWindow ? int32_t(slot) : -1;
+    if (shown < 0) return;
+    vkCheck(vkWaitForFences(device, 1, &frameControl.inFlight[shown], VK_TRUE, UINT64_MAX), "vkWaitForFences",
+            "failed to wait for a frame!");
+    const ReadbackSlot& copy = readback.slots[shown];
+    if (!readback.hostCoherent) {
+        VkMappedMemoryRange range{};
+        range.sType = VK_STRUCTURE_TYPE_MAPPED_MEMORY_RANGE;
+        range.memory = copy.memory;
+        range.size = VK_WHOLE_SIZE;
+        vkCheckResult(vkInvalidateMappedMemoryRanges(device, 1, &range), "vkInvalidateMappedMemoryRanges");
+    }
+    SDL_Surface* pixels = SDL_GetWindowSurface(window);
+    if (!windowPixelsMatchImages(pixels) || uint32_t(pixels->w) != readback.width ||
+        uint32_t(pixels->h) != readback.height) {
+        frameControl.framebufferResized = true;
+        return;
+    }
+    if (SDL_MUSTLOCK(pixels) && SDL_LockSurface(pixels) != 0) return;
+    const size_t rowBytes = size_t(readback.width) * 4;
+    const auto* from = static_cast<const uint8_t*>(copy.mapped);
+    auto* to = static_cast<uint8_t*>(pixels->pixels);
+    for (uint32_t y = 0; y < readback.height; ++y)
+        std::memcpy(to + size_t(y) * size_t(pixels->pitch), from + size_t(y) * rowBytes, rowBytes);
+    if (SDL_MUSTLOCK(pixels)) SDL_UnlockSurface(pixels);
+    if (SDL_UpdateWindowSurface(window) != 0) frameControl.framebufferResized = true;
+}
