@@ -1,6 +1,7 @@
 #version 450
-// Water surface: a polar grid around the eye made from the vertex index alone, 192 segments by 240
-// rings (276,480 vertices), its rings growing geometrically out to the far edge of the water. Each
+// Water surface: a polar grid around the eye made from the vertex index alone, WATER_SEGMENTS by
+// WATER_RINGS (192 x 240 = 276,480 vertices; 96 x 120 on a CPU device), its rings growing
+// geometrically out to the far edge of the water. Each
 // segment's quads are consecutive (inner ring first), so a draw of a vertex range is a wedge: the
 // renderer draws only the segments in view. On the coast the FFT ocean displaces it.
 #include "terrain_common.glsl"
@@ -14,27 +15,27 @@ layout(location = 3) out vec4 fog;
 // evaluating four rings for every pixel of water while nothing splashes.
 layout(location = 4) flat out float liveRings;
 
-const int kSegments = 192;
-const int kRings = 240;
+layout(constant_id = 5) const int WATER_SEGMENTS = 192;
+layout(constant_id = 6) const int WATER_RINGS = 240;
 const float kInnerRadius = 0.25;
 
 float ringRadius(int ring, float outer) {
     if (ring <= 0) return 0.0;
-    float f = pow(outer / kInnerRadius, 1.0 / float(kRings - 1));
+    float f = pow(outer / kInnerRadius, 1.0 / float(WATER_RINGS - 1));
     return kInnerRadius * pow(f, float(ring - 1));
 }
 
 void main() {
     int quad = gl_VertexIndex / 6;
     int corner = gl_VertexIndex - quad * 6;
-    int segment = quad / kRings;
-    int ring = quad - segment * kRings;
+    int segment = quad / WATER_RINGS;
+    int ring = quad - segment * WATER_RINGS;
     int du = (corner == 1 || corner == 3 || corner == 4) ? 1 : 0;
     int dv = (corner == 2 || corner == 4 || corner == 5) ? 1 : 0;
     vec2 centre = u.eyePosition.xz;
     float outer = max(u.waterReach + length(centre - u.waterMapCentre) + 10.0, 50.0);
     float r = ringRadius(ring + dv, outer);
-    float a = float(segment + du) * (6.28318530718 / float(kSegments));
+    float a = float(segment + du) * (6.28318530718 / float(WATER_SEGMENTS));
     vec3 p = vec3(centre.x + r * cos(a), u.waterLevel, centre.y + r * sin(a));
 
     oceanUv = p.xz / 160.0;

@@ -66,7 +66,6 @@ inline constexpr uint32_t kTerrainSlots = 3;           // frames in flight
 inline constexpr uint32_t kOceanMipLevels = 8;
 inline constexpr uint32_t kWaterSegments = 192;  // the water grid's wedges around the eye (terrain_water.vert)
 inline constexpr uint32_t kWaterRings = 240;     // its rings, each segment's quads one after the other
-inline constexpr uint32_t kWaterSurfaceVertices = kWaterSegments * kWaterRings * 6;  // 276,480
 inline constexpr float kWaterWedgeMargin = 0.21f;  // radians (12 degrees) past the view: waves move sideways
 inline constexpr uint32_t kBakeFaceSize = 1536;
 inline constexpr uint32_t kBakeMipLevels = 11;
@@ -75,6 +74,9 @@ struct TerrainResources {
     bool ready = false;                       // live resources exist
     float grassRadius = 0.0f;                 // world units
     float shadowExtent = 0.0f;                // half-width of the terrain shadow map, world units
+    // The water grid drawn: kWaterSegments x kWaterRings, half of each on a CPU device (createTerrainResources).
+    uint32_t waterSegments = kWaterSegments;
+    uint32_t waterRings = kWaterRings;
     // Per slot: the water grid's segments the last main block's view can see.
     std::array<WaterWedge, kTerrainSlots> waterWedges = {
         {{0, kWaterSegments}, {0, kWaterSegments}, {0, kWaterSegments}}};

@@ -44,7 +44,7 @@ void HelloTriangleApplication::updateTerrainUniforms(uint32_t slot, const glm::m
 
     const TerrainUniforms block = terrainUniformBlock(in, t.windDrift, double(SDL_GetTicks64()) * 0.001);
     std::memcpy(t.mainUniforms.mapped[slot], &block, sizeof block);
-    t.waterWedges[slot] = visibleWaterWedge(projection * view, kWaterSegments, kWaterWedgeMargin);
+    t.waterWedges[slot] = visibleWaterWedge(projection * view, t.waterSegments, kWaterWedgeMargin);
     const float eyeOffset = glm::length(glm::vec2(camera.eye.x, camera.eye.z) - t.instanceCentre);
     // Water nearer than the wet ground is under dry land. The margin covers the mesh's vertex spacing
     // (under 7 % of the distance) and the waves' sideways reach.
@@ -55,7 +55,7 @@ void HelloTriangleApplication::updateTerrainUniforms(uint32_t slot, const glm::m
     t.waterInView[slot] =
         !live || boxesMayBeSeen(projection * view, t.lakeCells, t.waterLevel - 5.0f, t.waterLevel + 5.0f);
     t.waterFirstRings[slot] =
-        live ? firstWaterRing(waterOuter, t.nearestWater * 0.93f - 30.0f - eyeOffset, kWaterRings) : 0;
+        live ? firstWaterRing(waterOuter, t.nearestWater * 0.93f - 30.0f - eyeOffset, t.waterRings) : 0;
     t.instanceWedges[slot] = visibleInstanceWedge(projection * view, eyeOffset);
     if (t.waterPresent && t.reflectionUniforms.mapped.size() > slot) {
         const TerrainUniforms mirrored = reflectionUniformBlock(block, in, float(t.reflectionExtent.width),

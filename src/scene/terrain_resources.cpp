@@ -81,14 +81,19 @@ VkPipeline HelloTriangleApplication::createTerrainPipeline(const char* shaderBas
     // Constant 1: the mirrored view's pipelines (only they cut away what lies under the water, so the
     // others keep early depth testing).
     // Constants 2 to 4: the ocean, the coast and water of this airfield (fixed while its pipelines live).
+    // Constants 5 and 6: the water grid's segments and rings.
     const VkRenderPass pass = recipe.renderPass;
     const bool coast = settings && settings->airfieldSettings.terrainParams.beach;
-    const int32_t constants[5] = {activeGraphics.lighterTerrain && terrain.bakeRenderPass == VK_NULL_HANDLE ? 1 : 0,
+    const int32_t constants[7] = {activeGraphics.lighterTerrain && terrain.bakeRenderPass == VK_NULL_HANDLE ? 1 : 0,
                                   pass != VK_NULL_HANDLE && pass == waterReflectionRenderPass ? 1 : 0,
-                                  terrain.oceanEnabled ? 1 : 0, coast ? 1 : 0, terrain.waterPresent ? 1 : 0};
-    VkSpecializationMapEntry entries[5]{};
-    for (uint32_t i = 0; i < 5; ++i) entries[i] = {i, uint32_t(i * sizeof(int32_t)), sizeof(int32_t)};
-    const VkSpecializationInfo specialization{5, entries, sizeof constants, constants};
+                                  terrain.oceanEnabled ? 1 : 0,
+                                  coast ? 1 : 0,
+                                  terrain.waterPresent ? 1 : 0,
+                                  int32_t(terrain.waterSegments),
+                                  int32_t(terrain.waterRings)};
+    VkSpecializationMapEntry entries[7]{};
+    for (uint32_t i = 0; i < 7; ++i) entries[i] = {i, uint32_t(i * sizeof(int32_t)), sizeof(int32_t)};
+    const VkSpecializationInfo specialization{7, entries, sizeof constants, constants};
     recipe.vertexCode = readShaderFile(std::string(kShaderFolder) + shaderBase + ".vspv");
     recipe.fragmentCode = readShaderFile(std::string(kShaderFolder) + shaderBase + ".fspv");
     recipe.vertexSpecialization = recipe.fragmentSpecialization = &specialization;
@@ -231,6 +236,11 @@ void HelloTriangleApplication::createTerrainResources() {
         t.sunColour = w.sunColour;
         t.skyColour = w.skyAmbient;
         t.groundBounceColour = w.groundColour;
+        // A CPU device shades every water vertex on one thread: a quarter of them (half the segments, half
+        // the rings) halves the coast's frame time there. The waves' light and shade come from the fragment
+        // stage, so the sea looks the same; only the swell's outline is a little coarser.
+        t.waterSegments = gpuChoice.cpuDevice ? kWaterSegments / 2 : kWaterSegments;
+        t.waterRings = gpuChoice.cpuDevice ? kWaterRings / 2 : kWaterRings;
 
         const VkBufferUsageFlags vertex = VK_BUFFER_USAGE_VERTEX_BUFFER_BIT;
         const VkBufferUsageFlags index = VK_BUFFER_USAGE_INDEX_BUFFER_BIT;

@@ -156,22 +156,24 @@ void HelloTriangleApplication::recordWaterDraw(VkCommandBuffer cmd, uint32_t slo
     vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, t.waterPipeline);
     // Only the segments in view: the others would be shaded and clipped for nothing (on a CPU device
     // all on one thread). A run past the last segment wraps to the first in a second draw.
-    const WaterWedge wedge = slot < kTerrainSlots ? t.waterWedges[slot] : WaterWedge{0, kWaterSegments};
-    constexpr uint32_t kSegmentVertices = kWaterRings * 6;
-    const uint32_t first = std::min(wedge.firstSegment, kWaterSegments - 1);
-    const uint32_t count = std::min(wedge.segmentCount, kWaterSegments);
-    const uint32_t head = std::min(count, kWaterSegments - first);
-    const uint32_t firstRing = slot < kTerrainSlots ? std::min(t.waterFirstRings[slot], kWaterRings) : 0;
+    const uint32_t segments = t.waterSegments;
+    const uint32_t rings = t.waterRings;
+    const WaterWedge wedge = slot < kTerrainSlots ? t.waterWedges[slot] : WaterWedge{0, segments};
+    const uint32_t segmentVertices = rings * 6;
+    const uint32_t first = std::min(wedge.firstSegment, segments - 1);
+    const uint32_t count = std::min(wedge.segmentCount, segments);
+    const uint32_t head = std::min(count, segments - first);
+    const uint32_t firstRing = slot < kTerrainSlots ? std::min(t.waterFirstRings[slot], rings) : 0;
     if (firstRing == 0) {
-        vkCmdDraw(cmd, head * kSegmentVertices, 1, first * kSegmentVertices, 0);
-        if (count > head) vkCmdDraw(cmd, (count - head) * kSegmentVertices, 1, 0, 0);
+        vkCmdDraw(cmd, head * segmentVertices, 1, first * segmentVertices, 0);
+        if (count > head) vkCmdDraw(cmd, (count - head) * segmentVertices, 1, 0, 0);
         return;
     }
     // The rings under dry ground are left out: one draw per segment, from its first wet ring on.
-    const uint32_t ringVertices = (kWaterRings - firstRing) * 6;
+    const uint32_t ringVertices = (rings - firstRing) * 6;
     for (uint32_t i = 0; i < count && ringVertices > 0; ++i) {
-        const uint32_t segment = (first + i) % kWaterSegments;
-        vkCmdDraw(cmd, ringVertices, 1, segment * kSegmentVertices + firstRing * 6, 0);
+        const uint32_t segment = (first + i) % segments;
+        vkCmdDraw(cmd, ringVertices, 1, segment * segmentVertices + firstRing * 6, 0);
     }
 }
 
