@@ -2,6 +2,9 @@
 // classes. The texture array's size is the specialisation constant MODEL_TEXTURE_SLOTS (the device may
 // allow fewer than 32); slot MODEL_TEXTURE_SLOTS - 1 holds the palette when the model has one.
 layout(constant_id = 0) const int MODEL_TEXTURE_SLOTS = 28;
+// 1 on a CPU device: a filtered shadow is 2 x 2 bilinear comparison taps instead of 3 x 3, over about the
+// same texels, for less than half the fetches.
+layout(constant_id = 1) const int FEW_SHADOW_TAPS = 0;
 
 layout(set = 0, binding = 3) uniform samplerCube skyCube;
 layout(set = 0, binding = 4) uniform sampler2DShadow sunShadowMap;
@@ -84,6 +87,12 @@ float sunVisibility(vec3 n, vec3 toSun, bool filtered) {
     if (!filtered) return texture(sunShadowMap, vec3(coord, depth));
     vec2 texel = 1.0 / vec2(textureSize(sunShadowMap, 0));
     float sum = 0.0;
+    if (FEW_SHADOW_TAPS == 1) {
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 2; ++x)
+                sum += texture(sunShadowMap, vec3(coord + (vec2(x, y) * 2.0 - 1.0) * texel, depth));
+        return sum / 4.0;
+    }
     for (int y = -1; y <= 1; ++y)
         for (int x = -1; x <= 1; ++x) sum += texture(sunShadowMap, vec3(coord + vec2(x, y) * texel, depth));
     return sum / 9.0;
@@ -96,6 +105,12 @@ float discVisibility() {
     if (any(lessThan(coord, vec2(0.0))) || any(greaterThan(coord, vec2(1.0))) || p.z >= 1.0) return 1.0;
     vec2 texel = 1.0 / vec2(textureSize(discShadowMap, 0));
     float sum = 0.0;
+    if (FEW_SHADOW_TAPS == 1) {
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 2; ++x)
+                sum += texture(discShadowMap, vec3(coord + (vec2(x, y) * 2.0 - 1.0) * texel * 1.25, p.z - 0.002));
+        return mix(0.8, 1.0, sum / 4.0);
+    }
     for (int y = -1; y <= 1; ++y)
         for (int x = -1; x <= 1; ++x) sum += texture(discShadowMap, vec3(coord + vec2(x, y) * texel * 1.5, p.z - 0.002));
     return mix(0.8, 1.0, sum / 9.0);

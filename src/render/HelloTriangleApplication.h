@@ -710,13 +710,14 @@ public:
     // Set-up contract: chooseModelTextureSlots() runs once the physical device is known and before
     // modelTextures.setLayout is made with modelTextures.arraySize samplers; the model pipelines' fragment
     // stages (main and reflection) get modelTextureSpecialization() (constant 0 = the array size, which
-    // the model shaders' texture array is declared with; unspecialised it is 28, lavapipe's size).
+    // the model shaders' texture array is declared with; unspecialised it is 28, lavapipe's size;
+    // constant 1 = 1 for the CPU device's 2 x 2 shadow taps).
     // Divisions by Settings::modelScale go through safeModelScale (scene/rotor_disc.h): model.cfg may
     // give 0 or less.
     std::string loadedModelId;                         // model of the last successful loadModel
     // Sets modelTextures.arraySize from the device's per-stage and per-set sampler limits (at most 32).
     void chooseModelTextureSlots();
-    // Specialisation of the model fragment shaders: their texture array size.
+    // Specialisation of the model fragment shaders: their texture array size and shadow taps.
     const VkSpecializationInfo* modelTextureSpecialization();
     // Builds the own helicopter from the `model` setting into modelParts and modelTextures (CPU
     // lists; the caller uploads the buffers). Throws when the OBJ cannot be loaded at start-up; during

@@ -5,20 +5,27 @@
 // `modelTextures`; other pilots' models keep theirs in LoadedModel.
 #include <vulkan/vulkan.h>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
 #include "render/TextureSet.h"
 #include "scene/ModelTextureSet.h"
 
+// The model fragment shaders' specialisation constants, in constant-id order.
+struct ModelShaderConstants {
+    int32_t slots = int32_t(kModelTextureSlots);  // 0: the texture array's size
+    int32_t fewShadowTaps = 0;                    // 1: 1 = the filtered shadows' 2 x 2 taps (CPU devices)
+};
+
 struct ModelTexturesState {
     VkDescriptorSetLayout setLayout = VK_NULL_HANDLE;  // arraySize combined samplers
     // Texture slots of setLayout: kModelTextureSlots, or what the device's per-stage sampler limit
     // leaves beside the scene set's four samplers (lavapipe: 28).
     uint32_t arraySize = kModelTextureSlots;
-    // Specialisation constant 0 of the model fragment shaders: arraySize (modelTextureSpecialization).
-    int32_t slotsConstant = int32_t(kModelTextureSlots);
-    VkSpecializationMapEntry specEntry{};
+    // The model fragment shaders' specialisation (modelTextureSpecialization).
+    ModelShaderConstants specConstants;
+    std::array<VkSpecializationMapEntry, 2> specEntries{};
     VkSpecializationInfo specInfo{};
     TextureSet own;                             // the own helicopter's textures, in slot order
     VkDescriptorPool ownPool = VK_NULL_HANDLE;  // pool of ownSets

@@ -1,6 +1,7 @@
 // The own helicopter's assets: OBJ, materials, textures, palette and parts; the texture descriptor
 // sets of any model; the full models of other pilots.
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <iostream>
 #include <utility>
@@ -50,14 +51,17 @@ void HelloTriangleApplication::chooseModelTextureSlots() {
 }
 
 const VkSpecializationInfo* HelloTriangleApplication::modelTextureSpecialization() {
-    modelTextures.slotsConstant = static_cast<int32_t>(modelTextures.arraySize);
-    modelTextures.specEntry.constantID = 0;
-    modelTextures.specEntry.offset = 0;
-    modelTextures.specEntry.size = sizeof(int32_t);
-    modelTextures.specInfo.mapEntryCount = 1;
-    modelTextures.specInfo.pMapEntries = &modelTextures.specEntry;
-    modelTextures.specInfo.dataSize = sizeof(int32_t);
-    modelTextures.specInfo.pData = &modelTextures.slotsConstant;
+    ModelShaderConstants& constants = modelTextures.specConstants;
+    constants.slots = static_cast<int32_t>(modelTextures.arraySize);
+    // A CPU device filters each shadow with 4 taps instead of 9: the helicopter's pixels are among the
+    // costliest of its frame, and the soft edge looks the same.
+    constants.fewShadowTaps = gpuChoice.cpuDevice ? 1 : 0;
+    modelTextures.specEntries[0] = {0, offsetof(ModelShaderConstants, slots), sizeof(int32_t)};
+    modelTextures.specEntries[1] = {1, offsetof(ModelShaderConstants, fewShadowTaps), sizeof(int32_t)};
+    modelTextures.specInfo.mapEntryCount = uint32_t(modelTextures.specEntries.size());
+    modelTextures.specInfo.pMapEntries = modelTextures.specEntries.data();
+    modelTextures.specInfo.dataSize = sizeof constants;
+    modelTextures.specInfo.pData = &constants;
     return &modelTextures.specInfo;
 }
 
