@@ -417,6 +417,8 @@ public:
     void rebuildAirfield();
     // Hands a slot's finished copy to the screenshot writer and screen sharing.
     void handOffReadback(uint32_t slot);
+    // Makes a finished copy in a readback buffer visible to the processor (non-coherent memory).
+    void makeReadbackVisible(const ReadbackSlot& slot);
     // Records the copy of the finished image into the slot's readback buffer when one is wanted.
     void recordReadback(VkCommandBuffer cmd, uint32_t imageIndex);
     // Records the copy of the finished, presentable image into a readback buffer.

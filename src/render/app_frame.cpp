@@ -384,19 +384,22 @@ void HelloTriangleApplication::handOffReadback(uint32_t slot) {
     ReadbackSlot& r = readback.slots[slot];
     if (!r.pending) return;
     r.pending = false;
-    if (!readback.hostCoherent) {
-        VkMappedMemoryRange range{};
-        range.sType = VK_STRUCTURE_TYPE_MAPPED_MEMORY_RANGE;
-        range.memory = r.memory;
-        range.offset = 0;
-        range.size = VK_WHOLE_SIZE;
-        vkCheckResult(vkInvalidateMappedMemoryRanges(device, 1, &range), "vkInvalidateMappedMemoryRanges");
-    }
+    makeReadbackVisible(r);
     const bool rgba = readbackIsRgba(swapChainImageFormat);
     const int w = int(readback.width);
     const int h = int(readback.height);
     if (r.forScreenshot) captureScreenshot(w, h, r.mapped, w * 4, rgba);
     if (r.forScreenShare) submitScreenShareFrame(w, h, r.mapped, w * 4, rgba);
+}
+
+void HelloTriangleApplication::makeReadbackVisible(const ReadbackSlot& slot) {
+    if (readback.hostCoherent) return;
+    VkMappedMemoryRange range{};
+    range.sType = VK_STRUCTURE_TYPE_MAPPED_MEMORY_RANGE;
+    range.memory = slot.memory;
+    range.offset = 0;
+    range.size = VK_WHOLE_SIZE;
+    vkCheckResult(vkInvalidateMappedMemoryRanges(device, 1, &range), "vkInvalidateMappedMemoryRanges");
 }
 
 void HelloTriangleApplication::recordReadback(VkCommandBuffer cmd, uint32_t imageIndex) {

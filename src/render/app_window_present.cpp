@@ -30,7 +30,7 @@ void HelloTriangleApplication::chooseWindowPresent() {
 void HelloTriangleApplication::createWindowImages() {
     SDL_Surface* pixels = SDL_GetWindowSurface(window);
     if (!windowPixelsMatchImages(pixels) || pixels->w <= 0 || pixels->h <= 0) {
-        std::fprintf(stderr, "window pixels: %s\n", SDL_GetError());
+        std::fprintf(stderr, "window pixels: %s\n", pixels ? "not 32-bit BGRX, or no size" : SDL_GetError());
         throw std::runtime_error("failed to create swap chain!");
     }
     swapChainImageFormat = VK_FORMAT_B8G8R8A8_SRGB;
@@ -64,13 +64,7 @@ void HelloTriangleApplication::showWaitingFrame(uint32_t slot) {
     vkCheck(vkWaitForFences(device, 1, &frameControl.inFlight[shown], VK_TRUE, UINT64_MAX), "vkWaitForFences",
             "failed to wait for a frame!");
     const ReadbackSlot& copy = readback.slots[shown];
-    if (!readback.hostCoherent) {
-        VkMappedMemoryRange range{};
-        range.sType = VK_STRUCTURE_TYPE_MAPPED_MEMORY_RANGE;
-        range.memory = copy.memory;
-        range.size = VK_WHOLE_SIZE;
-        vkCheckResult(vkInvalidateMappedMemoryRanges(device, 1, &range), "vkInvalidateMappedMemoryRanges");
-    }
+    makeReadbackVisible(copy);
     SDL_Surface* pixels = SDL_GetWindowSurface(window);
     if (!windowPixelsMatchImages(pixels) || uint32_t(pixels->w) != readback.width ||
         uint32_t(pixels->h) != readback.height) {
