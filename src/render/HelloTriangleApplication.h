@@ -526,9 +526,10 @@ public:
     void createReflectionTargets();
     // The per-slot ocean images and staging buffers with their first upload, and the ocean sampler.
     void createOceanResources();
-    // Trees (or nothing) and ground with the bound set into a pass whose viewport is set.
+    // Trees (or nothing) and ground with the bound set into a pass whose viewport is set; groundRanges:
+    // runs of groundPlan's draws (none computed yet: all of them).
     void recordTerrainTreesAndGround(VkCommandBuffer cmd, VkPipeline treePipeline, VkPipeline groundPipeline,
-                                     const WaterWedge& treeWedge);
+                                     const WaterWedge& treeWedge, const std::vector<InstanceRange>& groundRanges);
     // The bake render pass for the swap chain's colour kind (sets bakeSamples and bakeFormat).
     void createBakeRenderPass();
     // Renders the landscape from the camera into a 1536 x 1536 cube that becomes sky.cubemap.

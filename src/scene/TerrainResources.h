@@ -12,10 +12,12 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
+#include "scene/GroundDrawPlan.h"
 #include "scene/WaterWedge.h"
 #include "scene/WindDrift.h"
 #include "world/InstanceSectors.h"
 #include "world/TreeDrawBatch.h"
+#include "world/instance_sectors.h"
 #include "world/ocean.h"
 
 // One sampled image with its memory, view and sampler.
@@ -86,7 +88,10 @@ struct TerrainResources {
     glm::vec3 sunColour{0.0f}, skyColour{0.0f}, groundBounceColour{0.0f};
     GpuBuffer groundVertices, groundIndices;
     uint32_t groundIndexCount = 0;
-    std::vector<TreeDrawBatch> groundDraws;   // the ground in compact index ranges (see splitIndexedDraw)
+    // The ground's draws by distance band and azimuth sector (its vertex and index lists are emptied once
+    // uploaded), and per slot the draws the last main block's view and its mirror may see.
+    GroundDrawPlan groundPlan;
+    std::array<std::vector<InstanceRange>, kTerrainSlots> groundRanges{}, mirroredGroundRanges{};
     GpuBuffer grassInstances;                 // only with grass
     uint32_t grassInstanceCount = 0;
     InstanceSectors grassSectors;

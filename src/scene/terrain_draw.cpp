@@ -2,6 +2,7 @@
 // uniforms, its one-off tree shadow map and its drawing inside the main pass.
 #include "render/HelloTriangleApplication.h"
 
+#include "scene/ground_draws.h"
 #include "scene/terrain_uniforms.h"
 #include "world/instance_sectors.h"
 
@@ -57,11 +58,13 @@ void HelloTriangleApplication::updateTerrainUniforms(uint32_t slot, const glm::m
     t.waterFirstRings[slot] =
         live ? firstWaterRing(waterOuter, t.nearestWater * 0.93f - 30.0f - eyeOffset, t.waterRings) : 0;
     t.instanceWedges[slot] = visibleInstanceWedge(projection * view, eyeOffset);
+    t.groundRanges[slot] = visibleGroundDraws(t.groundPlan, projection * view, eyeOffset);
     if (t.waterPresent && t.reflectionUniforms.mapped.size() > slot) {
         const TerrainUniforms mirrored = reflectionUniformBlock(block, in, float(t.reflectionExtent.width),
                                                                 float(t.reflectionExtent.height));
         std::memcpy(t.reflectionUniforms.mapped[slot], &mirrored, sizeof mirrored);
         t.mirroredInstanceWedges[slot] = visibleInstanceWedge(mirrored.viewProj, eyeOffset);
+        t.mirroredGroundRanges[slot] = visibleGroundDraws(t.groundPlan, mirrored.viewProj, eyeOffset);
     }
 }
 
@@ -103,10 +106,11 @@ void HelloTriangleApplication::initTerrainShadowAndOcean() {
     endSingleTimeCommands(cmd, commandPool);
 }
 
-// Trees outside treeWedge's sectors are not drawn: the CPU device shades, clips and bins every
-// instance's vertices on one thread.
+// Trees outside treeWedge's sectors and ground outside groundRanges are not drawn: the CPU device
+// shades, clips and bins every vertex of a draw on one thread.
 void HelloTriangleApplication::recordTerrainTreesAndGround(VkCommandBuffer cmd, VkPipeline treePipeline,
-                                                           VkPipeline groundPipeline, const WaterWedge& treeWedge) {
+                                                           VkPipeline groundPipeline, const WaterWedge& treeWedge,
+                                                           const std::vector<InstanceRange>& groundRanges) {
     TerrainResources& t = terrain;
     if (!t.treeDrawBatches.empty()) {
         vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, treePipeline);
@@ -126,8 +130,13 @@ void HelloTriangleApplication::recordTerrainTreesAndGround(VkCommandBuffer cmd, 
         const VkDeviceSize offset = 0;
         vkCmdBindVertexBuffers(cmd, 0, 1, &t.groundVertices.buffer, &offset);
         vkCmdBindIndexBuffer(cmd, t.groundIndices.buffer, 0, VK_INDEX_TYPE_UINT32);
-        for (const TreeDrawBatch& d : t.groundDraws)
-            vkCmdDrawIndexed(cmd, d.indexCount, 1, d.firstIndex, d.vertexOffset, 0);
+        const std::vector<TreeDrawBatch>& draws = t.groundPlan.draws;
+        const auto drawRange = [&](size_t first, size_t end) {
+            for (size_t i = first; i < end && i < draws.size(); ++i)
+                vkCmdDrawIndexed(cmd, draws[i].indexCount, 1, draws[i].firstIndex, draws[i].vertexOffset, 0);
+        };
+        for (const InstanceRange& r : groundRanges) drawRange(r.offset, size_t(r.offset) + r.count);
+        if (groundRanges.empty()) drawRange(0, draws.size());
     }
 }
 
@@ -146,7 +155,7 @@ void HelloTriangleApplication::recordTerrainDraw(VkCommandBuffer cmd, uint32_t s
         for (const InstanceRange& r : visibleInstanceRanges(t.grassSectors, w.firstSegment, w.segmentCount))
             vkCmdDraw(cmd, 7, r.count, 0, r.offset);
     }
-    recordTerrainTreesAndGround(cmd, t.treePipeline, t.groundPipeline, t.instanceWedges[slot]);
+    recordTerrainTreesAndGround(cmd, t.treePipeline, t.groundPipeline, t.instanceWedges[slot], t.groundRanges[slot]);
     vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, t.skyPipeline);
     vkCmdDraw(cmd, 3, 1, 0, 0);
 }

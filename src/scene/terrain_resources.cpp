@@ -3,6 +3,7 @@
 #include "render/HelloTriangleApplication.h"
 
 #include "render/pipeline_builder.h"
+#include "scene/ground_draws.h"
 #include "scene/terrain_uniforms.h"
 
 namespace {
@@ -10,7 +11,7 @@ namespace {
 // Shader stages every terrain binding is visible to.
 constexpr VkShaderStageFlags kTerrainStages = VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT;
 constexpr uint32_t kTerrainBindings = 15;
-// Indices per ground draw: about two rings of the polar mesh.
+// Indices per ground draw at most: a compact run of vertices for the CPU device to shade.
 constexpr uint32_t kGroundDrawIndices = 3 * 1024;
 
 // The four vertex layouts of the terrain pipelines.
@@ -244,11 +245,16 @@ void HelloTriangleApplication::createTerrainResources() {
 
         const VkBufferUsageFlags vertex = VK_BUFFER_USAGE_VERTEX_BUFFER_BIT;
         const VkBufferUsageFlags index = VK_BUFFER_USAGE_INDEX_BUFFER_BIT;
-        createTerrainBuffer(w.terrainVertices.data(), sizeof(TerrainVertex) * w.terrainVertices.size(), vertex,
+        // A CPU device shades and clips every ground vertex of a draw on one thread: grouped by direction,
+        // each view draws only the ground it may see.
+        t.groundPlan = planGroundDraws(w.terrainVertices, w.terrainIndices, w.centre, kGroundDrawIndices);
+        createTerrainBuffer(t.groundPlan.vertices.data(), sizeof(TerrainVertex) * t.groundPlan.vertices.size(), vertex,
                             t.groundVertices);
-        t.groundDraws = splitIndexedDraw(w.terrainIndices, kGroundDrawIndices);
-        createTerrainBuffer(w.terrainIndices.data(), sizeof(uint32_t) * w.terrainIndices.size(), index, t.groundIndices);
-        t.groundIndexCount = uint32_t(w.terrainIndices.size());
+        createTerrainBuffer(t.groundPlan.indices.data(), sizeof(uint32_t) * t.groundPlan.indices.size(), index,
+                            t.groundIndices);
+        t.groundIndexCount = uint32_t(t.groundPlan.indices.size());
+        t.groundPlan.vertices = {};
+        t.groundPlan.indices = {};
         t.grassInstanceCount = uint32_t(w.grassInstances.size());
         t.grassSectors = w.grassSectors;
         t.instanceCentre = w.centre;
@@ -431,7 +437,9 @@ void HelloTriangleApplication::destroyTerrainResources() {
                          &t.treeInstances})
         destroyBuffer(b->buffer, b->memory);
     t.groundIndexCount = 0;
-    t.groundDraws.clear();
+    t.groundPlan = {};
+    for (std::vector<InstanceRange>& ranges : t.groundRanges) ranges.clear();
+    for (std::vector<InstanceRange>& ranges : t.mirroredGroundRanges) ranges.clear();
     t.grassInstanceCount = 0;
     t.grassSectors = {};
     t.treeDrawBatches.clear();

@@ -1,0 +1,26 @@
+#pragma once
+// The ground mesh as the renderer stores and draws it (planGroundDraws): a near disc drawn in every
+// view, then rings of distance bands, each band in azimuth sectors around the world's centre. Every
+// group has vertices of its own, so each draw's indices stay in a compact range.
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "world/InstanceSectors.h"
+#include "world/TerrainVertex.h"
+#include "world/TreeDrawBatch.h"
+
+inline constexpr uint32_t kGroundSectors = 32;  // azimuth sectors of each band
+// Inner radii of the bands, world units; the disc inside the first is drawn in every view.
+inline constexpr std::array<float, 5> kGroundBandRadii = {2.0f, 8.0f, 30.0f, 120.0f, 500.0f};
+
+struct GroundDrawPlan {
+    std::vector<TerrainVertex> vertices;  // group by group
+    std::vector<uint32_t> indices;        // relative to their draw's vertexOffset
+    std::vector<TreeDrawBatch> draws;     // the near disc's first, then band by band, sector by sector
+    uint32_t nearDraws = 0;               // draws of the near disc
+    // Per band: which draws each sector holds (starts are indices into draws; nearCount 0).
+    std::array<InstanceSectors, kGroundBandRadii.size()> bands{};
+    // Per band, radians: how far past its sector's edges a corner of the band's triangles lies.
+    std::array<float, kGroundBandRadii.size()> bandSpill{};
+};

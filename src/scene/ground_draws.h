@@ -1,0 +1,22 @@
+#pragma once
+// Culling the ground to the view on the CPU: the polar ground mesh regrouped by distance band and
+// azimuth sector around its centre, and per view the draws whose triangles may be seen (pure).
+#include <cstdint>
+#include <vector>
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
+
+#include "scene/GroundDrawPlan.h"
+#include "world/instance_sectors.h"
+
+// Regroups the ground triangles around centre (x, z): a triangle goes to the band of its nearest corner
+// and the sector of its centroid's azimuth; groups keep the triangles' order and are split into draws
+// of at most maxIndices indices (whole triangles). Indices past the vertex list drop their triangle.
+GroundDrawPlan planGroundDraws(const std::vector<TerrainVertex>& vertices, const std::vector<uint32_t>& indices,
+                               glm::vec2 centre, uint32_t maxIndices);
+
+// The draws of `plan` to record for a view: runs of consecutive draw indices (merged, ascending within
+// each band). eyeOffset: the eye's horizontal distance from the centre, world units.
+std::vector<InstanceRange> visibleGroundDraws(const GroundDrawPlan& plan, const glm::mat4& viewProjection,
+                                              float eyeOffset);

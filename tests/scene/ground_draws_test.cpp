@@ -1,0 +1,143 @@
+#include "scene/ground_draws.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <set>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "render/camera_math.h"
+#include "world/world_build.h"
+
+namespace {
+
+constexpr uint32_t kMaxIndices = 3 * 1024;
+const glm::vec2 kCentre(40.0f, -25.0f);
+
+struct Mesh {
+    std::vector<TerrainVertex> vertices;
+    std::vector<uint32_t> indices;
+};
+
+Mesh polarMesh() {
+    Mesh m;
+    buildTerrainMesh(true, kCentre.x, kCentre.y, m.vertices, m.indices);
+    return m;
+}
+
+using Triangle = std::array<float, 9>;
+
+Triangle corners(const std::vector<TerrainVertex>& vertices, const uint32_t* index, int32_t offset) {
+    Triangle t{};
+    for (size_t c = 0; c < 3; ++c) {
+        const glm::vec3& p = vertices[size_t(int64_t(index[c]) + offset)].position;
+        for (size_t k = 0; k < 3; ++k) t[c * 3 + k] = p[int(k)];
+    }
+    return t;
+}
+
+// Any of 15 points spread over the triangle inside the clip box (depth left free).
+bool seen(const glm::mat4& viewProjection, const glm::vec3 p[3]) {
+    for (int i = 0; i <= 4; ++i) {
+        for (int j = 0; i + j <= 4; ++j) {
+            const float a = float(i) / 4.0f;
+            const float b = float(j) / 4.0f;
+            const glm::vec3 q = p[0] + a * (p[1] - p[0]) + b * (p[2] - p[0]);
+            const glm::vec4 c = viewProjection * glm::vec4(q, 1.0f);
+            if (c.w > 0.0f && std::abs(c.x) <= c.w && std::abs(c.y) <= c.w) return true;
+        }
+    }
+    return false;
+}
+
+glm::mat4 view(glm::vec3 eye, float azimuth, float pitch) {
+    const glm::vec3 forward(std::cos(pitch) * std::cos(azimuth), std::sin(pitch), std::cos(pitch) * std::sin(azimuth));
+    return perspectiveMatrix(1.0f, 16.0f / 9.0f, 0.1f, 20000.0f) * glm::lookAt(eye, eye + forward, glm::vec3(0, 1, 0));
+}
+
+}  // namespace
+
+TEST(GroundDrawPlanTest, PlanKeepsEveryTriangleOnceInCompactDraws) {
+    const Mesh m = polarMesh();
+    const GroundDrawPlan plan = planGroundDraws(m.vertices, m.indices, kCentre, kMaxIndices);
+    std::multiset<Triangle> before;
+    for (size_t t = 0; t + 2 < m.indices.size(); t += 3) before.insert(corners(m.vertices, &m.indices[t], 0));
+    std::multiset<Triangle> after;
+    for (const TreeDrawBatch& d : plan.draws) {
+        EXPECT_LE(d.indexCount, kMaxIndices);
+        EXPECT_EQ(d.indexCount % 3, 0u);
+        for (uint32_t i = 0; i < d.indexCount; i += 3)
+            after.insert(corners(plan.vertices, &plan.indices[d.firstIndex + i], d.vertexOffset));
+    }
+    EXPECT_EQ(after, before);
+    EXPECT_GT(plan.nearDraws, 0u);
+    for (size_t b = 0; b < kGroundBandRadii.size(); ++b) {
+        ASSERT_EQ(plan.bands[b].starts.size(), kGroundSectors + 1) << b;
+        EXPECT_LT(plan.bandSpill[b], 0.1f) << "the polar mesh's triangles are narrow: every band can be culled";
+    }
+    EXPECT_EQ(plan.bands.back().starts.back(), plan.draws.size());
+}
+
+TEST(GroundDrawPlanTest, EveryTriangleAViewSeesIsDrawnAndMostBehindItAreNot) {
+    const Mesh m = polarMesh();
+    const GroundDrawPlan plan = planGroundDraws(m.vertices, m.indices, kCentre, kMaxIndices);
+    struct Case {
+        glm::vec2 offset;  // eye from the centre, world units
+        float height, azimuth, pitch;
+    };
+    const Case cases[] = {{{0.0f, 0.0f}, 1.7f, 0.3f, 0.0f},   {{0.0f, 0.0f}, 1.7f, 2.2f, -0.35f},
+                          {{0.5f, -0.4f}, 1.7f, -2.0f, 0.2f}, {{3.0f, 2.0f}, 5.0f, 4.0f, -0.6f},
+                          {{25.0f, 0.0f}, 12.0f, 1.0f, -0.2f}, {{0.0f, 0.0f}, 1.7f, 0.0f, -1.5f}};
+    for (const Case& c : cases) {
+        const glm::vec3 eye(kCentre.x + c.offset.x, c.height, kCentre.y + c.offset.y);
+        const glm::mat4 vp = view(eye, c.azimuth, c.pitch);
+        std::vector<bool> drawn(plan.draws.size(), false);
+        size_t drawnCount = 0;
+        for (const InstanceRange& r : visibleGroundDraws(plan, vp, glm::length(c.offset))) {
+            for (uint32_t i = r.offset; i < r.offset + r.count; ++i) {
+                ASSERT_LT(i, drawn.size());
+                EXPECT_FALSE(drawn[i]) << "each draw once";
+                drawn[i] = true;
+                ++drawnCount;
+            }
+        }
+        for (size_t i = 0; i < plan.draws.size(); ++i) {
+            if (drawn[i]) continue;
+            const TreeDrawBatch& d = plan.draws[i];
+            for (uint32_t k = 0; k < d.indexCount; k += 3) {
+                glm::vec3 p[3];
+                for (uint32_t n = 0; n < 3; ++n)
+                    p[n] = plan.vertices[size_t(int64_t(plan.indices[d.firstIndex + k + n]) + d.vertexOffset)].position;
+                ASSERT_FALSE(seen(vp, p)) << "draw " << i << " left out, case azimuth " << c.azimuth;
+            }
+        }
+        // A level view near the centre leaves out more than half of the ground's draws.
+        if (glm::length(c.offset) < 1.0f && c.pitch > -0.4f) {
+            EXPECT_LT(drawnCount * 2, plan.draws.size()) << c.azimuth;
+        }
+    }
+}
+
+TEST(GroundDrawPlanTest, BrokenIndicesAndPositionsAreSurvived) {
+    EXPECT_TRUE(planGroundDraws({}, {}, kCentre, kMaxIndices).draws.empty());
+    std::vector<TerrainVertex> vertices(3);
+    vertices[0].position = {50.0f, 0.0f, 0.0f};
+    vertices[1].position = {51.0f, 0.0f, 1.0f};
+    vertices[2].position = {std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f};
+    // A triangle past the vertex list is dropped; one with a NaN corner is kept but stops its band's culling.
+    const GroundDrawPlan plan = planGroundDraws(vertices, {0, 1, 7, 0, 1, 2, 0, 1}, glm::vec2(0.0f), kMaxIndices);
+    ASSERT_EQ(plan.draws.size(), 1u);
+    EXPECT_EQ(plan.draws[0].indexCount, 3u);
+    const auto band = size_t(std::find_if(plan.bands.begin(), plan.bands.end(),
+                                          [](const InstanceSectors& s) { return s.starts.back() > 0; }) -
+                             plan.bands.begin());
+    ASSERT_LT(band, kGroundBandRadii.size());
+    EXPECT_GE(plan.bandSpill[band], 0.1f);
+    const std::vector<InstanceRange> all = visibleGroundDraws(plan, view(glm::vec3(0, 2, 0), 3.0f, 0.0f), 0.0f);
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].count, 1u);
+}
