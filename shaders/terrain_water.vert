@@ -1,9 +1,10 @@
 #version 450
 // Water surface: a polar grid around the eye made from the vertex index alone, WATER_SEGMENTS by
-// WATER_RINGS (192 x 240 = 276,480 vertices; 96 x 120 on a CPU device), its rings growing
-// geometrically out to the far edge of the water. Each
-// segment's quads are consecutive (inner ring first), so a draw of a vertex range is a wedge: the
-// renderer draws only the segments in view. On the coast the FFT ocean displaces it.
+// WATER_RINGS quads (192 x 240; 96 x 120 on a CPU device), its rings growing geometrically out to the
+// far edge of the water. The index is a point of the (WATER_SEGMENTS + 1) x (WATER_RINGS + 1) lattice
+// (column-major, the last column closing the circle); the renderer's index list (waterGridIndices)
+// keeps each segment's quads consecutive, inner ring first, so a draw of an index range is a wedge and
+// only the segments in view are drawn. On the coast the FFT ocean displaces it.
 #include "terrain_common.glsl"
 
 layout(location = 0) out vec3 worldPos;
@@ -26,16 +27,12 @@ float ringRadius(int ring, float outer) {
 }
 
 void main() {
-    int quad = gl_VertexIndex / 6;
-    int corner = gl_VertexIndex - quad * 6;
-    int segment = quad / WATER_RINGS;
-    int ring = quad - segment * WATER_RINGS;
-    int du = (corner == 1 || corner == 3 || corner == 4) ? 1 : 0;
-    int dv = (corner == 2 || corner == 4 || corner == 5) ? 1 : 0;
+    int column = gl_VertexIndex / (WATER_RINGS + 1);
+    int ring = gl_VertexIndex - column * (WATER_RINGS + 1);
     vec2 centre = u.eyePosition.xz;
     float outer = max(u.waterReach + length(centre - u.waterMapCentre) + 10.0, 50.0);
-    float r = ringRadius(ring + dv, outer);
-    float a = float(segment + du) * (6.28318530718 / float(WATER_SEGMENTS));
+    float r = ringRadius(ring, outer);
+    float a = float(column) * (6.28318530718 / float(WATER_SEGMENTS));
     vec3 p = vec3(centre.x + r * cos(a), u.waterLevel, centre.y + r * sin(a));
 
     oceanUv = p.xz / 160.0;

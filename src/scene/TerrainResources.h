@@ -87,6 +87,7 @@ struct TerrainResources {
     glm::vec2 instanceCentre{0.0f};           // (x, z) the instances' sectors are around, world units
     glm::vec3 sunColour{0.0f}, skyColour{0.0f}, groundBounceColour{0.0f};
     GpuBuffer groundVertices, groundIndices;
+    GpuBuffer waterIndices;                   // waterGridIndices of the grid drawn; only with water
     uint32_t groundIndexCount = 0;
     // The ground's draws by distance band and azimuth sector (its vertex and index lists are emptied once
     // uploaded), and per slot the draws the last main block's view and its mirror may see.

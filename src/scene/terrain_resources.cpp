@@ -292,6 +292,9 @@ void HelloTriangleApplication::createTerrainResources() {
             t.lakeCells = w.lakeCells;
             createTerrainTexture(w.rippleTexture, t.waterTextures[0], false);
             createTerrainTexture(w.depthTexture, t.waterTextures[1], true);
+            const std::vector<uint32_t> grid = waterGridIndices(t.waterSegments, t.waterRings);
+            createTerrainBuffer(grid.data(), sizeof(uint32_t) * grid.size(), VK_BUFFER_USAGE_INDEX_BUFFER_BIT,
+                                t.waterIndices);
             t.reflectionExtent = activeGraphics.preRenderedTerrain ? VkExtent2D{1024, 1024} : VkExtent2D{1280, 720};
             // A CPU device shades every reflected pixel on the processor: a quarter of the pixels keeps
             // the frame rate flyable, and the rippled, blurred-by-waves reflection hides the lower detail.
@@ -433,8 +436,8 @@ void HelloTriangleApplication::destroyTerrainResources() {
     }
     vkDestroySampler(device, take(t.oceanSampler), nullptr);
     t.oceanEnabled = false;
-    for (GpuBuffer* b : {&t.groundVertices, &t.groundIndices, &t.grassInstances, &t.treeVertices, &t.treeIndices,
-                         &t.treeInstances})
+    for (GpuBuffer* b : {&t.groundVertices, &t.groundIndices, &t.waterIndices, &t.grassInstances, &t.treeVertices,
+                         &t.treeIndices, &t.treeInstances})
         destroyBuffer(b->buffer, b->memory);
     t.groundIndexCount = 0;
     t.groundPlan = {};

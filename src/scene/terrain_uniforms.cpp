@@ -206,6 +206,19 @@ std::vector<TreeDrawBatch> splitIndexedDraw(std::vector<uint32_t>& indices, uint
     return draws;
 }
 
+std::vector<uint32_t> waterGridIndices(uint32_t segments, uint32_t rings) {
+    // Corner k of a quad is (du, dv) = (k in {1, 3, 4}, k in {2, 4, 5}): triangles (0,0) (1,0) (0,1) and
+    // (1,0) (1,1) (0,1).
+    constexpr uint32_t kDu[6] = {0, 1, 0, 1, 1, 0};
+    constexpr uint32_t kDv[6] = {0, 0, 1, 0, 1, 1};
+    std::vector<uint32_t> indices;
+    indices.reserve(size_t(segments) * rings * 6);
+    for (uint32_t s = 0; s < segments; ++s)
+        for (uint32_t r = 0; r < rings; ++r)
+            for (uint32_t k = 0; k < 6; ++k) indices.push_back((s + kDu[k]) * (rings + 1) + r + kDv[k]);
+    return indices;
+}
+
 uint32_t firstWaterRing(float outerRadius, float clearRadius, uint32_t rings) {
     constexpr float kInnerRadius = 0.25f;
     if (rings < 2 || !(clearRadius > kInnerRadius) || !(outerRadius > kInnerRadius)) return 0;

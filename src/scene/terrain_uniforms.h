@@ -62,6 +62,11 @@ std::vector<TreeDrawBatch> splitIndexedDraw(std::vector<uint32_t>& indices, uint
 // the vertical (looking down or up) or no narrower run covers it.
 WaterWedge visibleWaterWedge(const glm::mat4& viewProjection, uint32_t segments, float marginRadians);
 
+// The water grid's index list: quad (segment s, ring r) at 6 (s x rings + r), its corners (in terrain_water.vert's
+// order) as points of a (segments + 1) x (rings + 1) lattice, column-major; column `segments` is the
+// circle's closing edge. Shared corners are one index, so a device shades each point once per draw.
+std::vector<uint32_t> waterGridIndices(uint32_t segments, uint32_t rings);
+
 // The first ring (0 .. rings) of the water grid (rings growing geometrically from 0.25 out to
 // outerRadius, as terrain_water.vert lays them) whose quads reach past clearRadius from the eye (world
 // units): the rings inside lie under dry ground, hidden by it, and need not be drawn.

@@ -149,31 +149,33 @@ void HelloTriangleApplication::recordWaterReflectionPass(VkCommandBuffer cmd, ui
 
 void HelloTriangleApplication::recordWaterDraw(VkCommandBuffer cmd, uint32_t slot) {
     TerrainResources& t = terrain;
-    if (!t.ready || !t.waterPresent || !t.waterPipeline || t.mainUniforms.sets.size() <= slot) return;
+    if (!t.ready || !t.waterPresent || !t.waterPipeline || !t.waterIndices.buffer || t.mainUniforms.sets.size() <= slot)
+        return;
     if (slot < kTerrainSlots && !t.waterInView[slot]) return;
     vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, t.pipelineLayout, 0, 1, &t.mainUniforms.sets[slot], 0,
                             nullptr);
     vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, t.waterPipeline);
+    vkCmdBindIndexBuffer(cmd, t.waterIndices.buffer, 0, VK_INDEX_TYPE_UINT32);
     // Only the segments in view: the others would be shaded and clipped for nothing (on a CPU device
     // all on one thread). A run past the last segment wraps to the first in a second draw.
     const uint32_t segments = t.waterSegments;
     const uint32_t rings = t.waterRings;
     const WaterWedge wedge = slot < kTerrainSlots ? t.waterWedges[slot] : WaterWedge{0, segments};
-    const uint32_t segmentVertices = rings * 6;
+    const uint32_t segmentIndices = rings * 6;
     const uint32_t first = std::min(wedge.firstSegment, segments - 1);
     const uint32_t count = std::min(wedge.segmentCount, segments);
     const uint32_t head = std::min(count, segments - first);
     const uint32_t firstRing = slot < kTerrainSlots ? std::min(t.waterFirstRings[slot], rings) : 0;
     if (firstRing == 0) {
-        vkCmdDraw(cmd, head * segmentVertices, 1, first * segmentVertices, 0);
-        if (count > head) vkCmdDraw(cmd, (count - head) * segmentVertices, 1, 0, 0);
+        vkCmdDrawIndexed(cmd, head * segmentIndices, 1, first * segmentIndices, 0, 0);
+        if (count > head) vkCmdDrawIndexed(cmd, (count - head) * segmentIndices, 1, 0, 0, 0);
         return;
     }
     // The rings under dry ground are left out: one draw per segment, from its first wet ring on.
-    const uint32_t ringVertices = (rings - firstRing) * 6;
-    for (uint32_t i = 0; i < count && ringVertices > 0; ++i) {
+    const uint32_t ringIndices = (rings - firstRing) * 6;
+    for (uint32_t i = 0; i < count && ringIndices > 0; ++i) {
         const uint32_t segment = (first + i) % segments;
-        vkCmdDraw(cmd, ringVertices, 1, segment * segmentVertices + firstRing * 6, 0);
+        vkCmdDrawIndexed(cmd, ringIndices, 1, segment * segmentIndices + firstRing * 6, 0, 0);
     }
 }
 

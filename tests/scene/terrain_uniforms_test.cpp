@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/matrix.hpp>
@@ -442,6 +443,28 @@ TEST(VisibleInstanceWedgeTest, EyeFarFromTheCentreOrLookingDownDrawsAll) {
     for (const auto& [pitch, offset] : {std::pair{0.0f, 45.0f}, std::pair{0.0f, 500.0f}, std::pair{-1.5707f, 0.0f}}) {
         const WaterWedge w = visibleInstanceWedge(cameraLooking(0.7f, pitch, 1.0f, 16.0f / 9.0f), offset);
         EXPECT_EQ(w.segmentCount, 64u) << pitch << " " << offset;
+    }
+}
+
+TEST(WaterGridIndices, EachCornerNamesItsLatticePointAndNeighboursShareThem) {
+    for (const auto& [segments, rings] : {std::pair<uint32_t, uint32_t>{5, 4}, {96, 120}, {192, 240}}) {
+        const std::vector<uint32_t> indices = waterGridIndices(segments, rings);
+        ASSERT_EQ(indices.size(), size_t(segments) * rings * 6);
+        // Quad q's corner k as the grid lays it out: segment q / rings, ring q % rings, plus (du, dv).
+        for (size_t i = 0; i < indices.size(); ++i) {
+            const size_t quad = i / 6;
+            const size_t k = i % 6;
+            const size_t du = (k == 1 || k == 3 || k == 4) ? 1 : 0;
+            const size_t dv = (k == 2 || k == 4 || k == 5) ? 1 : 0;
+            const size_t column = quad / rings + du;
+            const size_t ring = quad % rings + dv;
+            ASSERT_EQ(indices[i], column * (rings + 1) + ring) << segments << " " << i;
+        }
+        // A quad's two triangles share their edge; the next ring's quad shares the outer edge.
+        EXPECT_EQ(indices[1], indices[3]);
+        EXPECT_EQ(indices[2], indices[5]);
+        EXPECT_EQ(indices[6], indices[2]);
+        EXPECT_EQ(indices[7], indices[4]);
     }
 }
 
