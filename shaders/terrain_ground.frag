@@ -9,6 +9,9 @@ layout(location = 1) in vec3 normal;
 layout(location = 2) in vec4 fog;
 layout(location = 3) flat in vec3 groundMean;
 layout(location = 0) out vec4 outColour;
+// 0: pipelines for the draws the helicopter's shadow cannot reach, which skip its map (a CPU device
+// would sample it for every pixel, whatever the branch).
+layout(constant_id = 7) const int HELI_SHADOW = 1;
 
 float luminance(vec3 c) { return dot(c, vec3(0.2126, 0.7152, 0.0722)); }
 
@@ -48,7 +51,7 @@ void main() {
     albedo *= mix(vec3(1.0), clamp(detail, 0.0, 3.0), detailAmount);
 
     float shadow = treeShadow(worldPos);
-    if (dist < 60.0) shadow *= heliShadow(worldPos);
+    if (HELI_SHADOW == 1 && dist < 60.0) shadow *= heliShadow(worldPos);  // 60: kHeliShadowGroundReach
     vec3 radiance = albedo * lighting(n, shadow, 1.0);
     outColour = finalColour(applyFog(radiance, fog), 1.0);
 }

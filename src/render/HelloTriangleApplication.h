@@ -515,7 +515,7 @@ public:
     void destroyGpuTexture(GpuTexture& texture);
     // One terrain pipeline: the recipe with the shaders of shaderBase, the terrain's specialisation
     // constants and layout, and depth compared less-or-equal.
-    VkPipeline createTerrainPipeline(const char* shaderBase, PipelineRecipe recipe);
+    VkPipeline createTerrainPipeline(const char* shaderBase, PipelineRecipe recipe, bool heliShadow = true);
     // Every terrain pipeline of the current world.
     void createTerrainPipelines();
     // Uniform buffers and descriptor sets of one view kind (reflection: the mirrored view's).
@@ -526,10 +526,11 @@ public:
     void createReflectionTargets();
     // The per-slot ocean images and staging buffers with their first upload, and the ocean sampler.
     void createOceanResources();
-    // Trees (or nothing) and ground with the bound set into a pass whose viewport is set; groundRanges:
-    // runs of groundPlan's draws (none computed yet: all of them).
+    // Trees (or nothing) and ground with the bound set into a pass whose viewport is set; ground: the
+    // view's runs of groundPlan's draws (none computed yet: all of them, with the helicopter's shadow).
     void recordTerrainTreesAndGround(VkCommandBuffer cmd, VkPipeline treePipeline, VkPipeline groundPipeline,
-                                     const WaterWedge& treeWedge, const std::vector<InstanceRange>& groundRanges);
+                                     VkPipeline groundPlainPipeline, const WaterWedge& treeWedge,
+                                     const GroundRanges& ground);
     // The bake render pass for the swap chain's colour kind (sets bakeSamples and bakeFormat).
     void createBakeRenderPass();
     // Renders the landscape from the camera into a 1536 x 1536 cube that becomes sky.cubemap.

@@ -6,21 +6,34 @@
 #include <cstdint>
 #include <vector>
 
+#include <glm/vec3.hpp>
+
 #include "world/InstanceSectors.h"
+#include "world/instance_sectors.h"
 #include "world/TerrainVertex.h"
 #include "world/TreeDrawBatch.h"
 
 inline constexpr uint32_t kGroundSectors = 32;  // azimuth sectors of each band
 // Inner radii of the bands, world units; the disc inside the first is drawn in every view.
 inline constexpr std::array<float, 5> kGroundBandRadii = {2.0f, 8.0f, 30.0f, 120.0f, 500.0f};
+// World units from the eye within which the ground shader takes the helicopter's shadow.
+inline constexpr float kHeliShadowGroundReach = 60.0f;
 
 struct GroundDrawPlan {
     std::vector<TerrainVertex> vertices;  // group by group
     std::vector<uint32_t> indices;        // relative to their draw's vertexOffset
     std::vector<TreeDrawBatch> draws;     // the near disc's first, then band by band, sector by sector
+    std::vector<std::array<glm::vec3, 2>> drawBoxes;  // per draw: the least and the most of its vertices, world units
     uint32_t nearDraws = 0;               // draws of the near disc
     // Per band: which draws each sector holds (starts are indices into draws; nearCount 0).
     std::array<InstanceSectors, kGroundBandRadii.size()> bands{};
     // Per band, radians: how far past its sector's edges a corner of the band's triangles lies.
     std::array<float, kGroundBandRadii.size()> bandSpill{};
+};
+
+// A view's ground draws (runs of GroundDrawPlan::draws): those the helicopter's shadow may fall on,
+// and the rest, which are drawn without it.
+struct GroundRanges {
+    std::vector<InstanceRange> shadowed;
+    std::vector<InstanceRange> plain;
 };

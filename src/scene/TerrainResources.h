@@ -17,7 +17,6 @@
 #include "scene/WindDrift.h"
 #include "world/InstanceSectors.h"
 #include "world/TreeDrawBatch.h"
-#include "world/instance_sectors.h"
 #include "world/ocean.h"
 
 // One sampled image with its memory, view and sampler.
@@ -92,7 +91,7 @@ struct TerrainResources {
     // The ground's draws by distance band and azimuth sector (its vertex and index lists are emptied once
     // uploaded), and per slot the draws the last main block's view and its mirror may see.
     GroundDrawPlan groundPlan;
-    std::array<std::vector<InstanceRange>, kTerrainSlots> groundRanges{}, mirroredGroundRanges{};
+    std::array<GroundRanges, kTerrainSlots> groundRanges{}, mirroredGroundRanges{};
     GpuBuffer grassInstances;                 // only with grass
     uint32_t grassInstanceCount = 0;
     InstanceSectors grassSectors;
@@ -136,6 +135,8 @@ struct TerrainResources {
                treePipeline = VK_NULL_HANDLE, treeShadowPipeline = VK_NULL_HANDLE, waterPipeline = VK_NULL_HANDLE,
                reflectionSkyPipeline = VK_NULL_HANDLE, reflectionGroundPipeline = VK_NULL_HANDLE,
                reflectionTreePipeline = VK_NULL_HANDLE;
+    // The ground without the helicopter's shadow, for the draws it cannot reach (splitByHeliShadow).
+    VkPipeline groundPlainPipeline = VK_NULL_HANDLE, reflectionGroundPlainPipeline = VK_NULL_HANDLE;
     // Cubemap bake: exists only while the pipelines are made for it.
     VkRenderPass bakeRenderPass = VK_NULL_HANDLE;
     VkSampleCountFlagBits bakeSamples = VK_SAMPLE_COUNT_1_BIT;

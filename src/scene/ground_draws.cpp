@@ -5,7 +5,9 @@
 #include <limits>
 #include <unordered_map>
 
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
+#include <glm/matrix.hpp>
 
 #include "scene/terrain_uniforms.h"
 
@@ -49,9 +51,16 @@ void appendGroup(const std::vector<TerrainVertex>& vertices, const std::vector<u
     }
     const auto firstIndex = uint32_t(plan.indices.size());
     for (TreeDrawBatch d : splitIndexedDraw(group, maxIndices)) {
+        std::array<glm::vec3, 2> box = {glm::vec3(std::numeric_limits<float>::infinity()),
+                                        glm::vec3(-std::numeric_limits<float>::infinity())};
+        for (uint32_t i = 0; i < d.indexCount; ++i) {
+            const glm::vec3& p = plan.vertices[size_t(base) + d.vertexOffset + group[d.firstIndex + i]].position;
+            box = {glm::min(box[0], p), glm::max(box[1], p)};
+        }
         d.firstIndex += firstIndex;
         d.vertexOffset += int32_t(base);
         plan.draws.push_back(d);
+        plan.drawBoxes.push_back(box);
     }
     plan.indices.insert(plan.indices.end(), group.begin(), group.end());
 }
@@ -105,6 +114,53 @@ GroundDrawPlan planGroundDraws(const std::vector<TerrainVertex>& vertices, const
         starts[kGroundSectors] = uint32_t(plan.draws.size());
     }
     return plan;
+}
+
+GroundRanges splitByHeliShadow(const GroundDrawPlan& plan, const std::vector<InstanceRange>& visible,
+                               const glm::mat4& shadowMatrix, glm::vec2 eye) {
+    GroundRanges out;
+    const auto add = [](std::vector<InstanceRange>& list, uint32_t draw) {
+        if (!list.empty() && list.back().offset + list.back().count == draw)
+            ++list.back().count;
+        else
+            list.push_back({draw, 1});
+    };
+    // A map whose clip volume is not a finite box (the bake's marker) may reach anything.
+    const glm::mat4 inverse = glm::inverse(shadowMatrix);
+    bool bounded = true;
+    for (int c = 0; c < 4; ++c)
+        for (int k = 0; k < 4; ++k) bounded = bounded && std::isfinite(inverse[c][k]) && std::isfinite(shadowMatrix[c][k]);
+    // Outside the map: all eight corners of the box beyond one face of its clip volume (x and y in -w..w,
+    // depth in 0..w), with w above 0 at each.
+    const auto outsideMap = [&shadowMatrix](const std::array<glm::vec3, 2>& box) {
+        int beyond[6] = {};
+        for (int corner = 0; corner < 8; ++corner) {
+            const glm::vec3 p((corner & 1) ? box[1].x : box[0].x, (corner & 2) ? box[1].y : box[0].y,
+                              (corner & 4) ? box[1].z : box[0].z);
+            const glm::vec4 c = shadowMatrix * glm::vec4(p, 1.0f);
+            if (!(c.w > 0.0f)) return false;
+            beyond[0] += c.x < -c.w;
+            beyond[1] += c.x > c.w;
+            beyond[2] += c.y < -c.w;
+            beyond[3] += c.y > c.w;
+            beyond[4] += c.z <= 0.0f;
+            beyond[5] += c.z >= c.w;
+        }
+        return std::any_of(beyond, beyond + 6, [](int n) { return n == 8; });
+    };
+    for (const InstanceRange& r : visible) {
+        for (uint32_t i = r.offset; i < r.offset + r.count && i < plan.draws.size(); ++i) {
+            bool plain = false;
+            if (bounded && i < plan.drawBoxes.size()) {
+                const std::array<glm::vec3, 2>& box = plan.drawBoxes[i];
+                const glm::vec2 nearest =
+                    glm::clamp(eye, glm::vec2(box[0].x, box[0].z), glm::vec2(box[1].x, box[1].z));
+                plain = glm::length(nearest - eye) >= kHeliShadowGroundReach || outsideMap(box);
+            }
+            add(plain ? out.plain : out.shadowed, i);
+        }
+    }
+    return out;
 }
 
 std::vector<InstanceRange> visibleGroundDraws(const GroundDrawPlan& plan, const glm::mat4& viewProjection,

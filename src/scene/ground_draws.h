@@ -16,6 +16,13 @@
 GroundDrawPlan planGroundDraws(const std::vector<TerrainVertex>& vertices, const std::vector<uint32_t>& indices,
                                glm::vec2 centre, uint32_t maxIndices);
 
+// Splits the visible draws by the helicopter's shadow: a draw goes to `plain` when its box lies outside
+// the shadow map's reach (shadowMatrix: world to the map's clip space, depth 0 to 1) or wholly
+// kHeliShadowGroundReach or more from the eye (x, z); else, or when the matrix has no finite inverse,
+// to `shadowed`. Both keep the runs' order.
+GroundRanges splitByHeliShadow(const GroundDrawPlan& plan, const std::vector<InstanceRange>& visible,
+                               const glm::mat4& shadowMatrix, glm::vec2 eye);
+
 // The draws of `plan` to record for a view: runs of consecutive draw indices (merged, ascending within
 // each band). eyeOffset: the eye's horizontal distance from the centre, world units.
 std::vector<InstanceRange> visibleGroundDraws(const GroundDrawPlan& plan, const glm::mat4& viewProjection,

@@ -58,13 +58,16 @@ void HelloTriangleApplication::updateTerrainUniforms(uint32_t slot, const glm::m
     t.waterFirstRings[slot] =
         live ? firstWaterRing(waterOuter, t.nearestWater * 0.93f - 30.0f - eyeOffset, t.waterRings) : 0;
     t.instanceWedges[slot] = visibleInstanceWedge(projection * view, eyeOffset);
-    t.groundRanges[slot] = visibleGroundDraws(t.groundPlan, projection * view, eyeOffset);
+    const glm::vec2 eyeAcross(camera.eye.x, camera.eye.z);
+    t.groundRanges[slot] = splitByHeliShadow(t.groundPlan, visibleGroundDraws(t.groundPlan, projection * view, eyeOffset),
+                                             block.shadowMatrix, eyeAcross);
     if (t.waterPresent && t.reflectionUniforms.mapped.size() > slot) {
         const TerrainUniforms mirrored = reflectionUniformBlock(block, in, float(t.reflectionExtent.width),
                                                                 float(t.reflectionExtent.height));
         std::memcpy(t.reflectionUniforms.mapped[slot], &mirrored, sizeof mirrored);
         t.mirroredInstanceWedges[slot] = visibleInstanceWedge(mirrored.viewProj, eyeOffset);
-        t.mirroredGroundRanges[slot] = visibleGroundDraws(t.groundPlan, mirrored.viewProj, eyeOffset);
+        t.mirroredGroundRanges[slot] = splitByHeliShadow(
+            t.groundPlan, visibleGroundDraws(t.groundPlan, mirrored.viewProj, eyeOffset), mirrored.shadowMatrix, eyeAcross);
     }
 }
 
@@ -109,8 +112,8 @@ void HelloTriangleApplication::initTerrainShadowAndOcean() {
 // Trees outside treeWedge's sectors and ground outside groundRanges are not drawn: the CPU device
 // shades, clips and bins every vertex of a draw on one thread.
 void HelloTriangleApplication::recordTerrainTreesAndGround(VkCommandBuffer cmd, VkPipeline treePipeline,
-                                                           VkPipeline groundPipeline, const WaterWedge& treeWedge,
-                                                           const std::vector<InstanceRange>& groundRanges) {
+                                                           VkPipeline groundPipeline, VkPipeline groundPlainPipeline,
+                                                           const WaterWedge& treeWedge, const GroundRanges& ground) {
     TerrainResources& t = terrain;
     if (!t.treeDrawBatches.empty()) {
         vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, treePipeline);
@@ -126,17 +129,21 @@ void HelloTriangleApplication::recordTerrainTreesAndGround(VkCommandBuffer cmd, 
         }
     }
     if (t.groundIndexCount > 0 && t.groundVertices.buffer) {
-        vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, groundPipeline);
         const VkDeviceSize offset = 0;
         vkCmdBindVertexBuffers(cmd, 0, 1, &t.groundVertices.buffer, &offset);
         vkCmdBindIndexBuffer(cmd, t.groundIndices.buffer, 0, VK_INDEX_TYPE_UINT32);
         const std::vector<TreeDrawBatch>& draws = t.groundPlan.draws;
-        const auto drawRange = [&](size_t first, size_t end) {
-            for (size_t i = first; i < end && i < draws.size(); ++i)
-                vkCmdDrawIndexed(cmd, draws[i].indexCount, 1, draws[i].firstIndex, draws[i].vertexOffset, 0);
+        const auto drawRuns = [&](VkPipeline pipeline, const std::vector<InstanceRange>& runs) {
+            if (runs.empty() || !pipeline) return;
+            vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline);
+            for (const InstanceRange& r : runs)
+                for (size_t i = r.offset; i < size_t(r.offset) + r.count && i < draws.size(); ++i)
+                    vkCmdDrawIndexed(cmd, draws[i].indexCount, 1, draws[i].firstIndex, draws[i].vertexOffset, 0);
         };
-        for (const InstanceRange& r : groundRanges) drawRange(r.offset, size_t(r.offset) + r.count);
-        if (groundRanges.empty()) drawRange(0, draws.size());
+        if (ground.shadowed.empty() && ground.plain.empty())
+            drawRuns(groundPipeline, {{0, uint32_t(draws.size())}});
+        drawRuns(groundPlainPipeline, ground.plain);
+        drawRuns(groundPipeline, ground.shadowed);
     }
 }
 
@@ -155,7 +162,8 @@ void HelloTriangleApplication::recordTerrainDraw(VkCommandBuffer cmd, uint32_t s
         for (const InstanceRange& r : visibleInstanceRanges(t.grassSectors, w.firstSegment, w.segmentCount))
             vkCmdDraw(cmd, 7, r.count, 0, r.offset);
     }
-    recordTerrainTreesAndGround(cmd, t.treePipeline, t.groundPipeline, t.instanceWedges[slot], t.groundRanges[slot]);
+    recordTerrainTreesAndGround(cmd, t.treePipeline, t.groundPipeline, t.groundPlainPipeline, t.instanceWedges[slot],
+                                t.groundRanges[slot]);
     vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, t.skyPipeline);
     vkCmdDraw(cmd, 3, 1, 0, 0);
 }

@@ -77,24 +77,28 @@ void HelloTriangleApplication::destroyGpuTexture(GpuTexture& t) {
     vkFreeMemory(device, take(t.memory), nullptr);
 }
 
-VkPipeline HelloTriangleApplication::createTerrainPipeline(const char* shaderBase, PipelineRecipe recipe) {
+VkPipeline HelloTriangleApplication::createTerrainPipeline(const char* shaderBase, PipelineRecipe recipe,
+                                                           bool heliShadow) {
     // Constant 0: the lighter shader path, never while baking.
     // Constant 1: the mirrored view's pipelines (only they cut away what lies under the water, so the
     // others keep early depth testing).
     // Constants 2 to 4: the ocean, the coast and water of this airfield (fixed while its pipelines live).
     // Constants 5 and 6: the water grid's segments and rings.
+    // Constant 7: whether the ground takes the helicopter's shadow.
     const VkRenderPass pass = recipe.renderPass;
     const bool coast = settings && settings->airfieldSettings.terrainParams.beach;
-    const int32_t constants[7] = {activeGraphics.lighterTerrain && terrain.bakeRenderPass == VK_NULL_HANDLE ? 1 : 0,
+    const int32_t constants[8] = {activeGraphics.lighterTerrain && terrain.bakeRenderPass == VK_NULL_HANDLE ? 1 : 0,
                                   pass != VK_NULL_HANDLE && pass == waterReflectionRenderPass ? 1 : 0,
                                   terrain.oceanEnabled ? 1 : 0,
                                   coast ? 1 : 0,
                                   terrain.waterPresent ? 1 : 0,
                                   int32_t(terrain.waterSegments),
-                                  int32_t(terrain.waterRings)};
-    VkSpecializationMapEntry entries[7]{};
-    for (uint32_t i = 0; i < 7; ++i) entries[i] = {i, uint32_t(i * sizeof(int32_t)), sizeof(int32_t)};
-    const VkSpecializationInfo specialization{7, entries, sizeof constants, constants};
+                                  int32_t(terrain.waterRings),
+                                  heliShadow ? 1 : 0};
+    constexpr uint32_t kConstants = 8;
+    VkSpecializationMapEntry entries[kConstants]{};
+    for (uint32_t i = 0; i < kConstants; ++i) entries[i] = {i, uint32_t(i * sizeof(int32_t)), sizeof(int32_t)};
+    const VkSpecializationInfo specialization{kConstants, entries, sizeof constants, constants};
     recipe.vertexCode = readShaderFile(std::string(kShaderFolder) + shaderBase + ".vspv");
     recipe.fragmentCode = readShaderFile(std::string(kShaderFolder) + shaderBase + ".fspv");
     recipe.vertexSpecialization = recipe.fragmentSpecialization = &specialization;
@@ -115,12 +119,14 @@ void HelloTriangleApplication::createTerrainPipelines() {
     // The sky is drawn last at the far plane, tested against the landscape's depth: only the pixels the
     // landscape leaves open run its shader (the picture is the same as drawing it first under everything).
     t.skyPipeline = createTerrainPipeline("terrain_sky", {.depthTest = true, .samples = samples, .renderPass = target});
-    t.groundPipeline = createTerrainPipeline("terrain_ground", {.bindings = kGroundBindings,
-                                                                .attributes = kGroundAttributes,
-                                                                .depthTest = true,
-                                                                .depthWrite = true,
-                                                                .samples = samples,
-                                                                .renderPass = target});
+    const PipelineRecipe ground{.bindings = kGroundBindings,
+                                .attributes = kGroundAttributes,
+                                .depthTest = true,
+                                .depthWrite = true,
+                                .samples = samples,
+                                .renderPass = target};
+    t.groundPipeline = createTerrainPipeline("terrain_ground", ground);
+    t.groundPlainPipeline = createTerrainPipeline("terrain_ground", ground, false);
     t.grassPipeline = createTerrainPipeline("terrain_grass", {.bindings = kGrassBindings,
                                                               .attributes = kGrassAttributes,
                                                               .topology = VK_PRIMITIVE_TOPOLOGY_TRIANGLE_STRIP,
@@ -150,11 +156,13 @@ void HelloTriangleApplication::createTerrainPipelines() {
                                                               .samples = samples,
                                                               .renderPass = target});
     t.reflectionSkyPipeline = createTerrainPipeline("terrain_sky", {.depthTest = true, .renderPass = mirror});
-    t.reflectionGroundPipeline = createTerrainPipeline("terrain_ground", {.bindings = kGroundBindings,
-                                                                          .attributes = kGroundAttributes,
-                                                                          .depthTest = true,
-                                                                          .depthWrite = true,
-                                                                          .renderPass = mirror});
+    const PipelineRecipe mirroredGround{.bindings = kGroundBindings,
+                                        .attributes = kGroundAttributes,
+                                        .depthTest = true,
+                                        .depthWrite = true,
+                                        .renderPass = mirror};
+    t.reflectionGroundPipeline = createTerrainPipeline("terrain_ground", mirroredGround);
+    t.reflectionGroundPlainPipeline = createTerrainPipeline("terrain_ground", mirroredGround, false);
     t.reflectionTreePipeline = createTerrainPipeline("terrain_tree", {.bindings = kTreeBindings,
                                                                       .attributes = kTreeAttributes,
                                                                       .depthTest = true,
@@ -393,9 +401,10 @@ void HelloTriangleApplication::destroyTerrainResources() {
     }
     t.ready = false;
     terrainResourcesLive = false;
-    for (VkPipeline* p : {&t.skyPipeline, &t.groundPipeline, &t.grassPipeline, &t.treePipeline, &t.treeShadowPipeline,
-                          &t.waterPipeline, &t.reflectionSkyPipeline, &t.reflectionGroundPipeline,
-                          &t.reflectionTreePipeline, &modelReflectionPipeline, &rotorReflectionPipeline})
+    for (VkPipeline* p : {&t.skyPipeline, &t.groundPipeline, &t.groundPlainPipeline, &t.grassPipeline, &t.treePipeline,
+                          &t.treeShadowPipeline, &t.waterPipeline, &t.reflectionSkyPipeline, &t.reflectionGroundPipeline,
+                          &t.reflectionGroundPlainPipeline, &t.reflectionTreePipeline, &modelReflectionPipeline,
+                          &rotorReflectionPipeline})
         vkDestroyPipeline(device, take(*p), nullptr);
     vkDestroyPipelineLayout(device, take(t.pipelineLayout), nullptr);
     vkDestroyDescriptorPool(device, take(t.descriptorPool), nullptr);
@@ -441,8 +450,8 @@ void HelloTriangleApplication::destroyTerrainResources() {
         destroyBuffer(b->buffer, b->memory);
     t.groundIndexCount = 0;
     t.groundPlan = {};
-    for (std::vector<InstanceRange>& ranges : t.groundRanges) ranges.clear();
-    for (std::vector<InstanceRange>& ranges : t.mirroredGroundRanges) ranges.clear();
+    t.groundRanges = {};
+    t.mirroredGroundRanges = {};
     t.grassInstanceCount = 0;
     t.grassSectors = {};
     t.treeDrawBatches.clear();

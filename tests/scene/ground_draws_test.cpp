@@ -141,3 +141,44 @@ TEST(GroundDrawPlanTest, BrokenIndicesAndPositionsAreSurvived) {
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all[0].count, 1u);
 }
+
+TEST(GroundDrawPlanTest, OnlyDrawsTheHelicoptersShadowMayReachTakeIt) {
+    const Mesh m = polarMesh();
+    const GroundDrawPlan plan = planGroundDraws(m.vertices, m.indices, kCentre, kMaxIndices);
+    const std::vector<InstanceRange> all = {{0, uint32_t(plan.draws.size())}};
+    const glm::vec2 eye = kCentre;
+    // The sun's map around a helicopter 15 units from the eye: 6 units across, 40 deep along the light.
+    const glm::vec3 heli(kCentre.x + 15.0f, 3.0f, kCentre.y);
+    const glm::vec3 sun = glm::normalize(glm::vec3(0.4f, -0.8f, 0.3f));
+    const glm::mat4 map = glm::orthoRH_ZO(-3.0f, 3.0f, -3.0f, 3.0f, 0.0f, 40.0f) *
+                          glm::lookAt(heli - sun * 20.0f, heli, glm::vec3(0.0f, 0.0f, 1.0f));
+    const GroundRanges split = splitByHeliShadow(plan, all, map, eye);
+    std::vector<int> seen(plan.draws.size(), 0);
+    size_t shadowed = 0;
+    for (const InstanceRange& r : split.shadowed)
+        for (uint32_t i = r.offset; i < r.offset + r.count; ++i) ++seen[i], ++shadowed;
+    for (const InstanceRange& r : split.plain) {
+        for (uint32_t i = r.offset; i < r.offset + r.count; ++i) {
+            ++seen[i];
+            // Every point the shader shades in a plain draw lies outside the map or beyond its reach.
+            const TreeDrawBatch& d = plan.draws[i];
+            for (uint32_t k = 0; k < d.indexCount; ++k) {
+                const glm::vec3& p = plan.vertices[size_t(int64_t(plan.indices[d.firstIndex + k]) + d.vertexOffset)].position;
+                const glm::vec4 c = map * glm::vec4(p, 1.0f);
+                const bool inMap = std::abs(c.x) <= c.w && std::abs(c.y) <= c.w && c.z > 0.0f && c.z < c.w;
+                ASSERT_FALSE(inMap && glm::length(glm::vec2(p.x, p.z) - eye) < kHeliShadowGroundReach) << i;
+            }
+        }
+    }
+    EXPECT_TRUE(std::all_of(seen.begin(), seen.end(), [](int n) { return n == 1; }));
+    EXPECT_GT(shadowed, 0u);
+    EXPECT_LT(shadowed * 10, plan.draws.size()) << "the map covers a few draws";
+
+    // A map without an inverse (the bake's marker) leaves every draw with the shadow.
+    glm::mat4 marker(0.0f);
+    marker[3] = glm::vec4(0.0f, 0.0f, 10.0f, 1.0f);
+    const GroundRanges baked = splitByHeliShadow(plan, all, marker, eye);
+    EXPECT_TRUE(baked.plain.empty());
+    ASSERT_EQ(baked.shadowed.size(), 1u);
+    EXPECT_EQ(baked.shadowed[0].count, plan.draws.size());
+}
