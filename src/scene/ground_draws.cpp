@@ -129,7 +129,8 @@ GroundRanges splitByHeliShadow(const GroundDrawPlan& plan, const std::vector<Ins
     const glm::mat4 inverse = glm::inverse(shadowMatrix);
     bool bounded = true;
     for (int c = 0; c < 4; ++c)
-        for (int k = 0; k < 4; ++k) bounded = bounded && std::isfinite(inverse[c][k]) && std::isfinite(shadowMatrix[c][k]);
+        for (int k = 0; k < 4; ++k)
+            bounded = bounded && std::isfinite(inverse[c][k]) && std::isfinite(shadowMatrix[c][k]);
     // Outside the map: all eight corners of the box beyond one face of its clip volume (x and y in -w..w,
     // depth in 0..w), with w above 0 at each.
     const auto outsideMap = [&shadowMatrix](const std::array<glm::vec3, 2>& box) {

@@ -59,15 +59,15 @@ void HelloTriangleApplication::updateTerrainUniforms(uint32_t slot, const glm::m
         live ? firstWaterRing(waterOuter, t.nearestWater * 0.93f - 30.0f - eyeOffset, t.waterRings) : 0;
     t.instanceWedges[slot] = visibleInstanceWedge(projection * view, eyeOffset);
     const glm::vec2 eyeAcross(camera.eye.x, camera.eye.z);
-    t.groundRanges[slot] = splitByHeliShadow(t.groundPlan, visibleGroundDraws(t.groundPlan, projection * view, eyeOffset),
-                                             block.shadowMatrix, eyeAcross);
+    const std::vector<InstanceRange> seenGround = visibleGroundDraws(t.groundPlan, projection * view, eyeOffset);
+    t.groundRanges[slot] = splitByHeliShadow(t.groundPlan, seenGround, block.shadowMatrix, eyeAcross);
     if (t.waterPresent && t.reflectionUniforms.mapped.size() > slot) {
         const TerrainUniforms mirrored = reflectionUniformBlock(block, in, float(t.reflectionExtent.width),
                                                                 float(t.reflectionExtent.height));
         std::memcpy(t.reflectionUniforms.mapped[slot], &mirrored, sizeof mirrored);
         t.mirroredInstanceWedges[slot] = visibleInstanceWedge(mirrored.viewProj, eyeOffset);
-        t.mirroredGroundRanges[slot] = splitByHeliShadow(
-            t.groundPlan, visibleGroundDraws(t.groundPlan, mirrored.viewProj, eyeOffset), mirrored.shadowMatrix, eyeAcross);
+        const std::vector<InstanceRange> seenMirrored = visibleGroundDraws(t.groundPlan, mirrored.viewProj, eyeOffset);
+        t.mirroredGroundRanges[slot] = splitByHeliShadow(t.groundPlan, seenMirrored, mirrored.shadowMatrix, eyeAcross);
     }
 }
 

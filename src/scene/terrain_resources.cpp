@@ -402,9 +402,9 @@ void HelloTriangleApplication::destroyTerrainResources() {
     t.ready = false;
     terrainResourcesLive = false;
     for (VkPipeline* p : {&t.skyPipeline, &t.groundPipeline, &t.groundPlainPipeline, &t.grassPipeline, &t.treePipeline,
-                          &t.treeShadowPipeline, &t.waterPipeline, &t.reflectionSkyPipeline, &t.reflectionGroundPipeline,
-                          &t.reflectionGroundPlainPipeline, &t.reflectionTreePipeline, &modelReflectionPipeline,
-                          &rotorReflectionPipeline})
+                          &t.treeShadowPipeline, &t.waterPipeline, &t.reflectionSkyPipeline,
+                          &t.reflectionGroundPipeline, &t.reflectionGroundPlainPipeline, &t.reflectionTreePipeline,
+                          &modelReflectionPipeline, &rotorReflectionPipeline})
         vkDestroyPipeline(device, take(*p), nullptr);
     vkDestroyPipelineLayout(device, take(t.pipelineLayout), nullptr);
     vkDestroyDescriptorPool(device, take(t.descriptorPool), nullptr);

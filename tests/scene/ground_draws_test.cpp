@@ -40,6 +40,11 @@ Triangle corners(const std::vector<TerrainVertex>& vertices, const uint32_t* ind
     return t;
 }
 
+// Corner k of draw d, world units.
+const glm::vec3& drawCorner(const GroundDrawPlan& plan, const TreeDrawBatch& d, uint32_t k) {
+    return plan.vertices[size_t(int64_t(plan.indices[d.firstIndex + k]) + d.vertexOffset)].position;
+}
+
 // Any of 15 points spread over the triangle inside the clip box (depth left free).
 bool seen(const glm::mat4& viewProjection, const glm::vec3 p[3]) {
     for (int i = 0; i <= 4; ++i) {
@@ -110,8 +115,7 @@ TEST(GroundDrawPlanTest, EveryTriangleAViewSeesIsDrawnAndMostBehindItAreNot) {
             const TreeDrawBatch& d = plan.draws[i];
             for (uint32_t k = 0; k < d.indexCount; k += 3) {
                 glm::vec3 p[3];
-                for (uint32_t n = 0; n < 3; ++n)
-                    p[n] = plan.vertices[size_t(int64_t(plan.indices[d.firstIndex + k + n]) + d.vertexOffset)].position;
+                for (uint32_t n = 0; n < 3; ++n) p[n] = drawCorner(plan, d, k + n);
                 ASSERT_FALSE(seen(vp, p)) << "draw " << i << " left out, case azimuth " << c.azimuth;
             }
         }
@@ -163,7 +167,7 @@ TEST(GroundDrawPlanTest, OnlyDrawsTheHelicoptersShadowMayReachTakeIt) {
             // Every point the shader shades in a plain draw lies outside the map or beyond its reach.
             const TreeDrawBatch& d = plan.draws[i];
             for (uint32_t k = 0; k < d.indexCount; ++k) {
-                const glm::vec3& p = plan.vertices[size_t(int64_t(plan.indices[d.firstIndex + k]) + d.vertexOffset)].position;
+                const glm::vec3& p = drawCorner(plan, d, k);
                 const glm::vec4 c = map * glm::vec4(p, 1.0f);
                 const bool inMap = std::abs(c.x) <= c.w && std::abs(c.y) <= c.w && c.z > 0.0f && c.z < c.w;
                 ASSERT_FALSE(inMap && glm::length(glm::vec2(p.x, p.z) - eye) < kHeliShadowGroundReach) << i;
