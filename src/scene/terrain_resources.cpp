@@ -156,11 +156,9 @@ void HelloTriangleApplication::createTerrainPipelines() {
                                                               .samples = samples,
                                                               .renderPass = target});
     t.reflectionSkyPipeline = createTerrainPipeline("terrain_sky", {.depthTest = true, .renderPass = mirror});
-    const PipelineRecipe mirroredGround{.bindings = kGroundBindings,
-                                        .attributes = kGroundAttributes,
-                                        .depthTest = true,
-                                        .depthWrite = true,
-                                        .renderPass = mirror};
+    PipelineRecipe mirroredGround = ground;
+    mirroredGround.samples = VK_SAMPLE_COUNT_1_BIT;
+    mirroredGround.renderPass = mirror;
     t.reflectionGroundPipeline = createTerrainPipeline("terrain_ground", mirroredGround);
     t.reflectionGroundPlainPipeline = createTerrainPipeline("terrain_ground", mirroredGround, false);
     t.reflectionTreePipeline = createTerrainPipeline("terrain_tree", {.bindings = kTreeBindings,
