@@ -77,6 +77,20 @@ Surface surfaceAt(vec2 coord) {
     return surface;
 }
 
+// The mean of a filtered shadow's comparison taps around coord: 3 x 3 taps `spread` apart, or on a CPU
+// device 2 x 2 taps `fewSpread` either side of it.
+float shadowTaps(sampler2DShadow map, vec2 coord, float depth, vec2 spread, vec2 fewSpread) {
+    float sum = 0.0;
+    if (FEW_SHADOW_TAPS == 1) {
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 2; ++x) sum += texture(map, vec3(coord + (vec2(x, y) * 2.0 - 1.0) * fewSpread, depth));
+        return sum / 4.0;
+    }
+    for (int y = -1; y <= 1; ++y)
+        for (int x = -1; x <= 1; ++x) sum += texture(map, vec3(coord + vec2(x, y) * spread, depth));
+    return sum / 9.0;
+}
+
 // Sun visibility from the shadow map: 1 lit, 0 in shadow; outside the map lit.
 float sunVisibility(vec3 n, vec3 toSun, bool filtered) {
     vec3 p = shadowPosition.xyz / shadowPosition.w;
@@ -86,16 +100,7 @@ float sunVisibility(vec3 n, vec3 toSun, bool filtered) {
     float depth = p.z - (0.0003 + 0.0008 * slope);
     if (!filtered) return texture(sunShadowMap, vec3(coord, depth));
     vec2 texel = 1.0 / vec2(textureSize(sunShadowMap, 0));
-    float sum = 0.0;
-    if (FEW_SHADOW_TAPS == 1) {
-        for (int y = 0; y < 2; ++y)
-            for (int x = 0; x < 2; ++x)
-                sum += texture(sunShadowMap, vec3(coord + (vec2(x, y) * 2.0 - 1.0) * texel, depth));
-        return sum / 4.0;
-    }
-    for (int y = -1; y <= 1; ++y)
-        for (int x = -1; x <= 1; ++x) sum += texture(sunShadowMap, vec3(coord + vec2(x, y) * texel, depth));
-    return sum / 9.0;
+    return shadowTaps(sunShadowMap, coord, depth, texel, texel);
 }
 
 // How much of the sun the blurred rotor discs let through: a spinning disc casts a light shadow.
@@ -104,16 +109,7 @@ float discVisibility() {
     vec2 coord = p.xy * 0.5 + 0.5;
     if (any(lessThan(coord, vec2(0.0))) || any(greaterThan(coord, vec2(1.0))) || p.z >= 1.0) return 1.0;
     vec2 texel = 1.0 / vec2(textureSize(discShadowMap, 0));
-    float sum = 0.0;
-    if (FEW_SHADOW_TAPS == 1) {
-        for (int y = 0; y < 2; ++y)
-            for (int x = 0; x < 2; ++x)
-                sum += texture(discShadowMap, vec3(coord + (vec2(x, y) * 2.0 - 1.0) * texel * 1.25, p.z - 0.002));
-        return mix(0.8, 1.0, sum / 4.0);
-    }
-    for (int y = -1; y <= 1; ++y)
-        for (int x = -1; x <= 1; ++x) sum += texture(discShadowMap, vec3(coord + vec2(x, y) * texel * 1.5, p.z - 0.002));
-    return mix(0.8, 1.0, sum / 9.0);
+    return mix(0.8, 1.0, shadowTaps(discShadowMap, coord, p.z - 0.002, texel * 1.5, texel * 1.25));
 }
 
 const vec3 SUN_COLOUR = vec3(1.0, 0.96, 0.90) * 1.05;

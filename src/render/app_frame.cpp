@@ -95,19 +95,21 @@ void HelloTriangleApplication::drawFrame() {
     submit.pCommandBuffers = &frameControl.commandBuffers[slot];
     submit.signalSemaphoreCount = windowPresent.active ? 0 : 1;
     submit.pSignalSemaphores = &frameControl.renderFinished[slot];
-    VkPresentInfoKHR present{};
-    present.sType = VK_STRUCTURE_TYPE_PRESENT_INFO_KHR;
-    present.waitSemaphoreCount = 1;
-    present.pWaitSemaphores = &frameControl.renderFinished[slot];
-    present.swapchainCount = 1;
-    present.pSwapchains = &swapChain;
-    present.pImageIndices = &imageIndex;
     VkResult presented = VK_SUCCESS;
     {
         std::lock_guard<std::mutex> lock(graphicsQueueMutex);
         vkCheck(vkQueueSubmit(graphicsQueue, 1, &submit, frameControl.inFlight[slot]), "vkQueueSubmit",
                 "failed to submit draw command buffer!");
-        if (!windowPresent.active) presented = vkQueuePresentKHR(presentQueue, &present);
+        if (!windowPresent.active) {
+            VkPresentInfoKHR present{};
+            present.sType = VK_STRUCTURE_TYPE_PRESENT_INFO_KHR;
+            present.waitSemaphoreCount = 1;
+            present.pWaitSemaphores = &frameControl.renderFinished[slot];
+            present.swapchainCount = 1;
+            present.pSwapchains = &swapChain;
+            present.pImageIndices = &imageIndex;
+            presented = vkQueuePresentKHR(presentQueue, &present);
+        }
     }
     if (windowPresent.active) showWaitingFrame(slot);
 

@@ -185,10 +185,6 @@ std::vector<InstanceRange> visibleGroundDraws(const GroundDrawPlan& plan, const 
         WaterWedge wedge{0, kGroundSectors};
         if (side < 0.9f && plan.bandSpill[b] < 0.1f)
             wedge = visibleWaterWedge(viewProjection, kGroundSectors, plan.bandSpill[b] + std::asin(side));
-        if (wedge.segmentCount >= kGroundSectors) {
-            add({band.starts.front(), band.starts.back() - band.starts.front()});  // the ranges would start at 0
-            continue;
-        }
         for (const InstanceRange& r : visibleInstanceRanges(band, wedge.firstSegment, wedge.segmentCount)) add(r);
     }
     return out;

@@ -52,7 +52,8 @@ std::vector<InstanceRange> visibleInstanceRanges(const InstanceSectors& index, u
     }
     const uint32_t total = index.starts[sectors];
     if (sectorCount >= sectors) {
-        add(0, total);
+        add(0, index.nearCount);
+        add(index.starts[0], total);
         return out;
     }
     const uint32_t first = firstSector % sectors;

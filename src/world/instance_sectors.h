@@ -27,7 +27,7 @@ std::vector<uint32_t> sectorOrder(const std::vector<glm::vec2>& positions, glm::
 
 // The runs to draw for the sectors [firstSector, firstSector + sectorCount) (wrapping past the last),
 // with the near instances; neighbouring runs merged, empty runs left out. A count of at least the
-// number of sectors, or an index without sectors, gives the whole run.
+// number of sectors gives the near instances and every sector; an index without sectors, the near ones.
 std::vector<InstanceRange> visibleInstanceRanges(const InstanceSectors& index, uint32_t firstSector,
                                                  uint32_t sectorCount);
 
