@@ -23,7 +23,8 @@ struct GroundDrawPlan {
     std::vector<TerrainVertex> vertices;  // group by group
     std::vector<uint32_t> indices;        // relative to their draw's vertexOffset
     std::vector<TreeDrawBatch> draws;     // the near disc's first, then band by band, sector by sector
-    std::vector<std::array<glm::vec3, 2>> drawBoxes;  // per draw: the least and the most of its vertices, world units
+    // Per draw: the least and the most of its vertices, world units (all of space for a corner without a number).
+    std::vector<std::array<glm::vec3, 2>> drawBoxes;
     uint32_t nearDraws = 0;               // draws of the near disc
     // Per band: which draws each sector holds (starts are indices into draws; nearCount 0).
     std::array<InstanceSectors, kGroundBandRadii.size()> bands{};

@@ -105,13 +105,17 @@ struct TerrainResources {
     glm::vec2 waterMapCentre{0.0f};           // (x, z)
     glm::vec2 waterHalfExtent{0.0f};          // along x and z
     float nearestWater = 0.0f;                // world units from instanceCentre to the nearest wet ground
-    std::vector<glm::vec4> lakeCells;         // lakes only: where water is (see wetCells)
+    std::vector<glm::vec4> waterBoxes;        // where water may show (see waterBoxes)
     // Per slot: whether the last main block's view may see water (else no reflection, no water draw).
     std::array<bool, kTerrainSlots> waterInView = {{true, true, true}};
     // Per slot: the water grid's first ring not under dry ground for the last main block's eye.
     std::array<uint32_t, kTerrainSlots> waterFirstRings{};
     // Water reflection (only with water).
     VkExtent2D reflectionExtent{0, 0};
+    // Per slot: the part of the reflection image the water may sample this frame (the rest is not drawn),
+    // and whether the mirrored helicopter may show in it.
+    std::array<VkRect2D, kTerrainSlots> reflectionAreas{};
+    std::array<bool, kTerrainSlots> mirroredHeliSeen = {{true, true, true}};
     std::array<ReflectionTarget, kTerrainSlots> reflections{};
     VkSampler reflectionSampler = VK_NULL_HANDLE;
     // Tree shadow map, made once per airfield.

@@ -53,10 +53,15 @@ void appendGroup(const std::vector<TerrainVertex>& vertices, const std::vector<u
     for (TreeDrawBatch d : splitIndexedDraw(group, maxIndices)) {
         std::array<glm::vec3, 2> box = {glm::vec3(std::numeric_limits<float>::infinity()),
                                         glm::vec3(-std::numeric_limits<float>::infinity())};
+        bool finite = true;
         for (uint32_t i = 0; i < d.indexCount; ++i) {
             const glm::vec3& p = plan.vertices[size_t(base) + d.vertexOffset + group[d.firstIndex + i]].position;
             box = {glm::min(box[0], p), glm::max(box[1], p)};
+            finite = finite && std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
         }
+        // A corner without a number may lie anywhere: the box is all of space, and nothing culls the draw.
+        if (!finite) box = {glm::vec3(-std::numeric_limits<float>::infinity()),
+                            glm::vec3(std::numeric_limits<float>::infinity())};
         d.firstIndex += firstIndex;
         d.vertexOffset += int32_t(base);
         plan.draws.push_back(d);
@@ -167,12 +172,16 @@ GroundRanges splitByHeliShadow(const GroundDrawPlan& plan, const std::vector<Ins
 std::vector<InstanceRange> visibleGroundDraws(const GroundDrawPlan& plan, const glm::mat4& viewProjection,
                                               float eyeOffset) {
     std::vector<InstanceRange> out;
-    const auto add = [&out](const InstanceRange& r) {
-        if (r.count == 0) return;
-        if (!out.empty() && out.back().offset + out.back().count == r.offset)
-            out.back().count += r.count;
-        else
-            out.push_back(r);
+    // Within the cone, a draw whose box lies wholly beyond one side of the clip volume is left out too.
+    const auto add = [&out, &plan, &viewProjection](const InstanceRange& r) {
+        for (uint32_t i = r.offset; i < r.offset + r.count; ++i) {
+            if (i < plan.drawBoxes.size() && !boxMayBeSeen(viewProjection, plan.drawBoxes[i][0], plan.drawBoxes[i][1]))
+                continue;
+            if (!out.empty() && out.back().offset + out.back().count == i)
+                ++out.back().count;
+            else
+                out.push_back({i, 1});
+        }
     };
     add({0, plan.nearDraws});
     for (size_t b = 0; b < kGroundBandRadii.size(); ++b) {

@@ -23,7 +23,8 @@ GroundDrawPlan planGroundDraws(const std::vector<TerrainVertex>& vertices, const
 GroundRanges splitByHeliShadow(const GroundDrawPlan& plan, const std::vector<InstanceRange>& visible,
                                const glm::mat4& shadowMatrix, glm::vec2 eye);
 
-// The draws of `plan` to record for a view: runs of consecutive draw indices (merged, ascending within
-// each band). eyeOffset: the eye's horizontal distance from the centre, world units.
+// The draws of `plan` to record for a view: those of the sectors in its cone whose box may be inside its
+// clip volume, as runs of consecutive draw indices (merged, ascending within each band). eyeOffset: the
+// eye's horizontal distance from the centre, world units.
 std::vector<InstanceRange> visibleGroundDraws(const GroundDrawPlan& plan, const glm::mat4& viewProjection,
                                               float eyeOffset);

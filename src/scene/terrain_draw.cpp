@@ -2,6 +2,7 @@
 // uniforms, its one-off tree shadow map and its drawing inside the main pass.
 #include "render/HelloTriangleApplication.h"
 
+#include "render/camera_math.h"
 #include "scene/ground_draws.h"
 #include "scene/terrain_uniforms.h"
 #include "world/instance_sectors.h"
@@ -52,9 +53,11 @@ void HelloTriangleApplication::updateTerrainUniforms(uint32_t slot, const glm::m
     const float waterOuter = std::max(std::max(t.waterHalfExtent.x, t.waterHalfExtent.y) +
                                           glm::length(glm::vec2(camera.eye.x, camera.eye.z) - t.waterMapCentre) + 10.0f,
                                       50.0f);
-    // A lake out of view needs neither its reflection nor its water drawn (waves stay within 5 m).
-    t.waterInView[slot] =
-        !live || boxesMayBeSeen(projection * view, t.lakeCells, t.waterLevel - 5.0f, t.waterLevel + 5.0f);
+    // Water out of view needs neither its reflection nor its water drawn (waves stay within 5 m).
+    const std::optional<glm::vec4> waterArea =
+        live ? boxesScreenArea(projection * view, t.waterBoxes, t.waterLevel - 5.0f, t.waterLevel + 5.0f)
+             : glm::vec4(-1.0f, -1.0f, 1.0f, 1.0f);
+    t.waterInView[slot] = waterArea.has_value();
     t.waterFirstRings[slot] =
         live ? firstWaterRing(waterOuter, t.nearestWater * 0.93f - 30.0f - eyeOffset, t.waterRings) : 0;
     t.instanceWedges[slot] = visibleInstanceWedge(projection * view, eyeOffset);
@@ -65,8 +68,23 @@ void HelloTriangleApplication::updateTerrainUniforms(uint32_t slot, const glm::m
         const TerrainUniforms mirrored = reflectionUniformBlock(block, in, float(t.reflectionExtent.width),
                                                                 float(t.reflectionExtent.height));
         std::memcpy(t.reflectionUniforms.mapped[slot], &mirrored, sizeof mirrored);
-        t.mirroredInstanceWedges[slot] = visibleInstanceWedge(mirrored.viewProj, eyeOffset);
-        const std::vector<InstanceRange> seenMirrored = visibleGroundDraws(t.groundPlan, mirrored.viewProj, eyeOffset);
+        // The water samples its reflection only where it shows, shifted by the waves' slope (at most
+        // kReflectionSampleShift of the screen): the mirrored scene is drawn, and culled, for that part alone.
+        const glm::vec4 area = waterArea.value_or(glm::vec4(-1.0f, -1.0f, 1.0f, 1.0f));
+        const glm::uvec4 pixels =
+            areaPixels(area, 2.0f * kReflectionSampleShift, t.reflectionExtent.width, t.reflectionExtent.height);
+        t.reflectionAreas[slot] = VkRect2D{{int32_t(pixels.x), int32_t(pixels.y)}, {pixels.z, pixels.w}};
+        const glm::mat4 seenMirror =
+            cropToArea(pixelsArea(pixels, t.reflectionExtent.width, t.reflectionExtent.height)) * mirrored.viewProj;
+        t.mirroredInstanceWedges[slot] = visibleInstanceWedge(seenMirror, eyeOffset);
+        const std::vector<InstanceRange> seenMirrored = visibleGroundDraws(t.groundPlan, seenMirror, eyeOffset);
+        // The helicopter, or its wreck, lies within the sun shadow map's half width of its position.
+        t.mirroredHeliSeen[slot] = true;
+        if (heliState) {
+            const float reach = sunShadowHalfWidth(false, heliState->wreckActive, heliState->crashed);
+            t.mirroredHeliSeen[slot] =
+                boxMayBeSeen(seenMirror, heliState->position - reach, heliState->position + reach);
+        }
         t.mirroredGroundRanges[slot] = splitByHeliShadow(t.groundPlan, seenMirrored, mirrored.shadowMatrix, eyeAcross);
     }
 }

@@ -295,7 +295,7 @@ void HelloTriangleApplication::createTerrainResources() {
             const float reach = std::max(w.waterExtent, w.depthMapHalfSize);
             t.waterHalfExtent = glm::vec2(w.depthMapHalfSize, reach);
             t.nearestWater = w.nearestWater;
-            t.lakeCells = w.lakeCells;
+            t.waterBoxes = w.waterBoxes;
             createTerrainTexture(w.rippleTexture, t.waterTextures[0], false);
             createTerrainTexture(w.depthTexture, t.waterTextures[1], true);
             const std::vector<uint32_t> grid = waterGridIndices(t.waterSegments, t.waterRings);
@@ -454,6 +454,8 @@ void HelloTriangleApplication::destroyTerrainResources() {
     t.grassSectors = {};
     t.treeDrawBatches.clear();
     t.treeSectors.clear();
-    t.lakeCells.clear();
+    t.waterBoxes.clear();
     t.waterInView = {{true, true, true}};
+    t.reflectionAreas = {};
+    t.mirroredHeliSeen = {{true, true, true}};
 }

@@ -4,7 +4,9 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
+#include <glm/common.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/geometric.hpp>
 #include <glm/matrix.hpp>
@@ -233,24 +235,97 @@ uint32_t firstWaterRing(float outerRadius, float clearRadius, uint32_t rings) {
     return first;
 }
 
-bool boxesMayBeSeen(const glm::mat4& viewProjection, const std::vector<glm::vec4>& boxes, float yLow, float yHigh) {
-    if (boxes.empty()) return true;
-    for (const glm::vec4& b : boxes) {
-        // A box is out when all eight corners lie beyond one side of the clip volume.
-        int beyond[6] = {0, 0, 0, 0, 0, 0};
-        for (int k = 0; k < 8; ++k) {
-            const glm::vec4 c = viewProjection * glm::vec4((k & 1) ? b.z : b.x, (k & 2) ? yHigh : yLow,
-                                                           (k & 4) ? b.w : b.y, 1.0f);
-            beyond[0] += c.x < -c.w;
-            beyond[1] += c.x > c.w;
-            beyond[2] += c.y < -c.w;
-            beyond[3] += c.y > c.w;
-            beyond[4] += c.z < 0.0f;
-            beyond[5] += c.z > c.w;
-        }
-        if (std::none_of(beyond, beyond + 6, [](int n) { return n == 8; })) return true;
+bool boxMayBeSeen(const glm::mat4& viewProjection, const glm::vec3& least, const glm::vec3& most) {
+    int beyond[6] = {0, 0, 0, 0, 0, 0};
+    for (int k = 0; k < 8; ++k) {
+        const glm::vec4 c = viewProjection * glm::vec4((k & 1) ? most.x : least.x, (k & 2) ? most.y : least.y,
+                                                       (k & 4) ? most.z : least.z, 1.0f);
+        beyond[0] += c.x < -c.w;
+        beyond[1] += c.x > c.w;
+        beyond[2] += c.y < -c.w;
+        beyond[3] += c.y > c.w;
+        beyond[4] += c.z < 0.0f;
+        beyond[5] += c.z > c.w;
     }
-    return false;
+    return std::none_of(beyond, beyond + 6, [](int n) { return n == 8; });
+}
+
+std::optional<glm::vec4> boxesScreenArea(const glm::mat4& viewProjection, const std::vector<glm::vec4>& boxes,
+                                         float yLow, float yHigh) {
+    const glm::vec4 whole(-1.0f, -1.0f, 1.0f, 1.0f);
+    if (boxes.empty()) return whole;
+    glm::vec2 least(std::numeric_limits<float>::infinity());
+    glm::vec2 most(-std::numeric_limits<float>::infinity());
+    bool seen = false;
+    for (const glm::vec4& b : boxes) {
+        const glm::vec3 lo(b.x, yLow, b.y), hi(b.z, yHigh, b.w);
+        if (!boxMayBeSeen(viewProjection, lo, hi)) continue;
+        std::array<glm::vec4, 8> corners;
+        for (int k = 0; k < 8; ++k)
+            corners[size_t(k)] = viewProjection * glm::vec4((k & 1) ? hi.x : lo.x, (k & 2) ? hi.y : lo.y,
+                                                            (k & 4) ? hi.z : lo.z, 1.0f);
+        // The box's part in front of the near plane (clip z >= 0) is the hull of its corners there and of
+        // the points where its edges cross the plane; the hull projects inside the bounds of theirs.
+        int taken = 0;
+        const auto take = [&](const glm::vec4& c) {
+            ++taken;
+            if (!(c.w > 1e-6f)) {  // at the eye: anything may show
+                least = glm::vec2(-1.0f);
+                most = glm::vec2(1.0f);
+                return;
+            }
+            least = glm::min(least, glm::vec2(c) / c.w);
+            most = glm::max(most, glm::vec2(c) / c.w);
+        };
+        for (const glm::vec4& c : corners)
+            if (c.z >= 0.0f) take(c);
+        for (int a = 0; a < 8; ++a)
+            for (int bit = 1; bit < 8; bit <<= 1) {
+                const int e = a | bit;
+                if (e == a) continue;
+                const glm::vec4& p = corners[size_t(a)];
+                const glm::vec4& q = corners[size_t(e)];
+                if ((p.z >= 0.0f) == (q.z >= 0.0f)) continue;
+                take(p + (q - p) * (p.z / (p.z - q.z)));
+            }
+        if (taken == 0) {  // corners without a number: nothing known
+            least = glm::vec2(-1.0f);
+            most = glm::vec2(1.0f);
+        }
+        seen = true;
+    }
+    if (!seen) return std::nullopt;
+    least = glm::clamp(least, glm::vec2(-1.0f), glm::vec2(1.0f));
+    most = glm::clamp(most, glm::vec2(-1.0f), glm::vec2(1.0f));
+    if (!(least.x <= most.x && least.y <= most.y)) return std::nullopt;
+    return glm::vec4(least, most);
+}
+
+glm::mat4 cropToArea(const glm::vec4& area) {
+    const glm::vec2 centre((area.x + area.z) * 0.5f, (area.y + area.w) * 0.5f);
+    const glm::vec2 half(std::max((area.z - area.x) * 0.5f, 1e-6f), std::max((area.w - area.y) * 0.5f, 1e-6f));
+    glm::mat4 crop(1.0f);
+    crop[0][0] = 1.0f / half.x;
+    crop[1][1] = 1.0f / half.y;
+    crop[3][0] = -centre.x / half.x;  // x' = (x - centre.x w) / half.x
+    crop[3][1] = -centre.y / half.y;
+    return crop;
+}
+
+glm::uvec4 areaPixels(const glm::vec4& area, float margin, uint32_t width, uint32_t height) {
+    const auto pixel = [](float ndc, float pixels) { return (ndc * 0.5f + 0.5f) * pixels; };
+    const float w = float(width), h = float(height);
+    const float x0 = std::clamp(std::floor(pixel(area.x - margin, w)) - 1.0f, 0.0f, w);
+    const float x1 = std::clamp(std::ceil(pixel(area.z + margin, w)) + 1.0f, x0, w);
+    const float y0 = std::clamp(std::floor(pixel(area.y - margin, h)) - 1.0f, 0.0f, h);
+    const float y1 = std::clamp(std::ceil(pixel(area.w + margin, h)) + 1.0f, y0, h);
+    return glm::uvec4(uint32_t(x0), uint32_t(y0), uint32_t(x1 - x0), uint32_t(y1 - y0));
+}
+
+glm::vec4 pixelsArea(const glm::uvec4& pixels, uint32_t width, uint32_t height) {
+    const glm::vec2 size(2.0f / float(std::max(width, 1u)), 2.0f / float(std::max(height, 1u)));
+    return glm::vec4(glm::vec2(pixels.x, pixels.y) * size - 1.0f,
+                     glm::vec2(pixels.x + pixels.z, pixels.y + pixels.w) * size - 1.0f);
 }
 
 WaterWedge visibleWaterWedge(const glm::mat4& viewProjection, uint32_t segments, float marginRadians) {

@@ -3,10 +3,12 @@
 // mirrored and cube-face views, the terrain shadow matrix, the cubemap bake's cameras and the ocean
 // upload's byte packing.
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
 
 #include "scene/TerrainUniforms.h"
 #include "scene/TerrainViewInputs.h"
@@ -45,6 +47,9 @@ glm::mat4 bakeFaceView(int face, const glm::vec3& eye);
 
 // Bytes of one frame slot's ocean staging buffer: both 128 x 128 RGBA half images one after the other.
 inline constexpr size_t kOceanStagingBytes = 262144;
+// How far the water shader shifts its reflection lookup by the waves' slope, as a share of the screen
+// (terrain_water.frag's n.xz x 0.03).
+inline constexpr float kReflectionSampleShift = 0.03f;
 
 // Copies the ocean's half-float heights into a staging buffer of kOceanStagingBytes (zeros where the
 // list is short); false when the list is not exactly the two images.
@@ -72,9 +77,29 @@ std::vector<uint32_t> waterGridIndices(uint32_t segments, uint32_t rings);
 // units): the rings inside lie under dry ground, hidden by it, and need not be drawn.
 uint32_t firstWaterRing(float outerRadius, float clearRadius, uint32_t rings);
 
-// Whether any of the boxes (min x, min z, max x, max z; world units) between heights yLow and yHigh
-// may be inside the view projection x view's clip volume; true when the list is empty (nothing known).
-bool boxesMayBeSeen(const glm::mat4& viewProjection, const std::vector<glm::vec4>& boxes, float yLow, float yHigh);
+// Whether the box (least and most corner, world units) may be inside the view projection x view's clip
+// volume: false only when all eight corners lie beyond one of its planes.
+bool boxMayBeSeen(const glm::mat4& viewProjection, const glm::vec3& least, const glm::vec3& most);
+
+// Where on the screen any of the boxes (min x, min z, max x, max z; world units) between heights yLow and
+// yHigh may show in the view projection x view, as an area of the clip square (min x, min y, max x, max y,
+// -1 to 1): the bounds of their parts in front of the near plane, projected. The whole square when the
+// list is empty (nothing known); none when no box is in view.
+std::optional<glm::vec4> boxesScreenArea(const glm::mat4& viewProjection, const std::vector<glm::vec4>& boxes,
+                                         float yLow, float yHigh);
+
+// The clip-space transform that stretches an area of the clip square (min x, min y, max x, max y) over the
+// whole square: applied after a view projection, its clip volume holds only what shows in the area.
+glm::mat4 cropToArea(const glm::vec4& area);
+
+// The pixels (x, y, width, height) of a width x height image under an area of the clip square (min x,
+// min y, max x, max y; y down, as the viewport maps it) widened by margin (clip units) on every side and
+// by one pixel for filtering, clamped to the image.
+glm::uvec4 areaPixels(const glm::vec4& area, float margin, uint32_t width, uint32_t height);
+
+// The area of the clip square (min x, min y, max x, max y) that pixels (x, y, width, height) of a width x
+// height image cover.
+glm::vec4 pixelsArea(const glm::uvec4& pixels, uint32_t width, uint32_t height);
 
 // The sectors of trees and grass (kInstanceSectors around the world's centre) that the view projection
 // x view can see from an eye eyeOffset world units (horizontally) from that centre: the view's run

@@ -113,14 +113,17 @@ void HelloTriangleApplication::recordWaterReflectionPass(VkCommandBuffer cmd, ui
     pass.sType = VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO;
     pass.renderPass = waterReflectionRenderPass;
     pass.framebuffer = t.reflections[slot].framebuffer;
-    pass.renderArea = {{0, 0}, t.reflectionExtent};
+    // Only the part the water samples this frame is drawn; the rest of the image is never read.
+    const VkRect2D area = t.reflectionAreas[slot].extent.width > 0 && t.reflectionAreas[slot].extent.height > 0
+                              ? t.reflectionAreas[slot]
+                              : VkRect2D{{0, 0}, t.reflectionExtent};
+    pass.renderArea = area;
     pass.clearValueCount = 2;
     pass.pClearValues = clears;
     vkCmdBeginRenderPass(cmd, &pass, VK_SUBPASS_CONTENTS_INLINE);
     const VkViewport viewport{0.0f, 0.0f, float(t.reflectionExtent.width), float(t.reflectionExtent.height), 0.0f, 1.0f};
-    const VkRect2D scissor{{0, 0}, t.reflectionExtent};
     vkCmdSetViewport(cmd, 0, 1, &viewport);
-    vkCmdSetScissor(cmd, 0, 1, &scissor);
+    vkCmdSetScissor(cmd, 0, 1, &area);
     vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, t.pipelineLayout, 0, 1,
                             &t.reflectionUniforms.sets[slot], 0, nullptr);
     recordTerrainTreesAndGround(cmd, t.reflectionTreePipeline, t.reflectionGroundPipeline,
@@ -129,7 +132,7 @@ void HelloTriangleApplication::recordWaterReflectionPass(VkCommandBuffer cmd, ui
     vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, t.reflectionSkyPipeline);
     vkCmdDraw(cmd, 3, 1, 0, 0);
 
-    if (withHelicopter && heliState && !uniforms.ownHeliHidden && modelReflectionPipeline && rotorReflectionPipeline &&
+    if (withHelicopter && heliState && t.mirroredHeliSeen[slot] && !uniforms.ownHeliHidden && modelReflectionPipeline && rotorReflectionPipeline &&
         slot < frameControl.sceneSets.size()) {
         const HeliState& heli = *heliState;
         const bool wreck = heli.wreckActive;

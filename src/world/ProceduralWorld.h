@@ -38,7 +38,7 @@ struct ProceduralWorld {
     float depthMapHalfSize = 0.0f;                   // world units
     float waterExtent = 0.0f;                        // 400 for lakes, 19,000 for the sea
     float nearestWater = 0.0f;                       // world units from centre to the nearest wet ground
-    std::vector<glm::vec4> lakeCells;                // lakes only: (min x, min z, max x, max z) holding water
+    std::vector<glm::vec4> waterBoxes;               // (min x, min z, max x, max z) where water may show
     MipTexture rippleTexture;                        // with water only
     MipTexture depthTexture;                         // with water only, one level
     int32_t skySize = 0;                             // texels per cube face edge

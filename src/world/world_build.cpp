@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
 
 namespace {
@@ -21,7 +23,8 @@ namespace {
 constexpr uint32_t kGrassTag = 0x6A55;
 constexpr float kOuterRadius = 18000.0f;  // world units: the last ring of the terrain mesh
 constexpr float kGrassDiscRadius = 75.0f;
-constexpr float kLakeCellMargin = 30.0f;  // world units: waves running up the shore, filtered depth
+constexpr float kWaterBoxMargin = 30.0f;  // world units: how far the waves carry the water sideways
+constexpr int kWaterBoxCells = 128;       // per side of the depth map's square
 
 // Central-difference normal with step e (world units).
 glm::vec3 terrainNormal(float x, float z, float e) {
@@ -50,10 +53,6 @@ void buildWaterMaps(const TerrainParams& p, ProceduralWorld& world) {
         size = 512;
     }
     world.depthTexture = buildWaterDepthMap(p.waterLevel, world.depthMapCentre, world.depthMapHalfSize, size);
-    // A lake is seen only where it is; the sea goes on past its map, so it has no such list.
-    world.lakeCells = p.beach ? std::vector<glm::vec4>{}
-                              : wetCells(world.depthTexture, world.depthMapCentre, world.depthMapHalfSize, 32,
-                                         kLakeCellMargin);
 }
 
 } // namespace
@@ -86,29 +85,55 @@ float nearestWaterDistance(const std::vector<TerrainVertex>& vertices, glm::vec2
     return nearest;
 }
 
-std::vector<glm::vec4> wetCells(const MipTexture& depthMap, glm::vec2 centre, float halfSize, int cellsPerSide,
-                                float margin) {
-    std::vector<glm::vec4> cells;
-    const int size = depthMap.width;
-    if (cellsPerSide <= 0 || size <= 0 || depthMap.height != size || depthMap.levels.empty() ||
-        depthMap.levels[0].size() != size_t(size) * size * 4)
-        return cells;
-    const std::vector<uint8_t>& texels = depthMap.levels[0];
-    const float cellSize = 2.0f * halfSize / float(cellsPerSide);
+std::vector<glm::vec4> waterBoxes(const std::vector<TerrainVertex>& vertices, const std::vector<uint32_t>& indices,
+                                  float surfaceTop, glm::vec2 mapCentre, float mapHalfSize, bool sea, float seaReach,
+                                  int cellsPerSide, float margin) {
+    std::vector<glm::vec4> boxes;
+    if (cellsPerSide <= 0 || !(mapHalfSize > 0.0f)) return boxes;
+    const glm::vec2 mapLeast = mapCentre - mapHalfSize, mapMost = mapCentre + mapHalfSize;
+    const float cellSize = 2.0f * mapHalfSize / float(cellsPerSide);
+    const float inf = std::numeric_limits<float>::infinity();
+    const glm::vec4 empty(inf, inf, -inf, -inf);
+    std::vector<glm::vec4> cells(size_t(cellsPerSide) * size_t(cellsPerSide), empty);
+    for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+        if (indices[t] >= vertices.size() || indices[t + 1] >= vertices.size() || indices[t + 2] >= vertices.size())
+            continue;
+        glm::vec2 least(inf), most(-inf);
+        bool wet = false;
+        for (size_t k = 0; k < 3; ++k) {
+            const glm::vec3& p = vertices[indices[t + k]].position;
+            least = glm::min(least, glm::vec2(p.x, p.z));
+            most = glm::max(most, glm::vec2(p.x, p.z));
+            wet = wet || p.y < surfaceTop;
+        }
+        const bool inMap = least.x < mapMost.x && most.x > mapLeast.x && least.y < mapMost.y && most.y > mapLeast.y;
+        if (!wet || !inMap) continue;
+        const glm::vec2 middle = (least + most) * 0.5f;
+        const int cx = std::clamp(int(std::floor((middle.x - mapLeast.x) / cellSize)), 0, cellsPerSide - 1);
+        const int cz = std::clamp(int(std::floor((middle.y - mapLeast.y) / cellSize)), 0, cellsPerSide - 1);
+        glm::vec4& cell = cells[size_t(cz) * size_t(cellsPerSide) + size_t(cx)];
+        cell = glm::vec4(glm::min(glm::vec2(cell), least), glm::max(glm::vec2(cell.z, cell.w), most));
+    }
     for (int cz = 0; cz < cellsPerSide; ++cz) {
-        for (int cx = 0; cx < cellsPerSide; ++cx) {
-            bool wet = false;
-            // The texels whose centres fall in the cell (texel t covers [t, t + 1) / size of the square).
-            for (int y = cz * size / cellsPerSide; !wet && y < (cz + 1) * size / cellsPerSide; ++y)
-                for (int x = cx * size / cellsPerSide; !wet && x < (cx + 1) * size / cellsPerSide; ++x)
-                    wet = texels[(size_t(y) * size + x) * 4] > 0;
-            if (!wet) continue;
-            const float x0 = centre.x - halfSize + float(cx) * cellSize;
-            const float z0 = centre.y - halfSize + float(cz) * cellSize;
-            cells.emplace_back(x0 - margin, z0 - margin, x0 + cellSize + margin, z0 + cellSize + margin);
+        glm::vec4 run = empty;
+        for (int cx = 0; cx <= cellsPerSide; ++cx) {
+            const glm::vec4 cell = cx < cellsPerSide ? cells[size_t(cz) * size_t(cellsPerSide) + size_t(cx)] : empty;
+            if (cell.x <= cell.z) {
+                run = glm::vec4(glm::min(glm::vec2(run), glm::vec2(cell)), glm::max(glm::vec2(run.z, run.w), glm::vec2(cell.z, cell.w)));
+                continue;
+            }
+            if (run.x <= run.z) boxes.push_back(run + glm::vec4(-margin, -margin, margin, margin));
+            run = empty;
         }
     }
-    return cells;
+    if (sea) {
+        const glm::vec2 far = mapCentre + seaReach, near = mapCentre - seaReach;
+        boxes.emplace_back(near.x, near.y, far.x, mapLeast.y);           // the four strips around the map
+        boxes.emplace_back(near.x, mapMost.y, far.x, far.y);
+        boxes.emplace_back(near.x, mapLeast.y, mapLeast.x, mapMost.y);
+        boxes.emplace_back(mapMost.x, mapLeast.y, far.x, mapMost.y);
+    }
+    return boxes;
 }
 
 std::vector<float> terrainRingRadii(bool lighter) {
@@ -253,6 +278,11 @@ void buildWorldAt(const TerrainParams& params, float ex, float ez, ProceduralWor
         buildWaterMaps(p, world);
         world.nearestWater = nearestWaterDistance(world.terrainVertices, world.centre, world.waterLevel,
                                                   world.depthMapCentre, world.depthMapHalfSize, p.beach);
+        // Only the sea has waves that lift its surface; a lake lies flat.
+        const float surfaceTop = world.waterLevel + (p.beach ? kWaveRunUp : 0.0f);
+        world.waterBoxes = waterBoxes(world.terrainVertices, world.terrainIndices, surfaceTop,
+                                      world.depthMapCentre, world.depthMapHalfSize, p.beach, world.waterExtent,
+                                      kWaterBoxCells, kWaterBoxMargin);
         world.terrainIndices = withoutHiddenSeabed(world.terrainVertices, world.terrainIndices, world.waterLevel,
                                                    world.depthMapCentre, world.depthMapHalfSize, kHiddenSeabedDepth);
     }

@@ -37,11 +37,14 @@ inline constexpr float kWaveRunUp = 2.0f;
 float nearestWaterDistance(const std::vector<TerrainVertex>& vertices, glm::vec2 centre, float waterLevel,
                            glm::vec2 mapCentre, float mapHalfSize, bool sea);
 
-// The squares of a cellsPerSide x cellsPerSide grid over the depth map's square (centre, half size;
-// world units) that hold water, each as (min x, min z, max x, max z) widened by margin on every side:
-// where a lake can be seen at all. Texels of the map's first level with any depth count as water.
-std::vector<glm::vec4> wetCells(const MipTexture& depthMap, glm::vec2 centre, float halfSize, int cellsPerSide,
-                                float margin);
+// Where water may show, as boxes (min x, min z, max x, max z; world units): over the ground triangles
+// water may cover (a corner below surfaceTop, the highest its surface reaches) that reach into the map
+// square (centre, half size), gathered by a cellsPerSide x cellsPerSide grid over the square, merged along
+// its rows and widened by margin on every side; for the sea (which goes on past the map) also everything
+// outside the square out to seaReach from its centre. Indices past the vertex list drop their triangle.
+std::vector<glm::vec4> waterBoxes(const std::vector<TerrainVertex>& vertices, const std::vector<uint32_t>& indices,
+                                  float surfaceTop, glm::vec2 mapCentre, float mapHalfSize, bool sea, float seaReach,
+                                  int cellsPerSide, float margin);
 
 // Ring radii of the terrain mesh: r0, r0 f, ... below 18,000, then 18,000 (world units).
 std::vector<float> terrainRingRadii(bool lighter);

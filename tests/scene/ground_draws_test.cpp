@@ -96,7 +96,8 @@ TEST(GroundDrawPlanTest, EveryTriangleAViewSeesIsDrawnAndMostBehindItAreNot) {
     };
     const Case cases[] = {{{0.0f, 0.0f}, 1.7f, 0.3f, 0.0f},   {{0.0f, 0.0f}, 1.7f, 2.2f, -0.35f},
                           {{0.5f, -0.4f}, 1.7f, -2.0f, 0.2f}, {{3.0f, 2.0f}, 5.0f, 4.0f, -0.6f},
-                          {{25.0f, 0.0f}, 12.0f, 1.0f, -0.2f}, {{0.0f, 0.0f}, 1.7f, 0.0f, -1.5f}};
+                          {{25.0f, 0.0f}, 12.0f, 1.0f, -0.2f}, {{0.0f, 0.0f}, 1.7f, 0.0f, -1.5f},
+                          {{20.0f, 5.0f}, 6.0f, 0.5f, -1.55f}};
     for (const Case& c : cases) {
         const glm::vec3 eye(kCentre.x + c.offset.x, c.height, kCentre.y + c.offset.y);
         const glm::mat4 vp = view(eye, c.azimuth, c.pitch);
@@ -119,9 +120,13 @@ TEST(GroundDrawPlanTest, EveryTriangleAViewSeesIsDrawnAndMostBehindItAreNot) {
                 ASSERT_FALSE(seen(vp, p)) << "draw " << i << " left out, case azimuth " << c.azimuth;
             }
         }
-        // A level view near the centre leaves out more than half of the ground's draws.
+        // A level view near the centre leaves out more than half of the ground's draws; one looking down
+        // holds the whole circle of directions, yet only the draws under it are in its clip volume.
         if (glm::length(c.offset) < 1.0f && c.pitch > -0.4f) {
             EXPECT_LT(drawnCount * 2, plan.draws.size()) << c.azimuth;
+        }
+        if (glm::length(c.offset) > 1.0f && c.pitch < -1.5f) {
+            EXPECT_LT(drawnCount * 10, plan.draws.size()) << c.azimuth;
         }
     }
 }

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <optional>
 #include <utility>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -488,7 +490,7 @@ TEST(FirstWaterRing, MatchesTheShadersGridForTheSea) {
     EXPECT_GE(0.25 * std::pow(growth, double(first)), 40.0 * (1.0 - 1e-6));  // the first drawn one reaches out
 }
 
-TEST(BoxesMayBeSeen, OnlyBoxesInsideTheViewCount) {
+TEST(BoxesScreenArea, OnlyBoxesInsideTheViewCountAndTheirAreaIsWhereTheyShow) {
     // Eye 2 m above the ground at the origin looking along -z, 90 degrees wide, 0.25 to 1000 m.
     const glm::mat4 viewProjection = glm::perspectiveRH_ZO(glm::radians(90.0f), 1.0f, 0.25f, 1000.0f) *
                                      glm::lookAtRH(glm::vec3(0.0f, 2.0f, 0.0f), glm::vec3(0.0f, 2.0f, -1.0f),
@@ -497,15 +499,68 @@ TEST(BoxesMayBeSeen, OnlyBoxesInsideTheViewCount) {
     const glm::vec4 behind(-10.0f, 40.0f, 10.0f, 60.0f);
     const glm::vec4 aside(-300.0f, -60.0f, -200.0f, -40.0f);  // far left of the 45-degree edge
     const glm::vec4 beyond(-10.0f, -3000.0f, 10.0f, -2000.0f);  // past the far plane
+    const glm::vec4 under(-10.0f, -10.0f, 10.0f, 10.0f);        // below the eye, reaching behind it
+    const glm::vec4 whole(-1.0f, -1.0f, 1.0f, 1.0f);
+    // Ahead, the near face (40 m) bounds x to +-10 / 40 and y to (-1 - 2) / 40 .. (1 - 2) / 60; under the
+    // eye, the part in front of the near plane fills the bottom of the screen up to (1 - 2) / 10.
     struct Case {
         const char* name;
         std::vector<glm::vec4> boxes;
-        bool seen;
+        std::optional<glm::vec4> area;
     };
     const Case cases[] = {
-        {"nothing known", {}, true},   {"ahead", {ahead}, true},      {"behind", {behind}, false},
-        {"aside", {aside}, false},     {"beyond", {beyond}, false},   {"one of several", {behind, aside, ahead}, true},
-        {"none of several", {behind, aside, beyond}, false},
+        {"nothing known", {}, whole},
+        {"ahead", {ahead}, glm::vec4(-0.25f, -0.075f, 0.25f, -1.0f / 60.0f)},
+        {"behind", {behind}, std::nullopt},
+        {"aside", {aside}, std::nullopt},
+        {"beyond", {beyond}, std::nullopt},
+        {"one of several", {behind, aside, ahead}, glm::vec4(-0.25f, -0.075f, 0.25f, -1.0f / 60.0f)},
+        {"none of several", {behind, aside, beyond}, std::nullopt},
+        {"under the eye", {under}, glm::vec4(-1.0f, -1.0f, 1.0f, -0.1f)},
     };
-    for (const Case& c : cases) EXPECT_EQ(boxesMayBeSeen(viewProjection, c.boxes, -1.0f, 1.0f), c.seen) << c.name;
+    for (const Case& c : cases) {
+        const std::optional<glm::vec4> area = boxesScreenArea(viewProjection, c.boxes, -1.0f, 1.0f);
+        ASSERT_EQ(area.has_value(), c.area.has_value()) << c.name;
+        if (!area) continue;
+        for (int k = 0; k < 4; ++k) EXPECT_NEAR((*area)[k], (*c.area)[k], 1e-4f) << c.name << " " << k;
+    }
+    // A matrix without numbers knows nothing: the whole screen.
+    const glm::mat4 broken(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(boxesScreenArea(broken, {ahead}, -1.0f, 1.0f), std::optional<glm::vec4>(whole));
+}
+
+TEST(ReflectionArea, CropAndPixelsCoverTheArea) {
+    // The crop stretches the area over the clip square and keeps w.
+    const glm::vec4 area(0.0f, -0.5f, 0.5f, 0.5f);
+    const glm::mat4 crop = cropToArea(area);
+    const glm::vec4 low = crop * glm::vec4(0.0f, -1.0f, 0.3f, 2.0f);  // (0, -0.5) at w 2
+    const glm::vec4 high = crop * glm::vec4(1.0f, 1.0f, 0.3f, 2.0f);  // (0.5, 0.5)
+    EXPECT_NEAR(low.x / low.w, -1.0f, 1e-6f);
+    EXPECT_NEAR(low.y / low.w, -1.0f, 1e-6f);
+    EXPECT_NEAR(high.x / high.w, 1.0f, 1e-6f);
+    EXPECT_NEAR(high.y / high.w, 1.0f, 1e-6f);
+    EXPECT_FLOAT_EQ(low.z, 0.3f);
+    EXPECT_FLOAT_EQ(low.w, 2.0f);
+
+    // Pixels: the area widened by the margin and a pixel, clamped to the image; they cover it.
+    struct Case {
+        glm::vec4 area;
+        float margin;
+        glm::uvec4 pixels;
+    };
+    const Case cases[] = {
+        {{-1.0f, -1.0f, 1.0f, 1.0f}, 0.06f, {0, 0, 640, 360}},
+        {{0.0f, 0.0f, 0.5f, 0.5f}, 0.0f, {319, 179, 162, 92}},
+        {{-1.0f, -1.0f, 1.0f, -0.5f}, 0.06f, {0, 0, 640, 102}},  // down to row 100.8, and one more
+        {{0.5f, 0.5f, 1.0f, 1.0f}, 0.25f, {399, 224, 241, 136}},
+    };
+    for (const Case& c : cases) {
+        const glm::uvec4 p = areaPixels(c.area, c.margin, 640, 360);
+        EXPECT_EQ(p, c.pixels) << c.area.x << " " << c.area.y;
+        const glm::vec4 covered = pixelsArea(p, 640, 360);
+        EXPECT_LE(covered.x, std::max(c.area.x - c.margin, -1.0f));
+        EXPECT_LE(covered.y, std::max(c.area.y - c.margin, -1.0f));
+        EXPECT_GE(covered.z, std::min(c.area.z + c.margin, 1.0f));
+        EXPECT_GE(covered.w, std::min(c.area.w + c.margin, 1.0f));
+    }
 }

@@ -160,22 +160,45 @@ TEST_F(WorldBuild, NearestWaterIsTheNearestWetVertexOrForTheSeaTheMapsEdge) {
     EXPECT_FLOAT_EQ(nearestWaterDistance(v, {0.0f, 0.0f}, 1.0f, {100.0f, 0.0f}, 50.0f, false), 18000.0f);
 }
 
-TEST_F(WorldBuild, WetCellsAreTheGridSquaresHoldingWaterWidened) {
-    // A 4 x 4 map over the square of half size 10 around (0, 0); one wet texel at column 2, row 1 lies
-    // in the 2 x 2 grid's cell (1, 0), which spans x 0 .. 10 and z -10 .. 0.
-    MipTexture map;
-    map.width = map.height = 4;
-    map.levels.assign(1, std::vector<uint8_t>(4 * 4 * 4, 0));
-    map.levels[0][(1 * 4 + 2) * 4] = 7;
-    const std::vector<glm::vec4> cells = wetCells(map, {0.0f, 0.0f}, 10.0f, 2, 1.0f);
-    ASSERT_EQ(cells.size(), 1u);
-    EXPECT_EQ(cells[0], glm::vec4(-1.0f, -11.0f, 11.0f, 1.0f));
-    // Another channel does not count; a dry map and a malformed one give none.
-    map.levels[0][(1 * 4 + 2) * 4] = 0;
-    map.levels[0][(1 * 4 + 2) * 4 + 3] = 255;
-    EXPECT_TRUE(wetCells(map, {0.0f, 0.0f}, 10.0f, 2, 1.0f).empty());
-    map.levels[0].resize(5);
-    EXPECT_TRUE(wetCells(map, {0.0f, 0.0f}, 10.0f, 2, 1.0f).empty());
+TEST_F(WorldBuild, WaterBoxesCoverTheGroundWaterMayCover) {
+    // A strip of triangles along x at z 1 .. 3 in a map square of half size 10 around (0, 0), gridded 4 x 4
+    // (cells of 5): corners at x 0, 4, 8 (and 30, outside the map) with heights picked per case.
+    const auto strip = [](std::vector<float> heights, std::vector<float> xs) {
+        std::vector<TerrainVertex> v;
+        for (size_t k = 0; k < xs.size(); ++k) {
+            TerrainVertex a, b;
+            a.position = {xs[k], heights[k], 1.0f};
+            b.position = {xs[k], heights[k], 3.0f};
+            v.push_back(a);
+            v.push_back(b);
+        }
+        return v;
+    };
+    const std::vector<uint32_t> quads = {0, 1, 2, 1, 3, 2, 2, 3, 4, 3, 5, 4};  // x 0..4, then 4..8
+    const auto boxes = [&](const std::vector<TerrainVertex>& v, const std::vector<uint32_t>& i, bool sea) {
+        return waterBoxes(v, i, 0.0f, glm::vec2(0.0f), 10.0f, sea, 100.0f, 4, 1.0f);
+    };
+    // Dry everywhere: none. One low corner wets the triangles that hold it, in one cell, widened by 1.
+    EXPECT_TRUE(boxes(strip({1, 1, 1}, {0, 4, 8}), quads, false).empty());
+    std::vector<glm::vec4> b = boxes(strip({1, -1, 1}, {0, 4, 8}), quads, false);
+    ASSERT_EQ(b.size(), 1u);  // the triangles' cells (0..5 and 5..10 along x) merge along the row
+    EXPECT_EQ(b[0], glm::vec4(-1.0f, 0.0f, 9.0f, 4.0f));
+    // Beyond the map a lake has no water; the sea adds the four strips around the map out to its reach.
+    EXPECT_TRUE(boxes(strip({1, 1, -1}, {0, 20, 30}), {2, 3, 4, 3, 5, 4}, false).empty());
+    b = boxes(strip({1, 1, 1}, {0, 4, 8}), quads, true);
+    ASSERT_EQ(b.size(), 4u);
+    const auto covered = [&b](float x, float z) {
+        return std::any_of(b.begin(), b.end(),
+                           [&](const glm::vec4& q) { return x >= q.x && x <= q.z && z >= q.y && z <= q.w; });
+    };
+    EXPECT_TRUE(covered(50.0f, 0.0f));
+    EXPECT_TRUE(covered(0.0f, -90.0f));
+    EXPECT_TRUE(covered(-99.0f, 99.0f));
+    EXPECT_FALSE(covered(0.0f, 0.0f));
+    // Indices past the vertex list drop their triangle; no grid gives nothing.
+    EXPECT_TRUE(boxes(strip({-1, -1, -1}, {0, 4, 8}), {0, 1, 9}, false).empty());
+    EXPECT_TRUE(waterBoxes(strip({-1, -1, -1}, {0, 4, 8}), quads, 0.0f, glm::vec2(0.0f), 10.0f, false, 100.0f, 0, 1.0f)
+                    .empty());
 }
 
 TEST_F(WorldBuild, DefaultAirfieldFullBuild) {
@@ -253,7 +276,10 @@ TEST_F(WorldBuild, LighterCoastAndLakeBuilds) {
     EXPECT_EQ(world.waterExtent, 19000.0f);
     EXPECT_EQ(world.depthTexture.width, 512);
     EXPECT_EQ(world.depthTexture.levels.size(), 1u);
-    EXPECT_TRUE(world.lakeCells.empty());  // the sea has no such list
+    // The sea may show anywhere past its map, out to where its water ends.
+    EXPECT_TRUE(std::any_of(world.waterBoxes.begin(), world.waterBoxes.end(), [](const glm::vec4& b) {
+        return b.x <= -10000.0f && b.z >= -1750.0f && b.y <= 0.0f && b.w >= 0.0f;
+    }));
     EXPECT_EQ(world.rippleTexture.width, 256);
     for (const TreeDrawBatch& b : world.treeDrawBatches) EXPECT_GE(b.instanceCount, 1u);
 
@@ -265,7 +291,7 @@ TEST_F(WorldBuild, LighterCoastAndLakeBuilds) {
     buildWorld(lake, CameraState{}, lakeWorld);
     EXPECT_TRUE(lakeWorld.grassInstances.empty());
     EXPECT_EQ(lakeWorld.depthMapCentre, glm::vec2(-35.0f, -80.0f));
-    EXPECT_FALSE(lakeWorld.lakeCells.empty());  // where the lakes are
+    EXPECT_FALSE(lakeWorld.waterBoxes.empty());  // where the lakes are
     EXPECT_EQ(lakeWorld.depthMapHalfSize, 400.0f);
     EXPECT_EQ(lakeWorld.waterExtent, 400.0f);
     EXPECT_EQ(lakeWorld.depthTexture.width, 512);
