@@ -526,10 +526,12 @@ public:
     void createReflectionTargets();
     // The per-slot ocean images and staging buffers with their first upload, and the ocean sampler.
     void createOceanResources();
-    // Trees (or nothing) and ground with the bound set into a pass whose viewport is set; ground: the
-    // view's runs of groundPlan's draws (none computed yet: all of them, with the helicopter's shadow).
+    // Trees and ground with the bound set into a pass whose viewport is set; trees: the view's runs of
+    // each batch's instances; ground: the view's runs of groundPlan's draws (none computed yet: all of
+    // them, with the helicopter's shadow).
     void recordTerrainTreesAndGround(VkCommandBuffer cmd, VkPipeline treePipeline, VkPipeline groundPipeline,
-                                     VkPipeline groundPlainPipeline, const WaterWedge& treeWedge,
+                                     VkPipeline groundPlainPipeline,
+                                     const std::vector<std::vector<InstanceRange>>& treeRuns,
                                      const GroundRanges& ground);
     // The bake render pass for the swap chain's colour kind (sets bakeSamples and bakeFormat).
     void createBakeRenderPass();

@@ -98,6 +98,9 @@ struct TerrainResources {
     GpuBuffer treeVertices, treeIndices, treeInstances;
     std::vector<TreeDrawBatch> treeDrawBatches;
     std::vector<InstanceSectors> treeSectors;  // per batch
+    std::vector<std::vector<InstanceBlock>> treeBlocks;  // per batch
+    // Per slot and batch: the tree instances the main view and the water reflection draw.
+    std::array<std::vector<std::vector<InstanceRange>>, kTerrainSlots> treeRuns{}, mirroredTreeRuns{};
     std::array<GpuTexture, 4> surfaceTextures{};  // ground, noise, foliage atlas, bark
     std::array<GpuTexture, 2> waterTextures{};    // ripples (repeat), depth map (clamp); only with water
     bool waterPresent = false;

@@ -7,6 +7,22 @@
 #include "scene/terrain_uniforms.h"
 #include "world/instance_sectors.h"
 
+namespace {
+
+// Per tree batch: the instances of the sectors in the wedge whose blocks the view projection may see.
+std::vector<std::vector<InstanceRange>> seenTrees(const TerrainResources& t, const WaterWedge& wedge,
+                                                  const glm::mat4& viewProjection) {
+    std::vector<std::vector<InstanceRange>> runs(t.treeSectors.size());
+    for (size_t i = 0; i < t.treeSectors.size(); ++i) {
+        const std::vector<InstanceRange> inWedge =
+            visibleInstanceRanges(t.treeSectors[i], wedge.firstSegment, wedge.segmentCount);
+        runs[i] = i < t.treeBlocks.size() ? seenInstanceRuns(t.treeBlocks[i], inWedge, viewProjection) : inWedge;
+    }
+    return runs;
+}
+
+}  // namespace
+
 void HelloTriangleApplication::updateTerrainUniforms(uint32_t slot, const glm::mat4& view, const glm::mat4& projection,
                                                      const CameraState& camera, float w, float h, TerrainViewKind kind) {
     TerrainResources& t = terrain;
@@ -61,6 +77,7 @@ void HelloTriangleApplication::updateTerrainUniforms(uint32_t slot, const glm::m
     t.waterFirstRings[slot] =
         live ? firstWaterRing(waterOuter, t.nearestWater * 0.93f - 30.0f - eyeOffset, t.waterRings) : 0;
     t.instanceWedges[slot] = visibleInstanceWedge(projection * view, eyeOffset);
+    t.treeRuns[slot] = seenTrees(t, t.instanceWedges[slot], projection * view);
     const glm::vec2 eyeAcross(camera.eye.x, camera.eye.z);
     const std::vector<InstanceRange> seenGround = visibleGroundDraws(t.groundPlan, projection * view, eyeOffset);
     t.groundRanges[slot] = splitByHeliShadow(t.groundPlan, seenGround, block.shadowMatrix, eyeAcross);
@@ -77,6 +94,7 @@ void HelloTriangleApplication::updateTerrainUniforms(uint32_t slot, const glm::m
         const glm::mat4 seenMirror =
             cropToArea(pixelsArea(pixels, t.reflectionExtent.width, t.reflectionExtent.height)) * mirrored.viewProj;
         t.mirroredInstanceWedges[slot] = visibleInstanceWedge(seenMirror, eyeOffset);
+        t.mirroredTreeRuns[slot] = seenTrees(t, t.mirroredInstanceWedges[slot], seenMirror);
         const std::vector<InstanceRange> seenMirrored = visibleGroundDraws(t.groundPlan, seenMirror, eyeOffset);
         // The helicopter, or its wreck, lies within the sun shadow map's half width of its position.
         t.mirroredHeliSeen[slot] = true;
@@ -127,11 +145,12 @@ void HelloTriangleApplication::initTerrainShadowAndOcean() {
     endSingleTimeCommands(cmd, commandPool);
 }
 
-// Trees outside treeWedge's sectors and ground outside groundRanges are not drawn: the CPU device
+// Trees outside treeRuns (per batch) and ground outside groundRanges are not drawn: the CPU device
 // shades, clips and bins every vertex of a draw on one thread.
 void HelloTriangleApplication::recordTerrainTreesAndGround(VkCommandBuffer cmd, VkPipeline treePipeline,
                                                            VkPipeline groundPipeline, VkPipeline groundPlainPipeline,
-                                                           const WaterWedge& treeWedge, const GroundRanges& ground) {
+                                                           const std::vector<std::vector<InstanceRange>>& treeRuns,
+                                                           const GroundRanges& ground) {
     TerrainResources& t = terrain;
     if (!t.treeDrawBatches.empty()) {
         vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, treePipeline);
@@ -139,10 +158,9 @@ void HelloTriangleApplication::recordTerrainTreesAndGround(VkCommandBuffer cmd, 
         const VkDeviceSize offsets[2] = {0, 0};
         vkCmdBindVertexBuffers(cmd, 0, 2, buffers, offsets);
         vkCmdBindIndexBuffer(cmd, t.treeIndices.buffer, 0, VK_INDEX_TYPE_UINT32);
-        for (size_t i = 0; i < t.treeDrawBatches.size(); ++i) {
+        for (size_t i = 0; i < t.treeDrawBatches.size() && i < treeRuns.size(); ++i) {
             const TreeDrawBatch& b = t.treeDrawBatches[i];
-            for (const InstanceRange& r :
-                 visibleInstanceRanges(t.treeSectors[i], treeWedge.firstSegment, treeWedge.segmentCount))
+            for (const InstanceRange& r : treeRuns[i])
                 vkCmdDrawIndexed(cmd, b.indexCount, r.count, b.firstIndex, b.vertexOffset, b.firstInstance + r.offset);
         }
     }
@@ -180,7 +198,7 @@ void HelloTriangleApplication::recordTerrainDraw(VkCommandBuffer cmd, uint32_t s
         for (const InstanceRange& r : visibleInstanceRanges(t.grassSectors, w.firstSegment, w.segmentCount))
             vkCmdDraw(cmd, 7, r.count, 0, r.offset);
     }
-    recordTerrainTreesAndGround(cmd, t.treePipeline, t.groundPipeline, t.groundPlainPipeline, t.instanceWedges[slot],
+    recordTerrainTreesAndGround(cmd, t.treePipeline, t.groundPipeline, t.groundPlainPipeline, t.treeRuns[slot],
                                 t.groundRanges[slot]);
     vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, t.skyPipeline);
     vkCmdDraw(cmd, 3, 1, 0, 0);

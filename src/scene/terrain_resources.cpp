@@ -282,6 +282,8 @@ void HelloTriangleApplication::createTerrainResources() {
                 t.treeDrawBatches.push_back(b);
                 t.treeSectors.push_back(i < w.treeBatchSectors.size() ? w.treeBatchSectors[i]
                                                                       : InstanceSectors{b.instanceCount, {}});
+                t.treeBlocks.push_back(i < w.treeBatchBlocks.size() ? w.treeBatchBlocks[i]
+                                                                    : std::vector<InstanceBlock>{});
             }
         }
 
@@ -454,6 +456,9 @@ void HelloTriangleApplication::destroyTerrainResources() {
     t.grassSectors = {};
     t.treeDrawBatches.clear();
     t.treeSectors.clear();
+    t.treeBlocks.clear();
+    t.treeRuns = {};
+    t.mirroredTreeRuns = {};
     t.waterBoxes.clear();
     t.waterInView = {{true, true, true}};
     t.reflectionAreas = {};

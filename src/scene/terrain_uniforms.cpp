@@ -236,6 +236,7 @@ uint32_t firstWaterRing(float outerRadius, float clearRadius, uint32_t rings) {
 }
 
 bool boxMayBeSeen(const glm::mat4& viewProjection, const glm::vec3& least, const glm::vec3& most) {
+    if (!std::isfinite(least.x + least.y + least.z + most.x + most.y + most.z)) return true;  // may be anywhere
     int beyond[6] = {0, 0, 0, 0, 0, 0};
     for (int k = 0; k < 8; ++k) {
         const glm::vec4 c = viewProjection * glm::vec4((k & 1) ? most.x : least.x, (k & 2) ? most.y : least.y,
@@ -386,4 +387,35 @@ WaterWedge visibleInstanceWedge(const glm::mat4& viewProjection, float eyeOffset
     if (!(side < 0.9f)) return whole;
     constexpr float kSwayMargin = 0.05f;  // radians: crowns and tufts bend with the wind
     return visibleWaterWedge(viewProjection, kInstanceSectors, kSwayMargin + std::asin(side));
+}
+
+std::vector<InstanceRange> seenInstanceRuns(const std::vector<InstanceBlock>& blocks,
+                                            const std::vector<InstanceRange>& runs, const glm::mat4& viewProjection) {
+    std::vector<InstanceRange> out;
+    const auto add = [&out](uint32_t from, uint32_t to) {
+        if (to <= from) return;
+        if (!out.empty() && out.back().offset + out.back().count == from)
+            out.back().count += to - from;
+        else
+            out.push_back({from, to - from});
+    };
+    for (const InstanceRange& r : runs) {
+        const uint32_t end = r.offset + r.count;
+        // The first block that ends past the run's start.
+        auto k = std::partition_point(blocks.begin(), blocks.end(),
+                                      [&r](const InstanceBlock& b) { return b.offset + b.count <= r.offset; });
+        for (uint32_t i = r.offset; i < end;) {
+            if (k != blocks.end() && k->offset <= i) {
+                const uint32_t to = std::min(end, k->offset + k->count);
+                if (boxMayBeSeen(viewProjection, k->least, k->most)) add(i, to);
+                i = to;
+                ++k;
+            } else {
+                const uint32_t to = k != blocks.end() ? std::min(end, k->offset) : end;
+                add(i, to);
+                i = to;
+            }
+        }
+    }
+    return out;
 }

@@ -15,7 +15,9 @@
 #include "scene/WaterWedge.h"
 #include "scene/WindDrift.h"
 #include "sim/HeliState.h"
+#include "world/InstanceBlock.h"
 #include "world/TreeDrawBatch.h"
+#include "world/instance_sectors.h"
 
 // Advances the drift to nowSeconds (step at most 0.1 s; the first call only starts the clock) by the
 // wind travelling along direction at speed metres per second.
@@ -78,7 +80,7 @@ std::vector<uint32_t> waterGridIndices(uint32_t segments, uint32_t rings);
 uint32_t firstWaterRing(float outerRadius, float clearRadius, uint32_t rings);
 
 // Whether the box (least and most corner, world units) may be inside the view projection x view's clip
-// volume: false only when all eight corners lie beyond one of its planes.
+// volume: false only when all eight corners lie beyond one of its planes (true for a box not finite).
 bool boxMayBeSeen(const glm::mat4& viewProjection, const glm::vec3& least, const glm::vec3& most);
 
 // Where on the screen any of the boxes (min x, min z, max x, max z; world units) between heights yLow and
@@ -106,3 +108,9 @@ glm::vec4 pixelsArea(const glm::uvec4& pixels, uint32_t width, uint32_t height);
 // widened by how far a crown or tuft reaches sideways and by the eye's offset from the sectors' apex;
 // all sectors when the eye is too far off for a run to be safe.
 WaterWedge visibleInstanceWedge(const glm::mat4& viewProjection, float eyeOffset);
+
+// The instances of `runs` (ascending offsets into their batch) the view projection x view may see: those
+// of a block (ascending, not overlapping) whose box lies wholly beyond one side of its clip volume are
+// left out; instances in no block are kept. Neighbouring runs are merged.
+std::vector<InstanceRange> seenInstanceRuns(const std::vector<InstanceBlock>& blocks,
+                                            const std::vector<InstanceRange>& runs, const glm::mat4& viewProjection);

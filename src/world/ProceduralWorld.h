@@ -3,6 +3,7 @@
 // textures, water maps and the sky. Owned by the renderer, rebuilt on every airfield load; moved,
 // never copied.
 #include "world/GrassInstance.h"
+#include "world/InstanceBlock.h"
 #include "world/InstanceSectors.h"
 #include "world/MipTexture.h"
 #include "world/TerrainVertex.h"
@@ -28,6 +29,7 @@ struct ProceduralWorld {
     std::vector<TreeDrawInstance> treeDrawInstances; // grouped by batch
     std::vector<TreeDrawBatch> treeDrawBatches;      // one per tree kind and distance class
     std::vector<InstanceSectors> treeBatchSectors;   // per batch: its instances ordered for culling
+    std::vector<std::vector<InstanceBlock>> treeBatchBlocks;  // per batch: its instances in boxed blocks
     MipTexture groundTexture;                        // grass, or sand on coast airfields
     MipTexture noiseTexture;                         // four-channel noise data
     MipTexture treeAtlas;                            // foliage atlas, 512 x 256

@@ -5,11 +5,21 @@
 #include "world/tree_mesh.h"
 #include "world/trees.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+
+#include <glm/common.hpp>
+#include <glm/geometric.hpp>
 
 namespace {
 
 constexpr int kTreeKinds = 5;
+// The most the wind bends a vertex of sway weight 1 at scale 1, per unit of wind strength: the tree
+// shaders' windSway (0.35 x weight x strength x at most 0.65 x at most 1); the live wind's strength is
+// at most 1.4.
+constexpr float kSwayPerStrength = 0.35f * 0.65f;
+constexpr float kLiveWindStrength = 1.4f;
 
 struct MeshRange {
     uint32_t firstIndex = 0;
@@ -27,6 +37,7 @@ void buildTreeMeshes(const TerrainParams& params, float ex, float ez, Procedural
     world.treeDrawInstances.clear();
     world.treeDrawBatches.clear();
     world.treeBatchSectors.clear();
+    world.treeBatchBlocks.clear();
 
     // Ten meshes: kind 0 near, kind 0 far, kind 1 near, ...
     MeshRange ranges[kTreeKinds][2];
@@ -79,6 +90,75 @@ void buildTreeMeshes(const TerrainParams& params, float ex, float ez, Procedural
             world.treeDrawBatches.push_back(batch);
             world.treeBatchSectors.push_back(
                 sortRunBySector(world.treeDrawInstances, first, count, glm::vec2(ex, ez), kTreeAlwaysRadius));
+            const float swayFactor = kSwayPerStrength * std::max(kLiveWindStrength, std::fabs(params.wind));
+            const TreeMeshReach reach = treeMeshReach(world.treeVertices, world.treeIndices, r.firstIndex,
+                                                      r.indexCount, r.vertexOffset, swayFactor);
+            world.treeBatchBlocks.push_back(treeBlocks(world.treeDrawInstances, first, count,
+                                                       world.treeBatchSectors.back(), glm::vec2(ex, ez), reach));
         }
     }
+}
+
+TreeMeshReach treeMeshReach(const std::vector<TreeVertex>& vertices, const std::vector<uint32_t>& indices,
+                            uint32_t firstIndex, uint32_t indexCount, int32_t vertexOffset, float swayFactor) {
+    TreeMeshReach reach;
+    bool any = false;
+    for (size_t i = firstIndex; i < size_t(firstIndex) + indexCount && i < indices.size(); ++i) {
+        const int64_t v = int64_t(indices[i]) + vertexOffset;
+        if (v < 0 || v >= int64_t(vertices.size())) continue;
+        const TreeVertex& t = vertices[size_t(v)];
+        const float across = std::sqrt(t.position.x * t.position.x + t.position.z * t.position.z) +
+                             swayFactor * std::fabs(t.sway);
+        reach.across = any ? std::max(reach.across, across) : across;
+        reach.low = any ? std::min(reach.low, t.position.y) : t.position.y;
+        reach.high = any ? std::max(reach.high, t.position.y) : t.position.y;
+        any = true;
+    }
+    return reach;
+}
+
+std::vector<InstanceBlock> treeBlocks(std::vector<TreeDrawInstance>& instances, size_t first, size_t count,
+                                      const InstanceSectors& index, glm::vec2 centre, const TreeMeshReach& reach) {
+    std::vector<InstanceBlock> blocks;
+    if (first > instances.size() || count > instances.size() - first) return blocks;
+    // The groups: the near instances, then each sector.
+    std::vector<uint32_t> bounds{0, std::min(index.nearCount, uint32_t(count))};
+    for (size_t s = 1; s < index.starts.size(); ++s) bounds.push_back(std::min(index.starts[s], uint32_t(count)));
+    bounds.push_back(uint32_t(count));
+    // A tree without a number for its place goes last, and its block may be anywhere.
+    const auto distance = [centre](const TreeDrawInstance& t) {
+        const float d = glm::length(glm::vec2(t.position.x, t.position.z) - centre);
+        return std::isnan(d) ? std::numeric_limits<float>::infinity() : d;
+    };
+    const auto begin = instances.begin() + std::ptrdiff_t(first);
+    for (size_t g = 0; g + 1 < bounds.size(); ++g) {
+        const uint32_t from = bounds[g], to = std::max(bounds[g], bounds[g + 1]);
+        std::stable_sort(begin + from, begin + to, [&distance](const TreeDrawInstance& a, const TreeDrawInstance& b) {
+            return distance(a) < distance(b);
+        });
+        for (uint32_t b = from; b < to; b += kTreeBlockSize) {
+            InstanceBlock block;
+            block.offset = b;
+            block.count = std::min(kTreeBlockSize, to - b);
+            block.least = glm::vec3(std::numeric_limits<float>::infinity());
+            block.most = glm::vec3(-std::numeric_limits<float>::infinity());
+            for (uint32_t i = b; i < b + block.count; ++i) {
+                const TreeDrawInstance& t = *(begin + i);
+                const float s = std::fabs(t.scale);
+                const glm::vec3 lo(t.position.x - reach.across * s, t.position.y + std::min(reach.low * t.scale, reach.high * t.scale),
+                                   t.position.z - reach.across * s);
+                const glm::vec3 hi(t.position.x + reach.across * s, t.position.y + std::max(reach.low * t.scale, reach.high * t.scale),
+                                   t.position.z + reach.across * s);
+                block.least = glm::min(block.least, lo);
+                block.most = glm::max(block.most, hi);
+                if (!std::isfinite(lo.x + lo.y + lo.z + hi.x + hi.y + hi.z)) {
+                    block.least = glm::vec3(-std::numeric_limits<float>::infinity());
+                    block.most = glm::vec3(std::numeric_limits<float>::infinity());
+                    break;
+                }
+            }
+            blocks.push_back(block);
+        }
+    }
+    return blocks;
 }

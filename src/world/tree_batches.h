@@ -1,6 +1,14 @@
 #pragma once
 // Tree meshes and their instanced draw batches for the world build.
+#include <cstddef>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+#include "world/InstanceBlock.h"
+#include "world/InstanceSectors.h"
 #include "world/ProceduralWorld.h"
+#include "world/TreeDrawInstance.h"
 
 struct TerrainParams;
 
@@ -10,3 +18,24 @@ void buildTreeMeshes(const TerrainParams& params, float ex, float ez, Procedural
 
 // Distance in world units up to which a tree uses its near mesh (750, 300 with lighterTerrain).
 float treeNearLimit(bool lighter);
+
+// Trees per block (kept small: a block is drawn whole when any of it may be seen).
+inline constexpr uint32_t kTreeBlockSize = 8;
+
+// How far a tree mesh reaches from its base point at scale 1, world units: across (from the trunk's
+// axis, swaying included) and up and down.
+struct TreeMeshReach {
+    float across = 0.0f;
+    float low = 0.0f;
+    float high = 0.0f;
+};
+
+// The reach of the mesh drawn by indices [firstIndex, firstIndex + indexCount) at vertexOffset, its
+// sway bending it by up to swayFactor x its vertices' weight (indices past the list are skipped).
+TreeMeshReach treeMeshReach(const std::vector<TreeVertex>& vertices, const std::vector<uint32_t>& indices,
+                            uint32_t firstIndex, uint32_t indexCount, int32_t vertexOffset, float swayFactor);
+
+// Orders each group of a run sorted by sector (instances[first, first + count), index) by distance from
+// centre, and cuts every group into blocks of at most kTreeBlockSize, boxed by reach.
+std::vector<InstanceBlock> treeBlocks(std::vector<TreeDrawInstance>& instances, size_t first, size_t count,
+                                      const InstanceSectors& index, glm::vec2 centre, const TreeMeshReach& reach);

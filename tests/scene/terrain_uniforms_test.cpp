@@ -564,3 +564,41 @@ TEST(ReflectionArea, CropAndPixelsCoverTheArea) {
         EXPECT_GE(covered.w, std::min(c.area.w + c.margin, 1.0f));
     }
 }
+
+TEST(SeenInstanceRuns, BlocksOutOfViewAreLeftOutAndTheRestKept) {
+    // Eye at 2 m looking along -z, as above: a block ahead is seen, one behind is not.
+    const glm::mat4 viewProjection = glm::perspectiveRH_ZO(glm::radians(90.0f), 1.0f, 0.25f, 1000.0f) *
+                                     glm::lookAtRH(glm::vec3(0.0f, 2.0f, 0.0f), glm::vec3(0.0f, 2.0f, -1.0f),
+                                                   glm::vec3(0.0f, 1.0f, 0.0f));
+    const glm::vec3 aheadLeast(-1.0f, 0.0f, -30.0f), aheadMost(1.0f, 5.0f, -20.0f);
+    const glm::vec3 behindLeast(-1.0f, 0.0f, 20.0f), behindMost(1.0f, 5.0f, 30.0f);
+    const float inf = std::numeric_limits<float>::infinity();
+    // Instances 0-1 ahead, 2-3 behind, 4 in no block, 5-7 ahead, 8-9 not finite (kept).
+    const std::vector<InstanceBlock> blocks = {{0, 2, aheadLeast, aheadMost},
+                                               {2, 2, behindLeast, behindMost},
+                                               {5, 3, aheadLeast, aheadMost},
+                                               {8, 2, glm::vec3(-inf), glm::vec3(inf)}};
+    struct Case {
+        const char* name;
+        std::vector<InstanceRange> runs;
+        std::vector<std::pair<uint32_t, uint32_t>> kept;  // offset, count
+    };
+    const Case cases[] = {
+        {"all", {{0, 10}}, {{0, 2}, {4, 6}}},
+        {"runs starting inside blocks", {{1, 2}, {6, 1}}, {{1, 1}, {6, 1}}},
+        {"behind only", {{2, 2}}, {}},
+        {"past the blocks", {{9, 3}}, {{9, 3}}},
+        {"none", {}, {}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<InstanceRange> seen = seenInstanceRuns(blocks, c.runs, viewProjection);
+        std::vector<std::pair<uint32_t, uint32_t>> got;
+        for (const InstanceRange& r : seen) got.emplace_back(r.offset, r.count);
+        EXPECT_EQ(got, c.kept) << c.name;
+    }
+    // Without blocks every run is kept.
+    const std::vector<InstanceRange> plain = seenInstanceRuns({}, {{3, 2}, {5, 1}}, viewProjection);
+    ASSERT_EQ(plain.size(), 1u);
+    EXPECT_EQ(plain[0].offset, 3u);
+    EXPECT_EQ(plain[0].count, 3u);
+}

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <glm/geometric.hpp>
+
 #include "world/TerrainParams.h"
 #include "world/terrain.h"
 #include "world/tree_mesh.h"
@@ -105,7 +107,7 @@ TEST_F(TreeBatches, BatchesPartitionTheInstances) {
         EXPECT_EQ(world.treeDrawInstances.size(), placements.size());
 
         // Each batch holds exactly the trees of its kind and class: those within 60 units of the centre
-        // first, then the others by 64 azimuth sectors, each group in placement order.
+        // first, then the others by 64 azimuth sectors, each group from the centre outwards.
         ASSERT_EQ(world.treeBatchSectors.size(), world.treeDrawBatches.size());
         const auto groupOf = [ex, ez](const TreePlacement& t) {
             if (horizontalDistance(t.x, t.z, ex, ez) <= 60.0f) return -1;
@@ -121,8 +123,12 @@ TEST_F(TreeBatches, BatchesPartitionTheInstances) {
             std::vector<TreePlacement> mine;
             for (const TreePlacement& t : placements)
                 if (t.type == kind && (horizontalDistance(t.x, t.z, ex, ez) <= limit) == nearMesh) mine.push_back(t);
-            std::stable_sort(mine.begin(), mine.end(),
-                             [&](const TreePlacement& l, const TreePlacement& r) { return groupOf(l) < groupOf(r); });
+            const auto distance = [ex, ez](const TreePlacement& t) {
+                return glm::length(glm::vec2(t.x, t.z) - glm::vec2(ex, ez));
+            };
+            std::stable_sort(mine.begin(), mine.end(), [&](const TreePlacement& l, const TreePlacement& r) {
+                return groupOf(l) != groupOf(r) ? groupOf(l) < groupOf(r) : distance(l) < distance(r);
+            });
             const InstanceSectors& sectors = world.treeBatchSectors[bi];
             EXPECT_EQ(sectors.nearCount,
                       uint32_t(std::count_if(mine.begin(), mine.end(), [&](auto& t) { return groupOf(t) < 0; })));
@@ -138,6 +144,40 @@ TEST_F(TreeBatches, BatchesPartitionTheInstances) {
                 EXPECT_EQ(d.tint, t.tint);
             }
             EXPECT_EQ(i, b.firstInstance + b.instanceCount) << "mesh " << mesh;
+
+            // Blocks: in order over the whole batch, at most eight trees, none across a group's edge, and
+            // each box holds every vertex of its trees wherever the strongest live wind bends it.
+            ASSERT_EQ(world.treeBatchBlocks.size(), world.treeDrawBatches.size());
+            const std::vector<InstanceBlock>& blocks = world.treeBatchBlocks[bi];
+            std::vector<uint32_t> edges{sectors.nearCount};
+            edges.insert(edges.end(), sectors.starts.begin(), sectors.starts.end());
+            uint32_t covered = 0;
+            for (const InstanceBlock& block : blocks) {
+                EXPECT_EQ(block.offset, covered);
+                ASSERT_GE(block.count, 1u);
+                EXPECT_LE(block.count, kTreeBlockSize);
+                covered += block.count;
+                for (uint32_t e : edges) EXPECT_FALSE(e > block.offset && e < block.offset + block.count);
+                for (uint32_t k = block.offset; k < block.offset + block.count; k += 3) {
+                    const TreeDrawInstance& t = world.treeDrawInstances[b.firstInstance + k];
+                    const float c = std::cos(t.yaw), sn = std::sin(t.yaw);
+                    for (uint32_t v = 0; v < b.indexCount; v += 7) {
+                        const TreeVertex& m = world.treeVertices[size_t(
+                            int64_t(world.treeIndices[b.firstIndex + v]) + b.vertexOffset)];
+                        const glm::vec3 q = m.position * t.scale;
+                        const glm::vec3 p(c * q.x + sn * q.z + t.position.x, q.y + t.position.y,
+                                          -sn * q.x + c * q.z + t.position.z);
+                        const float bend = m.sway * t.scale * 0.35f * 1.4f * 0.65f;
+                        ASSERT_GE(p.x - bend, block.least.x - 1e-3f);
+                        ASSERT_LE(p.x + bend, block.most.x + 1e-3f);
+                        ASSERT_GE(p.z - bend, block.least.z - 1e-3f);
+                        ASSERT_LE(p.z + bend, block.most.z + 1e-3f);
+                        ASSERT_GE(p.y, block.least.y - 1e-3f);
+                        ASSERT_LE(p.y, block.most.y + 1e-3f);
+                    }
+                }
+            }
+            EXPECT_EQ(covered, b.instanceCount);
         }
         resetTreeWorld();
     }
@@ -218,4 +258,31 @@ TEST_F(TreeBatches, TreeAtTheLimitIsNear) {
         EXPECT_EQ(found, 1) << c.distance;
         resetTreeWorld();
     }
+}
+
+TEST_F(TreeBatches, MeshReachAndBrokenBlocksAreSafe) {
+    // A two-vertex mesh: a tip 3 across and 5 up with sway weight 2, a foot 1 below the base.
+    std::vector<TreeVertex> v(2);
+    v[0].position = {3.0f, 5.0f, 4.0f};  // 5 across
+    v[0].sway = 2.0f;
+    v[1].position = {0.0f, -1.0f, 0.0f};
+    const TreeMeshReach reach = treeMeshReach(v, {0, 1, 9}, 0, 3, 0, 0.5f);  // index 9 is past the list
+    EXPECT_FLOAT_EQ(reach.across, 6.0f);
+    EXPECT_FLOAT_EQ(reach.low, -1.0f);
+    EXPECT_FLOAT_EQ(reach.high, 5.0f);
+
+    // A tree without a number for its place sorts last and makes its block reach everywhere; a run
+    // outside the list gives no blocks.
+    std::vector<TreeDrawInstance> trees(3);
+    trees[0].position = {10.0f, 0.0f, 0.0f};
+    trees[1].position = {std::nanf(""), 0.0f, 0.0f};
+    trees[2].position = {5.0f, 0.0f, 0.0f};
+    const InstanceSectors all{3, {3}};
+    const std::vector<InstanceBlock> blocks = treeBlocks(trees, 0, 3, all, glm::vec2(0.0f), reach);
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_EQ(trees[0].position.x, 5.0f);
+    EXPECT_EQ(trees[1].position.x, 10.0f);
+    EXPECT_TRUE(std::isnan(trees[2].position.x));
+    EXPECT_TRUE(std::isinf(blocks[0].least.x) && blocks[0].least.x < 0.0f);
+    EXPECT_TRUE(treeBlocks(trees, 2, 5, all, glm::vec2(0.0f), reach).empty());
 }
