@@ -132,8 +132,8 @@ void HelloTriangleApplication::recordWaterReflectionPass(VkCommandBuffer cmd, ui
     vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, t.reflectionSkyPipeline);
     vkCmdDraw(cmd, 3, 1, 0, 0);
 
-    if (withHelicopter && heliState && t.mirroredHeliSeen[slot] && !uniforms.ownHeliHidden && modelReflectionPipeline && rotorReflectionPipeline &&
-        slot < frameControl.sceneSets.size()) {
+    if (withHelicopter && heliState && t.mirroredHeliSeen[slot] && !uniforms.ownHeliHidden &&
+        modelReflectionPipeline && rotorReflectionPipeline && slot < frameControl.sceneSets.size()) {
         const HeliState& heli = *heliState;
         const bool wreck = heli.wreckActive;
         const VkDescriptorSet textureSet =

@@ -121,9 +121,10 @@ std::vector<InstanceBlock> treeBlocks(std::vector<TreeDrawInstance>& instances, 
                                       const InstanceSectors& index, glm::vec2 centre, const TreeMeshReach& reach) {
     std::vector<InstanceBlock> blocks;
     if (first > instances.size() || count > instances.size() - first) return blocks;
-    // The groups: the near instances, then each sector.
+    // The groups: the near instances, then each sector (bounds kept ascending and within the run).
     std::vector<uint32_t> bounds{0, std::min(index.nearCount, uint32_t(count))};
-    for (size_t s = 1; s < index.starts.size(); ++s) bounds.push_back(std::min(index.starts[s], uint32_t(count)));
+    for (size_t s = 1; s < index.starts.size(); ++s)
+        bounds.push_back(std::max(bounds.back(), std::min(index.starts[s], uint32_t(count))));
     bounds.push_back(uint32_t(count));
     // A tree without a number for its place goes last, and its block may be anywhere.
     const auto distance = [centre](const TreeDrawInstance& t) {
@@ -132,7 +133,7 @@ std::vector<InstanceBlock> treeBlocks(std::vector<TreeDrawInstance>& instances, 
     };
     const auto begin = instances.begin() + std::ptrdiff_t(first);
     for (size_t g = 0; g + 1 < bounds.size(); ++g) {
-        const uint32_t from = bounds[g], to = std::max(bounds[g], bounds[g + 1]);
+        const uint32_t from = bounds[g], to = bounds[g + 1];
         std::stable_sort(begin + from, begin + to, [&distance](const TreeDrawInstance& a, const TreeDrawInstance& b) {
             return distance(a) < distance(b);
         });
@@ -144,11 +145,11 @@ std::vector<InstanceBlock> treeBlocks(std::vector<TreeDrawInstance>& instances, 
             block.most = glm::vec3(-std::numeric_limits<float>::infinity());
             for (uint32_t i = b; i < b + block.count; ++i) {
                 const TreeDrawInstance& t = *(begin + i);
-                const float s = std::fabs(t.scale);
-                const glm::vec3 lo(t.position.x - reach.across * s, t.position.y + std::min(reach.low * t.scale, reach.high * t.scale),
-                                   t.position.z - reach.across * s);
-                const glm::vec3 hi(t.position.x + reach.across * s, t.position.y + std::max(reach.low * t.scale, reach.high * t.scale),
-                                   t.position.z + reach.across * s);
+                const float across = reach.across * std::fabs(t.scale);
+                const float down = std::min(reach.low * t.scale, reach.high * t.scale);
+                const float up = std::max(reach.low * t.scale, reach.high * t.scale);
+                const glm::vec3 lo = t.position + glm::vec3(-across, down, -across);
+                const glm::vec3 hi = t.position + glm::vec3(across, up, across);
                 block.least = glm::min(block.least, lo);
                 block.most = glm::max(block.most, hi);
                 if (!std::isfinite(lo.x + lo.y + lo.z + hi.x + hi.y + hi.z)) {

@@ -94,6 +94,9 @@ std::vector<glm::vec4> waterBoxes(const std::vector<TerrainVertex>& vertices, co
     const float cellSize = 2.0f * mapHalfSize / float(cellsPerSide);
     const float inf = std::numeric_limits<float>::infinity();
     const glm::vec4 empty(inf, inf, -inf, -inf);
+    const auto unite = [](const glm::vec4& a, const glm::vec4& b) {
+        return glm::vec4(glm::min(a.x, b.x), glm::min(a.y, b.y), glm::max(a.z, b.z), glm::max(a.w, b.w));
+    };
     std::vector<glm::vec4> cells(size_t(cellsPerSide) * size_t(cellsPerSide), empty);
     for (size_t t = 0; t + 2 < indices.size(); t += 3) {
         if (indices[t] >= vertices.size() || indices[t + 1] >= vertices.size() || indices[t + 2] >= vertices.size())
@@ -112,14 +115,14 @@ std::vector<glm::vec4> waterBoxes(const std::vector<TerrainVertex>& vertices, co
         const int cx = std::clamp(int(std::floor((middle.x - mapLeast.x) / cellSize)), 0, cellsPerSide - 1);
         const int cz = std::clamp(int(std::floor((middle.y - mapLeast.y) / cellSize)), 0, cellsPerSide - 1);
         glm::vec4& cell = cells[size_t(cz) * size_t(cellsPerSide) + size_t(cx)];
-        cell = glm::vec4(glm::min(glm::vec2(cell), least), glm::max(glm::vec2(cell.z, cell.w), most));
+        cell = unite(cell, glm::vec4(least, most));
     }
     for (int cz = 0; cz < cellsPerSide; ++cz) {
         glm::vec4 run = empty;
         for (int cx = 0; cx <= cellsPerSide; ++cx) {
             const glm::vec4 cell = cx < cellsPerSide ? cells[size_t(cz) * size_t(cellsPerSide) + size_t(cx)] : empty;
-            if (cell.x <= cell.z) {
-                run = glm::vec4(glm::min(glm::vec2(run), glm::vec2(cell)), glm::max(glm::vec2(run.z, run.w), glm::vec2(cell.z, cell.w)));
+            if (cell.x <= cell.z) {  // wet: the run goes on
+                run = unite(run, cell);
                 continue;
             }
             if (run.x <= run.z) boxes.push_back(run + glm::vec4(-margin, -margin, margin, margin));
