@@ -19,7 +19,12 @@ bool applyNonDedicatedGpuDefault(bool discreteGpu, bool cpuDevice, Settings& set
     if (discreteGpu || settings.graphicsKeySeen || settings.graphics <= GraphicsMedium) return false;
     GraphicsSettings lighter = graphicsPreset(GraphicsHigh);
     lighter.lighterTerrain = true;
-    if (cpuDevice) lighter.antialiasing = 1;
+    if (cpuDevice) {
+        lighter.antialiasing = 1;
+        // Medium's sun and rotor-disc shadow maps: the helicopter's shadow looks the same from the pilot's
+        // place, and each map is a quarter of the texels to clear and fill every frame.
+        lighter.shadowQuality = graphicsPreset(GraphicsMedium).shadowQuality;
+    }
     settings.graphics = GraphicsUser;
     settings.graphics_user = lighter;
     activeGraphics = lighter;

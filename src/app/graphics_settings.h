@@ -34,7 +34,8 @@ void fixActiveGraphics(const Settings& settings);
 // key was read and the level is above Medium: `Settings` goes to the user level with the High preset
 // plus lighter terrain, and `activeGraphics` becomes a copy of it. Nothing is saved. Returns true
 // when it applied; the caller then loads the airfield again and logs the change. On a CPU device (a
-// software renderer, where every sample is shaded on the processor) the default is also single-sample.
+// software renderer, where every sample is shaded on the processor) the default is also single-sample
+// with the Medium preset's shadow quality.
 bool applyNonDedicatedGpuDefault(bool discreteGpu, bool cpuDevice, Settings& settings);
 
 // Parses a graphics_user value: 13 integers joined by commas, each clamped to its range. Returns

@@ -230,7 +230,7 @@ void HelloTriangleApplication::takePhysicalDevice(VkPhysicalDevice chosen) {
                                                 *settings)) {
         loadAirfield(*settings);  // the lighter landscape must reach the world before it is built
         std::printf("> Graphics: not a dedicated GPU and no level chosen yet - Lighter terrain on by default\n");
-        if (cpuDevice) std::printf("> Graphics: a CPU device - antialiasing off by default\n");
+        if (cpuDevice) std::printf("> Graphics: a CPU device - antialiasing off and medium shadows by default\n");
         std::fflush(stdout);
     }
     gpuChoice.msaaSamples =

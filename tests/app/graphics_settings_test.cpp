@@ -21,7 +21,7 @@ const char* const kLow = "1,512,1,1,1024,1024,1,1,2048,0,0,600,1";
 const char* const kMedium = "4,1024,0,0,2048,0,1,0,2048,0,1,3000,0";
 const char* const kHigh = "64,2048,0,0,8192,0,0,0,4096,1,1,3000,0";
 const char* const kHighLighter = "64,2048,0,0,8192,0,1,0,4096,1,1,3000,0";
-const char* const kHighLighterSingleSample = "1,2048,0,0,8192,0,1,0,4096,1,1,3000,0";
+const char* const kHighLighterCpu = "1,1024,0,0,8192,0,1,0,4096,1,1,3000,0";  // single-sample, medium shadows
 
 class GraphicsSettingsTest : public testing::Test {
 protected:
@@ -127,7 +127,7 @@ TEST_F(GraphicsSettingsTest, NonDedicatedGpuDefault) {
         const std::string before = formatGraphicsUser(activeGraphics);
         EXPECT_EQ(applyNonDedicatedGpuDefault(c.discrete, c.cpu, s), c.applies) << c.name;
         if (c.applies) {
-            const char* expected = c.cpu ? kHighLighterSingleSample : kHighLighter;
+            const char* expected = c.cpu ? kHighLighterCpu : kHighLighter;
             EXPECT_EQ(s.graphics, GraphicsUser) << c.name;
             EXPECT_EQ(formatGraphicsUser(s.graphics_user), expected) << c.name;
             EXPECT_EQ(formatGraphicsUser(activeGraphics), expected) << c.name;
