@@ -12,6 +12,8 @@ layout(location = 0) out vec4 outColour;
 // 0: pipelines for the draws the helicopter's shadow cannot reach, which skip its map (a CPU device
 // would sample it for every pixel, whatever the branch).
 layout(constant_id = 7) const int HELI_SHADOW = 1;
+// 0: pipelines for the draws no tree's shadow reaches, which skip the tree shadow map.
+layout(constant_id = 8) const int TREE_SHADOW = 1;
 
 float luminance(vec3 c) { return dot(c, vec3(0.2126, 0.7152, 0.0722)); }
 
@@ -50,7 +52,7 @@ void main() {
     float detailAmount = LIGHTER == 1 ? 0.5 : 0.8;
     albedo *= mix(vec3(1.0), clamp(detail, 0.0, 3.0), detailAmount);
 
-    float shadow = treeShadow(worldPos);
+    float shadow = TREE_SHADOW == 1 ? treeShadow(worldPos) : 1.0;
     if (HELI_SHADOW == 1 && dist < 60.0) shadow *= heliShadow(worldPos);  // 60: kHeliShadowGroundReach
     vec3 radiance = albedo * lighting(n, shadow, 1.0);
     outColour = finalColour(applyFog(radiance, fog), 1.0);

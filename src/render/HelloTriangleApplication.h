@@ -515,7 +515,8 @@ public:
     void destroyGpuTexture(GpuTexture& texture);
     // One terrain pipeline: the recipe with the shaders of shaderBase, the terrain's specialisation
     // constants and layout, and depth compared less-or-equal.
-    VkPipeline createTerrainPipeline(const char* shaderBase, PipelineRecipe recipe, bool heliShadow = true);
+    VkPipeline createTerrainPipeline(const char* shaderBase, PipelineRecipe recipe, bool heliShadow = true,
+                                     bool treeShadow = true);
     // Every terrain pipeline of the current world.
     void createTerrainPipelines();
     // Uniform buffers and descriptor sets of one view kind (reflection: the mirrored view's).
@@ -527,10 +528,11 @@ public:
     // The per-slot ocean images and staging buffers with their first upload, and the ocean sampler.
     void createOceanResources();
     // Trees and ground with the bound set into a pass whose viewport is set; trees: the view's runs of
-    // each batch's instances; ground: the view's runs of groundPlan's draws (none computed yet: all of
-    // them, with the helicopter's shadow).
+    // each batch's instances; ground: the view's runs of groundPlan's draws, each kind with its pipeline
+    // (none computed yet: all of them, with both shadows).
     void recordTerrainTreesAndGround(VkCommandBuffer cmd, VkPipeline treePipeline, VkPipeline groundPipeline,
-                                     VkPipeline groundPlainPipeline,
+                                     VkPipeline groundPlainPipeline, VkPipeline groundHeliPipeline,
+                                     VkPipeline groundBarePipeline,
                                      const std::vector<std::vector<InstanceRange>>& treeRuns,
                                      const GroundRanges& ground);
     // The bake render pass for the swap chain's colour kind (sets bakeSamples and bakeFormat).

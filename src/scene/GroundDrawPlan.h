@@ -25,6 +25,9 @@ struct GroundDrawPlan {
     std::vector<TreeDrawBatch> draws;     // the near disc's first, then band by band, sector by sector
     // Per draw: the least and the most of its vertices, world units (all of space for a corner without a number).
     std::vector<std::array<glm::vec3, 2>> drawBoxes;
+    // Per draw: 0 when no tree's shadow reaches it (treeShadowedDraws); empty, as before the tree shadow
+    // map is made, counts as reached everywhere.
+    std::vector<uint8_t> drawTreeShadow;
     uint32_t nearDraws = 0;               // draws of the near disc
     // Per band: which draws each sector holds (starts are indices into draws; nearCount 0).
     std::array<InstanceSectors, kGroundBandRadii.size()> bands{};
@@ -32,9 +35,12 @@ struct GroundDrawPlan {
     std::array<float, kGroundBandRadii.size()> bandSpill{};
 };
 
-// A view's ground draws (runs of GroundDrawPlan::draws): those the helicopter's shadow may fall on,
-// and the rest, which are drawn without it.
+// A view's ground draws (runs of GroundDrawPlan::draws) by the shadows that may fall on them: the
+// helicopter's and a tree's (shadowed), a tree's only (plain), the helicopter's only (heliOnly), neither
+// (bare). Each kind is drawn by a pipeline that samples only its shadow maps.
 struct GroundRanges {
     std::vector<InstanceRange> shadowed;
     std::vector<InstanceRange> plain;
+    std::vector<InstanceRange> heliOnly;
+    std::vector<InstanceRange> bare;
 };

@@ -144,6 +144,10 @@ struct TerrainResources {
                reflectionTreePipeline = VK_NULL_HANDLE;
     // The ground without the helicopter's shadow, for the draws it cannot reach (splitByHeliShadow).
     VkPipeline groundPlainPipeline = VK_NULL_HANDLE, reflectionGroundPlainPipeline = VK_NULL_HANDLE;
+    // The ground without the trees' shadow, for the draws no tree's shadow reaches (treeShadowedDraws):
+    // with the helicopter's shadow and without either.
+    VkPipeline groundHeliPipeline = VK_NULL_HANDLE, reflectionGroundHeliPipeline = VK_NULL_HANDLE;
+    VkPipeline groundBarePipeline = VK_NULL_HANDLE, reflectionGroundBarePipeline = VK_NULL_HANDLE;
     // Cubemap bake: exists only while the pipelines are made for it.
     VkRenderPass bakeRenderPass = VK_NULL_HANDLE;
     VkSampleCountFlagBits bakeSamples = VK_SAMPLE_COUNT_1_BIT;

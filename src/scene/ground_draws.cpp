@@ -163,10 +163,45 @@ GroundRanges splitByHeliShadow(const GroundDrawPlan& plan, const std::vector<Ins
                     glm::clamp(eye, glm::vec2(box[0].x, box[0].z), glm::vec2(box[1].x, box[1].z));
                 plain = glm::length(nearest - eye) >= kHeliShadowGroundReach || outsideMap(box);
             }
-            add(plain ? out.plain : out.shadowed, i);
+            const bool treeShade = i >= plan.drawTreeShadow.size() || plan.drawTreeShadow[i] != 0;
+            std::vector<InstanceRange>& list =
+                plain ? (treeShade ? out.plain : out.bare) : (treeShade ? out.shadowed : out.heliOnly);
+            add(list, i);
         }
     }
     return out;
+}
+
+std::vector<uint8_t> treeShadowedDraws(const GroundDrawPlan& plan,
+                                       const std::vector<std::vector<InstanceBlock>>& blocks,
+                                       const glm::mat4& treeShadowMatrix, uint32_t mapSize) {
+    // A box's footprint in the map's clip square (x, y): the bounds of its eight corners, exact for an
+    // orthographic view; a box or matrix without numbers covers everything.
+    const auto footprint = [&treeShadowMatrix](const glm::vec3& least, const glm::vec3& most) {
+        const float inf = std::numeric_limits<float>::infinity();
+        glm::vec4 area(inf, inf, -inf, -inf);
+        for (int k = 0; k < 8; ++k) {
+            const glm::vec4 c = treeShadowMatrix * glm::vec4((k & 1) ? most.x : least.x, (k & 2) ? most.y : least.y,
+                                                             (k & 4) ? most.z : least.z, 1.0f);
+            const glm::vec2 p = glm::vec2(c) / c.w;
+            if (!std::isfinite(p.x) || !std::isfinite(p.y)) return glm::vec4(-inf, -inf, inf, inf);
+            area = glm::vec4(glm::min(glm::vec2(area), p), glm::max(glm::vec2(area.z, area.w), p));
+        }
+        return area;
+    };
+    // The map's filtering reads a texel beyond each sample: two texels of slack.
+    const float slack = 2.0f * 2.0f / float(std::max(mapSize, 1u));
+    std::vector<glm::vec4> trees;
+    for (const std::vector<InstanceBlock>& batch : blocks)
+        for (const InstanceBlock& b : batch) trees.push_back(footprint(b.least, b.most));
+    std::vector<uint8_t> shaded(plan.draws.size(), 1);
+    for (size_t i = 0; i < plan.draws.size() && i < plan.drawBoxes.size(); ++i) {
+        const glm::vec4 d = footprint(plan.drawBoxes[i][0], plan.drawBoxes[i][1]);
+        shaded[i] = std::any_of(trees.begin(), trees.end(), [&](const glm::vec4& t) {
+            return !(t.x > d.z + slack || t.z < d.x - slack || t.y > d.w + slack || t.w < d.y - slack);
+        });
+    }
+    return shaded;
 }
 
 std::vector<InstanceRange> visibleGroundDraws(const GroundDrawPlan& plan, const glm::mat4& viewProjection,

@@ -110,6 +110,13 @@ void HelloTriangleApplication::updateTerrainUniforms(uint32_t slot, const glm::m
 void HelloTriangleApplication::initTerrainShadowAndOcean() {
     TerrainResources& t = terrain;
     t.shadowMatrix = terrainShadowMatrix(settings->airfieldSettings.sunDir, t.shadowExtent);
+    // The ground no tree's shadow reaches skips the map's lookup; that needs the blocks of every batch
+    // drawn into the map.
+    bool boxed = t.treeBlocks.size() == t.treeDrawBatches.size();
+    for (size_t i = 0; boxed && i < t.treeBlocks.size(); ++i)
+        boxed = !t.treeBlocks[i].empty() || t.treeDrawBatches[i].instanceCount == 0;
+    t.groundPlan.drawTreeShadow =
+        boxed ? treeShadowedDraws(t.groundPlan, t.treeBlocks, t.shadowMatrix, t.shadowSize) : std::vector<uint8_t>{};
     if (t.oceanEnabled) updateOcean(0, float(SDL_GetTicks() % 3600000u) * 0.001f);
     if (cameraState)
         updateTerrainUniforms(0, cameraState->view, cameraState->projection, *cameraState, float(swapChainExtent.width),
@@ -149,6 +156,7 @@ void HelloTriangleApplication::initTerrainShadowAndOcean() {
 // shades, clips and bins every vertex of a draw on one thread.
 void HelloTriangleApplication::recordTerrainTreesAndGround(VkCommandBuffer cmd, VkPipeline treePipeline,
                                                            VkPipeline groundPipeline, VkPipeline groundPlainPipeline,
+                                                           VkPipeline groundHeliPipeline, VkPipeline groundBarePipeline,
                                                            const std::vector<std::vector<InstanceRange>>& treeRuns,
                                                            const GroundRanges& ground) {
     TerrainResources& t = terrain;
@@ -176,9 +184,11 @@ void HelloTriangleApplication::recordTerrainTreesAndGround(VkCommandBuffer cmd, 
                 for (size_t i = r.offset; i < size_t(r.offset) + r.count && i < draws.size(); ++i)
                     vkCmdDrawIndexed(cmd, draws[i].indexCount, 1, draws[i].firstIndex, draws[i].vertexOffset, 0);
         };
-        if (ground.shadowed.empty() && ground.plain.empty())
+        if (ground.shadowed.empty() && ground.plain.empty() && ground.heliOnly.empty() && ground.bare.empty())
             drawRuns(groundPipeline, {{0, uint32_t(draws.size())}});
+        drawRuns(groundBarePipeline, ground.bare);
         drawRuns(groundPlainPipeline, ground.plain);
+        drawRuns(groundHeliPipeline, ground.heliOnly);
         drawRuns(groundPipeline, ground.shadowed);
     }
 }
@@ -198,8 +208,8 @@ void HelloTriangleApplication::recordTerrainDraw(VkCommandBuffer cmd, uint32_t s
         for (const InstanceRange& r : visibleInstanceRanges(t.grassSectors, w.firstSegment, w.segmentCount))
             vkCmdDraw(cmd, 7, r.count, 0, r.offset);
     }
-    recordTerrainTreesAndGround(cmd, t.treePipeline, t.groundPipeline, t.groundPlainPipeline, t.treeRuns[slot],
-                                t.groundRanges[slot]);
+    recordTerrainTreesAndGround(cmd, t.treePipeline, t.groundPipeline, t.groundPlainPipeline, t.groundHeliPipeline,
+                                t.groundBarePipeline, t.treeRuns[slot], t.groundRanges[slot]);
     vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, t.skyPipeline);
     vkCmdDraw(cmd, 3, 1, 0, 0);
 }

@@ -78,24 +78,25 @@ void HelloTriangleApplication::destroyGpuTexture(GpuTexture& t) {
 }
 
 VkPipeline HelloTriangleApplication::createTerrainPipeline(const char* shaderBase, PipelineRecipe recipe,
-                                                           bool heliShadow) {
+                                                           bool heliShadow, bool treeShadow) {
     // Constant 0: the lighter shader path, never while baking.
     // Constant 1: the mirrored view's pipelines (only they cut away what lies under the water, so the
     // others keep early depth testing).
     // Constants 2 to 4: the ocean, the coast and water of this airfield (fixed while its pipelines live).
     // Constants 5 and 6: the water grid's segments and rings.
-    // Constant 7: whether the ground takes the helicopter's shadow.
+    // Constants 7 and 8: whether the ground takes the helicopter's and the trees' shadows.
     const VkRenderPass pass = recipe.renderPass;
     const bool coast = settings && settings->airfieldSettings.terrainParams.beach;
-    const int32_t constants[8] = {activeGraphics.lighterTerrain && terrain.bakeRenderPass == VK_NULL_HANDLE ? 1 : 0,
+    const int32_t constants[9] = {activeGraphics.lighterTerrain && terrain.bakeRenderPass == VK_NULL_HANDLE ? 1 : 0,
                                   pass != VK_NULL_HANDLE && pass == waterReflectionRenderPass ? 1 : 0,
                                   terrain.oceanEnabled ? 1 : 0,
                                   coast ? 1 : 0,
                                   terrain.waterPresent ? 1 : 0,
                                   int32_t(terrain.waterSegments),
                                   int32_t(terrain.waterRings),
-                                  heliShadow ? 1 : 0};
-    constexpr uint32_t kConstants = 8;
+                                  heliShadow ? 1 : 0,
+                                  treeShadow ? 1 : 0};
+    constexpr uint32_t kConstants = 9;
     VkSpecializationMapEntry entries[kConstants]{};
     for (uint32_t i = 0; i < kConstants; ++i) entries[i] = {i, uint32_t(i * sizeof(int32_t)), sizeof(int32_t)};
     const VkSpecializationInfo specialization{kConstants, entries, sizeof constants, constants};
@@ -127,6 +128,8 @@ void HelloTriangleApplication::createTerrainPipelines() {
                                 .renderPass = target};
     t.groundPipeline = createTerrainPipeline("terrain_ground", ground);
     t.groundPlainPipeline = createTerrainPipeline("terrain_ground", ground, false);
+    t.groundHeliPipeline = createTerrainPipeline("terrain_ground", ground, true, false);
+    t.groundBarePipeline = createTerrainPipeline("terrain_ground", ground, false, false);
     t.grassPipeline = createTerrainPipeline("terrain_grass", {.bindings = kGrassBindings,
                                                               .attributes = kGrassAttributes,
                                                               .topology = VK_PRIMITIVE_TOPOLOGY_TRIANGLE_STRIP,
@@ -161,6 +164,8 @@ void HelloTriangleApplication::createTerrainPipelines() {
     mirroredGround.renderPass = mirror;
     t.reflectionGroundPipeline = createTerrainPipeline("terrain_ground", mirroredGround);
     t.reflectionGroundPlainPipeline = createTerrainPipeline("terrain_ground", mirroredGround, false);
+    t.reflectionGroundHeliPipeline = createTerrainPipeline("terrain_ground", mirroredGround, true, false);
+    t.reflectionGroundBarePipeline = createTerrainPipeline("terrain_ground", mirroredGround, false, false);
     t.reflectionTreePipeline = createTerrainPipeline("terrain_tree", {.bindings = kTreeBindings,
                                                                       .attributes = kTreeAttributes,
                                                                       .depthTest = true,
@@ -401,10 +406,12 @@ void HelloTriangleApplication::destroyTerrainResources() {
     }
     t.ready = false;
     terrainResourcesLive = false;
-    for (VkPipeline* p : {&t.skyPipeline, &t.groundPipeline, &t.groundPlainPipeline, &t.grassPipeline, &t.treePipeline,
-                          &t.treeShadowPipeline, &t.waterPipeline, &t.reflectionSkyPipeline,
-                          &t.reflectionGroundPipeline, &t.reflectionGroundPlainPipeline, &t.reflectionTreePipeline,
-                          &modelReflectionPipeline, &rotorReflectionPipeline})
+    for (VkPipeline* p : {&t.skyPipeline, &t.groundPipeline, &t.groundPlainPipeline, &t.groundHeliPipeline,
+                          &t.groundBarePipeline, &t.grassPipeline, &t.treePipeline, &t.treeShadowPipeline,
+                          &t.waterPipeline, &t.reflectionSkyPipeline, &t.reflectionGroundPipeline,
+                          &t.reflectionGroundPlainPipeline, &t.reflectionGroundHeliPipeline,
+                          &t.reflectionGroundBarePipeline, &t.reflectionTreePipeline, &modelReflectionPipeline,
+                          &rotorReflectionPipeline})
         vkDestroyPipeline(device, take(*p), nullptr);
     vkDestroyPipelineLayout(device, take(t.pipelineLayout), nullptr);
     vkDestroyDescriptorPool(device, take(t.descriptorPool), nullptr);

@@ -127,7 +127,8 @@ void HelloTriangleApplication::recordWaterReflectionPass(VkCommandBuffer cmd, ui
     vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, t.pipelineLayout, 0, 1,
                             &t.reflectionUniforms.sets[slot], 0, nullptr);
     recordTerrainTreesAndGround(cmd, t.reflectionTreePipeline, t.reflectionGroundPipeline,
-                                t.reflectionGroundPlainPipeline, t.mirroredTreeRuns[slot],
+                                t.reflectionGroundPlainPipeline, t.reflectionGroundHeliPipeline,
+                                t.reflectionGroundBarePipeline, t.mirroredTreeRuns[slot],
                                 t.mirroredGroundRanges[slot]);
     vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, t.reflectionSkyPipeline);
     vkCmdDraw(cmd, 3, 1, 0, 0);

@@ -11,6 +11,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "render/camera_math.h"
+#include "scene/terrain_uniforms.h"
 #include "world/world_build.h"
 
 namespace {
@@ -190,4 +191,69 @@ TEST(GroundDrawPlanTest, OnlyDrawsTheHelicoptersShadowMayReachTakeIt) {
     EXPECT_TRUE(baked.plain.empty());
     ASSERT_EQ(baked.shadowed.size(), 1u);
     EXPECT_EQ(baked.shadowed[0].count, plan.draws.size());
+}
+
+TEST(GroundDrawPlanTest, OnlyDrawsATreesShadowMayReachTakeTheTreeShadowMap) {
+    const Mesh m = polarMesh();
+    GroundDrawPlan plan = planGroundDraws(m.vertices, m.indices, kCentre, kMaxIndices);
+    // A sun from above one side; one block of trees 10 units tall 100 units east of the centre.
+    const glm::mat4 sunView = terrainShadowMatrix(glm::vec3(0.5f, -1.0f, 0.3f), 1600.0f);
+    const uint32_t mapSize = 2048;
+    const glm::vec3 base(kCentre.x + 100.0f, 0.0f, kCentre.y);
+    std::vector<std::vector<InstanceBlock>> blocks = {{{0, 8, base - glm::vec3(3, 0, 3), base + glm::vec3(3, 10, 3)}}};
+    const std::vector<uint8_t> shaded = treeShadowedDraws(plan, blocks, sunView, mapSize);
+    ASSERT_EQ(shaded.size(), plan.draws.size());
+    // Every draw left without the map keeps each of its corners more than two texels from the block's
+    // footprint as the sun sees it.
+    const auto seenFromSun = [&sunView](const glm::vec3& p) { return glm::vec2(sunView * glm::vec4(p, 1.0f)); };
+    glm::vec2 least(1e9f), most(-1e9f);
+    for (int k = 0; k < 8; ++k) {
+        const glm::vec3 c((k & 1) ? base.x + 3 : base.x - 3, (k & 2) ? 10.0f : 0.0f, (k & 4) ? base.z + 3 : base.z - 3);
+        least = glm::min(least, seenFromSun(c));
+        most = glm::max(most, seenFromSun(c));
+    }
+    const float slack = 2.0f * 2.0f / float(mapSize);
+    size_t taking = 0;
+    for (size_t i = 0; i < plan.draws.size(); ++i) {
+        taking += shaded[i];
+        const TreeDrawBatch& d = plan.draws[i];
+        for (uint32_t k = 0; k < d.indexCount && !shaded[i]; ++k) {
+            const glm::vec2 p = seenFromSun(drawCorner(plan, d, k));
+            const bool close = p.x > least.x - slack && p.x < most.x + slack && p.y > least.y - slack &&
+                               p.y < most.y + slack;
+            ASSERT_FALSE(close) << "draw " << i;
+        }
+    }
+    EXPECT_GT(taking, 0u);
+    EXPECT_LT(taking * 4, plan.draws.size()) << "one block shades the draws around it";
+
+    // The split: near the eye (the helicopter's reach) the shadowed and helicopter-only kinds, beyond it
+    // the plain and bare ones, by the trees' reach.
+    plan.drawTreeShadow = shaded;
+    const std::vector<InstanceRange> all = {{0, uint32_t(plan.draws.size())}};
+    const glm::vec3 above(kCentre.x, 200.0f, kCentre.y), below(kCentre.x, 0.0f, kCentre.y);
+    const glm::mat4 heliMap = glm::orthoRH_ZO(-100.0f, 100.0f, -100.0f, 100.0f, 0.0f, 400.0f) *
+                              glm::lookAt(above, below, glm::vec3(0.0f, 0.0f, 1.0f));
+    const GroundRanges split = splitByHeliShadow(plan, all, heliMap, kCentre);
+    std::vector<int> kind(plan.draws.size(), -1);
+    const std::vector<InstanceRange>* lists[4] = {&split.shadowed, &split.plain, &split.heliOnly, &split.bare};
+    for (int k = 0; k < 4; ++k)
+        for (const InstanceRange& r : *lists[k])
+            for (uint32_t i = r.offset; i < r.offset + r.count; ++i) {
+                ASSERT_EQ(kind[i], -1) << "each draw once";
+                kind[i] = k;
+            }
+    for (size_t i = 0; i < plan.draws.size(); ++i) {
+        ASSERT_NE(kind[i], -1);
+        const bool tree = kind[i] == 0 || kind[i] == 1;
+        EXPECT_EQ(tree, shaded[i] != 0) << i;
+    }
+    EXPECT_FALSE(split.heliOnly.empty());
+    EXPECT_FALSE(split.bare.empty());
+
+    // A block without numbers may shade anything; without blocks nothing is shaded.
+    blocks[0][0].least.x = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<uint8_t> unknown = treeShadowedDraws(plan, blocks, sunView, mapSize);
+    EXPECT_TRUE(std::all_of(unknown.begin(), unknown.end(), [](uint8_t s) { return s == 1; }));
+    EXPECT_TRUE(treeShadowedDraws(plan, {}, sunView, mapSize) == std::vector<uint8_t>(plan.draws.size(), 0));
 }
