@@ -39,6 +39,7 @@ struct GroundDrawPlan {
 // helicopter's and a tree's (shadowed), a tree's only (plain), the helicopter's only (heliOnly), neither
 // (bare). Each kind is drawn by a pipeline that samples only its shadow maps.
 struct GroundRanges {
+    bool split = false;  // false until a view's draws were split: then every draw takes both shadows
     std::vector<InstanceRange> shadowed;
     std::vector<InstanceRange> plain;
     std::vector<InstanceRange> heliOnly;

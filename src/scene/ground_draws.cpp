@@ -124,6 +124,7 @@ GroundDrawPlan planGroundDraws(const std::vector<TerrainVertex>& vertices, const
 GroundRanges splitByHeliShadow(const GroundDrawPlan& plan, const std::vector<InstanceRange>& visible,
                                const glm::mat4& shadowMatrix, glm::vec2 eye) {
     GroundRanges out;
+    out.split = true;
     const auto add = [](std::vector<InstanceRange>& list, uint32_t draw) {
         if (!list.empty() && list.back().offset + list.back().count == draw)
             ++list.back().count;

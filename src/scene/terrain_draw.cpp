@@ -184,8 +184,9 @@ void HelloTriangleApplication::recordTerrainTreesAndGround(VkCommandBuffer cmd, 
                 for (size_t i = r.offset; i < size_t(r.offset) + r.count && i < draws.size(); ++i)
                     vkCmdDrawIndexed(cmd, draws[i].indexCount, 1, draws[i].firstIndex, draws[i].vertexOffset, 0);
         };
-        if (ground.shadowed.empty() && ground.plain.empty() && ground.heliOnly.empty() && ground.bare.empty())
-            drawRuns(groundPipeline, {{0, uint32_t(draws.size())}});
+        // Before the view's draws were split: all of them, with both shadows. A split view that sees no
+        // ground draws none.
+        if (!ground.split) drawRuns(groundPipeline, {{0, uint32_t(draws.size())}});
         drawRuns(groundBarePipeline, ground.bare);
         drawRuns(groundPlainPipeline, ground.plain);
         drawRuns(groundHeliPipeline, ground.heliOnly);

@@ -184,6 +184,12 @@ TEST(GroundDrawPlanTest, OnlyDrawsTheHelicoptersShadowMayReachTakeIt) {
     EXPECT_GT(shadowed, 0u);
     EXPECT_LT(shadowed * 10, plan.draws.size()) << "the map covers a few draws";
 
+    // A view that sees no ground is split too, into nothing; until split, nothing is known.
+    const GroundRanges none = splitByHeliShadow(plan, {}, map, eye);
+    EXPECT_TRUE(none.split);
+    EXPECT_TRUE(none.shadowed.empty() && none.plain.empty() && none.heliOnly.empty() && none.bare.empty());
+    EXPECT_FALSE(GroundRanges{}.split);
+
     // A map without an inverse (the bake's marker) leaves every draw with the shadow.
     glm::mat4 marker(0.0f);
     marker[3] = glm::vec4(0.0f, 0.0f, 10.0f, 1.0f);
