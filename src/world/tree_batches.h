@@ -9,6 +9,7 @@
 #include "world/InstanceSectors.h"
 #include "world/ProceduralWorld.h"
 #include "world/TreeDrawInstance.h"
+#include "world/TreeMeshReach.h"
 
 struct TerrainParams;
 
@@ -21,14 +22,6 @@ float treeNearLimit(bool lighter);
 
 // Trees per block (kept small: a block is drawn whole when any of it may be seen).
 inline constexpr uint32_t kTreeBlockSize = 8;
-
-// How far a tree mesh reaches from its base point at scale 1, world units: across (from the trunk's
-// axis, swaying included) and up and down.
-struct TreeMeshReach {
-    float across = 0.0f;
-    float low = 0.0f;
-    float high = 0.0f;
-};
 
 // The reach of the mesh drawn by indices [firstIndex, firstIndex + indexCount) at vertexOffset, its
 // sway bending it by up to swayFactor x its vertices' weight (indices past the list are skipped).
