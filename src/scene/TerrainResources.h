@@ -81,8 +81,8 @@ struct TerrainResources {
     // Per slot: the water grid's segments the last main block's view can see.
     std::array<WaterWedge, kTerrainSlots> waterWedges = {
         {{0, kWaterSegments}, {0, kWaterSegments}, {0, kWaterSegments}}};
-    // Per slot: the sectors of trees and grass the last main block's view and its mirror can see.
-    std::array<WaterWedge, kTerrainSlots> instanceWedges{}, mirroredInstanceWedges{};
+    // Per slot: the sectors of trees and grass the last main block's view can see.
+    std::array<WaterWedge, kTerrainSlots> instanceWedges{};
     glm::vec2 instanceCentre{0.0f};           // (x, z) the instances' sectors are around, world units
     glm::vec3 sunColour{0.0f}, skyColour{0.0f}, groundBounceColour{0.0f};
     GpuBuffer groundVertices, groundIndices;

@@ -125,12 +125,7 @@ GroundRanges splitByHeliShadow(const GroundDrawPlan& plan, const std::vector<Ins
                                const glm::mat4& shadowMatrix, glm::vec2 eye) {
     GroundRanges out;
     out.split = true;
-    const auto add = [](std::vector<InstanceRange>& list, uint32_t draw) {
-        if (!list.empty() && list.back().offset + list.back().count == draw)
-            ++list.back().count;
-        else
-            list.push_back({draw, 1});
-    };
+    const auto add = [](std::vector<InstanceRange>& list, uint32_t draw) { appendRun(list, draw, draw + 1); };
     // A map whose clip volume is not a finite box (the bake's marker) may reach anything.
     const glm::mat4 inverse = glm::inverse(shadowMatrix);
     bool bounded = true;
@@ -213,10 +208,7 @@ std::vector<InstanceRange> visibleGroundDraws(const GroundDrawPlan& plan, const 
         for (uint32_t i = r.offset; i < r.offset + r.count; ++i) {
             if (i < plan.drawBoxes.size() && !boxMayBeSeen(viewProjection, plan.drawBoxes[i][0], plan.drawBoxes[i][1]))
                 continue;
-            if (!out.empty() && out.back().offset + out.back().count == i)
-                ++out.back().count;
-            else
-                out.push_back({i, 1});
+            appendRun(out, i, i + 1);
         }
     };
     add({0, plan.nearDraws});

@@ -93,8 +93,7 @@ void HelloTriangleApplication::updateTerrainUniforms(uint32_t slot, const glm::m
         t.reflectionAreas[slot] = VkRect2D{{int32_t(pixels.x), int32_t(pixels.y)}, {pixels.z, pixels.w}};
         const glm::mat4 seenMirror =
             cropToArea(pixelsArea(pixels, t.reflectionExtent.width, t.reflectionExtent.height)) * mirrored.viewProj;
-        t.mirroredInstanceWedges[slot] = visibleInstanceWedge(seenMirror, eyeOffset);
-        t.mirroredTreeRuns[slot] = seenTrees(t, t.mirroredInstanceWedges[slot], seenMirror);
+        t.mirroredTreeRuns[slot] = seenTrees(t, visibleInstanceWedge(seenMirror, eyeOffset), seenMirror);
         const std::vector<InstanceRange> seenMirrored = visibleGroundDraws(t.groundPlan, seenMirror, eyeOffset);
         // The helicopter, or its wreck, lies within the sun shadow map's half width of its position.
         t.mirroredHeliSeen[slot] = true;

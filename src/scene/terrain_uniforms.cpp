@@ -392,13 +392,7 @@ WaterWedge visibleInstanceWedge(const glm::mat4& viewProjection, float eyeOffset
 std::vector<InstanceRange> seenInstanceRuns(const std::vector<InstanceBlock>& blocks,
                                             const std::vector<InstanceRange>& runs, const glm::mat4& viewProjection) {
     std::vector<InstanceRange> out;
-    const auto add = [&out](uint32_t from, uint32_t to) {
-        if (to <= from) return;
-        if (!out.empty() && out.back().offset + out.back().count == from)
-            out.back().count += to - from;
-        else
-            out.push_back({from, to - from});
-    };
+    const auto add = [&out](uint32_t from, uint32_t to) { appendRun(out, from, to); };
     for (const InstanceRange& r : runs) {
         const uint32_t end = r.offset + r.count;
         // The first block that ends past the run's start.

@@ -35,17 +35,19 @@ std::vector<uint32_t> sectorOrder(const std::vector<glm::vec2>& positions, glm::
     return order;
 }
 
+void appendRun(std::vector<InstanceRange>& runs, uint32_t from, uint32_t to) {
+    if (to <= from) return;
+    if (!runs.empty() && runs.back().offset + runs.back().count == from)
+        runs.back().count += to - from;
+    else
+        runs.push_back({from, to - from});
+}
+
 std::vector<InstanceRange> visibleInstanceRanges(const InstanceSectors& index, uint32_t firstSector,
                                                  uint32_t sectorCount) {
     const uint32_t sectors = index.starts.empty() ? 0u : uint32_t(index.starts.size() - 1);
     std::vector<InstanceRange> out;
-    const auto add = [&out](uint32_t begin, uint32_t end) {
-        if (end <= begin) return;
-        if (!out.empty() && out.back().offset + out.back().count == begin)
-            out.back().count += end - begin;
-        else
-            out.push_back({begin, end - begin});
-    };
+    const auto add = [&out](uint32_t begin, uint32_t end) { appendRun(out, begin, end); };
     if (sectors == 0) {
         add(0, index.nearCount);
         return out;

@@ -25,6 +25,10 @@ uint32_t azimuthSector(float dx, float dz, uint32_t sectors);
 std::vector<uint32_t> sectorOrder(const std::vector<glm::vec2>& positions, glm::vec2 centre, float nearRadius,
                                   uint32_t sectors, InstanceSectors& index);
 
+// Appends the instances [from, to) to runs, merged into the last run when they follow it; an empty range
+// adds nothing.
+void appendRun(std::vector<InstanceRange>& runs, uint32_t from, uint32_t to);
+
 // The runs to draw for the sectors [firstSector, firstSector + sectorCount) (wrapping past the last),
 // with the near instances; neighbouring runs merged, empty runs left out. A count of at least the
 // number of sectors gives the near instances and every sector; an index without sectors, the near ones.
