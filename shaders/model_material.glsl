@@ -5,6 +5,9 @@ layout(constant_id = 0) const int MODEL_TEXTURE_SLOTS = 28;
 // 1 on a CPU device: a filtered shadow is 2 x 2 bilinear comparison taps instead of 3 x 3, over about the
 // same texels, for less than half the fetches.
 layout(constant_id = 1) const int FEW_SHADOW_TAPS = 0;
+// 1 on a CPU device: each draw covers one slot and binds a set whose element 0 is that slot's texture. A
+// CPU device runs every case of the switch below (a texture read each) for every pixel, whatever the slot.
+layout(constant_id = 2) const int ONE_TEXTURE_PER_DRAW = 0;
 
 layout(set = 0, binding = 3) uniform samplerCube skyCube;
 layout(set = 0, binding = 4) uniform sampler2DShadow sunShadowMap;
@@ -67,7 +70,10 @@ Surface surfaceAt(vec2 coord) {
         surface.albedo = entry.rgb;
         surface.materialClass = classOfAlpha(entry.a);
     } else {
-        surface.albedo = sampleSlot(s, coord, dx, dy).rgb;
+        if (ONE_TEXTURE_PER_DRAW == 1)
+            surface.albedo = textureGrad(modelTextures[0], coord, dx, dy).rgb;
+        else
+            surface.albedo = sampleSlot(s, coord, dx, dy).rgb;
         surface.materialClass = CLASS_PLAIN;
         if (s < 16) {
             vec4 entry = textureLod(modelTextures[PALETTE_SLOT], vec2((float(s) + 0.5) / 16.0, 0.75), 0.0);

@@ -41,6 +41,7 @@
 #include <deque>
 #include <mutex>
 #include <set>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -739,9 +740,11 @@ public:
     int32_t loadModelTexture(const std::string& path);
     // The palette's 16 x 2 texture appended to a set (nearest, clamped sampler).
     void appendPaletteTexture(const std::vector<uint8_t>& pixels, VkCommandPool pool, TextureSet& set);
-    // Pool and three sets of a model's texture slots from its first modelTextures.arraySize views/samplers.
+    // Pool and three sets of a model's texture slots from its first modelTextures.arraySize views/samplers,
+    // and with oneTexturePerDraw a set per slot (slotSets) that also holds the slot's texture as element 0.
     void createModelTextureDescriptors(const std::vector<VkImageView>& views, const std::vector<VkSampler>& samplers,
-                                       VkDescriptorPool& pool, std::vector<VkDescriptorSet>& sets);
+                                       VkDescriptorPool& pool, std::vector<VkDescriptorSet>& sets,
+                                       std::vector<VkDescriptorSet>& slotSets);
     // A full model of another pilot (parts uploaded with the given pool); false when its OBJ fails.
     bool buildModelPartsAndTextures(const std::string& id, const ModelPartConfig& config, VkCommandPool pool,
                                     std::vector<ModelPart>& parts, ModelTextureSet& textures);
@@ -752,10 +755,11 @@ public:
     // Destroys every texture of a set and empties its lists.
     void destroyTextureSet(TextureSet& set);
     // Records one helicopter into a pass whose helicopter pipeline is bound (colourPass false: the
-    // shadow map); leaves the current model pipeline bound.
+    // shadow map); leaves the current model pipeline bound. With slotSets (see createModelTextureDescriptors)
+    // each part is drawn one texture slot at a time, binding that slot's set.
     void recordHeliDraw(VkCommandBuffer cmd, int32_t baseSlot, bool colourPass, bool crashed, bool canopyDetached,
                         bool skidsDetached, bool boomDetached, float rotorFraction, const std::vector<ModelPart>& parts,
-                        VkDescriptorSet modelTextureSet);
+                        VkDescriptorSet modelTextureSet, std::span<const VkDescriptorSet> slotSets = {});
     // The rotor disc mesh for the model in Settings, uploaded (rotorDiscs.meshBuffer).
     void createRotorDiscMesh();
     // ./model/<model>/rotor_disk.png with its view and sampler; throws when the picture is missing.

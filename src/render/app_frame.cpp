@@ -263,7 +263,7 @@ void HelloTriangleApplication::recordCommandBuffer(VkCommandBuffer cmd, uint32_t
     vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, modelPipeline);
     if (!skip.heli && !uniforms.ownHeliHidden)
         recordHeliDraw(cmd, 0, true, heli.crashed, heli.canopyLost || wreck, heli.gearLost || wreck, wreck,
-                       heli.rotorLoad, modelParts, textureSet);
+                       heli.rotorLoad, modelParts, textureSet, modelTextures.ownSlotSets);
     if (!skip.mp) recordRemoteHelis(cmd, true);
     if (terrainResourcesLive && terrainHasWater && !skip.skybox) {
         recordWaterDraw(cmd, slot);

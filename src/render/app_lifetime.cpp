@@ -325,6 +325,7 @@ void HelloTriangleApplication::cleanup() {
         vkDestroyDescriptorSetLayout(device, take(modelTextures.setLayout), nullptr);
         vkDestroyDescriptorPool(device, take(modelTextures.ownPool), nullptr);
         modelTextures.ownSets.clear();
+        modelTextures.ownSlotSets.clear();
 
         destroyBuffer(sky.vertexBuffer, sky.vertexBufferMemory);
         destroyPartBuffers(modelParts);

@@ -215,5 +215,5 @@ void HelloTriangleApplication::remakeModelTextureDescriptors() {
     vkDestroyDescriptorPool(device, take(modelTextures.ownPool), nullptr);
     modelTextures.ownSets.clear();
     createModelTextureDescriptors(modelTextures.own.views, modelTextures.own.samplers, modelTextures.ownPool,
-                                  modelTextures.ownSets);
+                                  modelTextures.ownSets, modelTextures.ownSlotSets);
 }

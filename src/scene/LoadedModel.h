@@ -22,4 +22,5 @@ struct LoadedModel {
     float tailPos2 = 0.0f;          // tail rotor side offset, model units
     VkDescriptorPool descriptorPool = VK_NULL_HANDLE;
     std::vector<VkDescriptorSet> descriptorSets;  // one per frame in flight, from descriptorPool
+    std::vector<VkDescriptorSet> slotSets;        // per texture slot when drawn one slot at a time, else empty
 };

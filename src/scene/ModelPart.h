@@ -8,12 +8,14 @@
 #include <vulkan/vulkan.h>
 
 #include "scene/ModelPartKind.h"
+#include "scene/ModelSlotRun.h"
 #include "scene/ModelVertex.h"
 
 struct ModelPart {
     ModelPartKind kind = ModelPartKind::Body;
     std::vector<ModelVertex> vertices;
     std::vector<uint32_t> indices;  // three per triangle, into vertices
+    std::vector<ModelSlotRun> slotRuns;  // the triangles by texture slot, in order (set with the buffers)
     std::unordered_map<ModelVertex, uint32_t, ModelVertexHash, ModelVertexEqual> vertexMap;  // while built
     VkBuffer vertexBuffer = VK_NULL_HANDLE;  // vertex buffer + transfer destination usage
     VkDeviceMemory vertexBufferMemory = VK_NULL_HANDLE;

@@ -16,6 +16,7 @@
 struct ModelShaderConstants {
     int32_t slots = int32_t(kModelTextureSlots);  // 0: the texture array's size
     int32_t fewShadowTaps = 0;                    // 1: 1 = the filtered shadows' 2 x 2 taps (CPU devices)
+    int32_t oneTexturePerDraw = 0;                // 2: 1 = element 0 is the draw's texture (CPU devices)
 };
 
 struct ModelTexturesState {
@@ -25,9 +26,10 @@ struct ModelTexturesState {
     uint32_t arraySize = kModelTextureSlots;
     // The model fragment shaders' specialisation (modelTextureSpecialization).
     ModelShaderConstants specConstants;
-    std::array<VkSpecializationMapEntry, 2> specEntries{};
+    std::array<VkSpecializationMapEntry, 3> specEntries{};
     VkSpecializationInfo specInfo{};
     TextureSet own;                             // the own helicopter's textures, in slot order
     VkDescriptorPool ownPool = VK_NULL_HANDLE;  // pool of ownSets
     std::vector<VkDescriptorSet> ownSets;       // one per frame slot, over own
+    std::vector<VkDescriptorSet> ownSlotSets;   // per texture slot with oneTexturePerDraw, else empty
 };

@@ -74,7 +74,7 @@ bool HelloTriangleApplication::buildLoadedModel(const std::string& name, LoadedM
     model.tailPos2 = config.tailPos2;
     if (!buildModelPartsAndTextures(name, config, modelLoader.commandPool, model.parts, model.textures)) return false;
     createModelTextureDescriptors(model.textures.views, model.textures.samplers, model.descriptorPool,
-                                  model.descriptorSets);
+                                  model.descriptorSets, model.slotSets);
     return true;
 }
 
@@ -93,7 +93,7 @@ bool HelloTriangleApplication::loadProxyModel(const std::string& id, VkCommandPo
     std::vector<VkSampler> samplers(slots, model.textures.samplers[blankSlot]);
     views[0] = model.textures.views[previewSlot];
     samplers[0] = model.textures.samplers[previewSlot];
-    createModelTextureDescriptors(views, samplers, model.descriptorPool, model.descriptorSets);
+    createModelTextureDescriptors(views, samplers, model.descriptorPool, model.descriptorSets, model.slotSets);
 
     std::vector<ModelPart> parts;
     parts.push_back(proxyBoxPart(0));
@@ -125,7 +125,7 @@ void HelloTriangleApplication::recordRemoteHelis(VkCommandBuffer cmd, bool colou
         const RemotePilot& pilot = uniforms.remotePilots[i];
         const float fraction = model->proxy ? 0.0f : std::clamp(pilot.spoolUp, 0.0f, 1.0f);
         recordHeliDraw(cmd, int32_t(10 + 10 * i), colourPass, pilot.crashed, false, false, false, fraction,
-                       model->parts, model->descriptorSets[frameControl.slot]);
+                       model->parts, model->descriptorSets[frameControl.slot], model->slotSets);
     }
 }
 
@@ -137,6 +137,7 @@ void HelloTriangleApplication::destroyLoadedModels() {
         destroyTextureSet(model.textures);
         if (model.descriptorPool) vkDestroyDescriptorPool(device, take(model.descriptorPool), nullptr);
         model.descriptorSets.clear();
+        model.slotSets.clear();
     };
     if (device != VK_NULL_HANDLE) {
         for (auto& [name, model] : modelLoader.requests.results)

@@ -189,3 +189,15 @@ void fillModelExtents(const std::vector<ModelPart>& parts, float modelScale, Mod
     heli.modelHeight = std::fabs((bounds.min[2] + bounds.max[2]) * 0.5f * modelScale);
     heli.partsLoaded = true;
 }
+
+std::vector<ModelSlotRun> slotRunsOf(const ModelPart& part) {
+    std::vector<ModelSlotRun> runs;
+    for (size_t first = 0; first + 3 <= part.indices.size(); first += 3) {
+        const uint32_t corner = part.indices[first];
+        const uint32_t slot = corner < part.vertices.size() ? part.vertices[corner].slot : kNoTextureSlot;
+        if (runs.empty() || runs.back().slot != slot)
+            runs.push_back({slot, static_cast<uint32_t>(first), 0});
+        runs.back().indexCount += 3;
+    }
+    return runs;
+}

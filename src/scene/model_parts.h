@@ -29,6 +29,9 @@ void growBounds(ModelBounds& box, float x, float y, float z);
 std::vector<ModelPart> buildModelParts(const tinyobj::attrib_t& attrib, const std::vector<tinyobj::shape_t>& shapes,
                                        const ModelPartConfig& names, const std::vector<int32_t>& materialSlots,
                                        const MaterialPalette& palette, uint32_t slotCount);
+// The part's triangles as runs of consecutive ones whose provoking (first) vertex has one texture slot;
+// a corner index past the vertex list counts as an untextured slot.
+std::vector<ModelSlotRun> slotRunsOf(const ModelPart& part);
 // The own model's extents from its parts: modelBounds (all but rotor kinds), HeliState's part boxes,
 // point lists and modelHeight (|centre z of modelBounds| x modelScale, world units); partsLoaded set.
 void fillModelExtents(const std::vector<ModelPart>& parts, float modelScale, ModelBounds& bounds, HeliState& heli);

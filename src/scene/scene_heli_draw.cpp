@@ -9,7 +9,8 @@
 void HelloTriangleApplication::recordHeliDraw(VkCommandBuffer cmd, int32_t baseSlot, bool colourPass, bool crashed,
                                               bool canopyDetached, bool skidsDetached, bool boomDetached,
                                               float rotorFraction, const std::vector<ModelPart>& parts,
-                                              VkDescriptorSet modelTextureSet) {
+                                              VkDescriptorSet modelTextureSet,
+                                              std::span<const VkDescriptorSet> slotSets) {
     if (frameControl.sceneSets.size() <= frameControl.slot) return;
     HeliDrawRequest request;
     request.baseSlot = baseSlot;
@@ -27,6 +28,7 @@ void HelloTriangleApplication::recordHeliDraw(VkCommandBuffer cmd, int32_t baseS
     const VkPipelineLayout layout = colourPass ? modelPipelineLayout : shadowMaps.pipelineLayout;
     const VkDescriptorSet sceneSet = frameControl.sceneSets[frameControl.slot];
     bool textureSetBound = false;
+    VkDescriptorSet boundTextureSet = VK_NULL_HANDLE;
     DiscPushConstants mainPush;
     if (colourPass && !crashed) {
         mainPush = heliDiscPushConstants(baseSlot == 0, rotorFraction, uniforms.rotorConingAngle,
@@ -51,6 +53,7 @@ void HelloTriangleApplication::recordHeliDraw(VkCommandBuffer cmd, int32_t baseS
                     const VkDescriptorSet sets[2] = {sceneSet, modelTextureSet};
                     vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, layout, 0, 2, sets, 1, &offset);
                     textureSetBound = true;
+                    boundTextureSet = modelTextureSet;
                 } else {
                     vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, layout, 0, 1, &sceneSet, 1, &offset);
                 }
@@ -62,7 +65,19 @@ void HelloTriangleApplication::recordHeliDraw(VkCommandBuffer cmd, int32_t baseS
                 const VkDeviceSize offset = 0;
                 vkCmdBindVertexBuffers(cmd, 0, 1, &part.vertexBuffer, &offset);
                 vkCmdBindIndexBuffer(cmd, part.indexBuffer, 0, VK_INDEX_TYPE_UINT32);
-                vkCmdDrawIndexed(cmd, static_cast<uint32_t>(part.indices.size()), 1, 0, 0, 0);
+                if (!colourPass || slotSets.empty() || !textureSetBound) {
+                    vkCmdDrawIndexed(cmd, static_cast<uint32_t>(part.indices.size()), 1, 0, 0, 0);
+                    break;
+                }
+                // Untextured and palette slots read the whole array, as every set holds it.
+                for (const ModelSlotRun& run : part.slotRuns) {
+                    const VkDescriptorSet set = run.slot < slotSets.size() ? slotSets[run.slot] : boundTextureSet;
+                    if (set != boundTextureSet) {
+                        vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, layout, 1, 1, &set, 0, nullptr);
+                        boundTextureSet = set;
+                    }
+                    vkCmdDrawIndexed(cmd, run.indexCount, 1, run.firstIndex, 0, 0);
+                }
                 break;
             }
             case HeliDrawOp::BindRotorPipeline:

@@ -56,8 +56,12 @@ const VkSpecializationInfo* HelloTriangleApplication::modelTextureSpecialization
     // A CPU device filters each shadow with 4 taps instead of 9: the helicopter's pixels are among the
     // costliest of its frame, and the soft edge looks the same.
     constants.fewShadowTaps = gpuChoice.cpuDevice ? 1 : 0;
+    // A CPU device runs every case of the shader's switch over the slots, a texture read each, for every
+    // pixel; its draws go one slot at a time instead, the slot's texture bound as element 0.
+    constants.oneTexturePerDraw = gpuChoice.cpuDevice ? 1 : 0;
     modelTextures.specEntries[0] = {0, offsetof(ModelShaderConstants, slots), sizeof(int32_t)};
     modelTextures.specEntries[1] = {1, offsetof(ModelShaderConstants, fewShadowTaps), sizeof(int32_t)};
+    modelTextures.specEntries[2] = {2, offsetof(ModelShaderConstants, oneTexturePerDraw), sizeof(int32_t)};
     modelTextures.specInfo.mapEntryCount = uint32_t(modelTextures.specEntries.size());
     modelTextures.specInfo.pMapEntries = modelTextures.specEntries.data();
     modelTextures.specInfo.dataSize = sizeof constants;
@@ -215,29 +219,35 @@ void HelloTriangleApplication::loadStartModel() {
 
 void HelloTriangleApplication::createModelTextureDescriptors(const std::vector<VkImageView>& views,
                                                              const std::vector<VkSampler>& samplers,
-                                                             VkDescriptorPool& pool, std::vector<VkDescriptorSet>& sets) {
+                                                             VkDescriptorPool& pool, std::vector<VkDescriptorSet>& sets,
+                                                             std::vector<VkDescriptorSet>& slotSets) {
     const uint32_t slots = modelTextures.arraySize;
     const size_t available = std::min(views.size(), samplers.size());
     if (available == 0) throw std::runtime_error("failed to allocate model texture descriptor set!");
+    const uint32_t slotSetCount =
+        modelTextures.specConstants.oneTexturePerDraw == 1 ? uint32_t(std::min<size_t>(available, slots)) : 0;
+    const uint32_t setCount = MAX_FRAMES_IN_FLIGHT + slotSetCount;
 
-    VkDescriptorPoolSize size{VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, slots * MAX_FRAMES_IN_FLIGHT};
+    VkDescriptorPoolSize size{VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, slots * setCount};
     VkDescriptorPoolCreateInfo poolInfo{};
     poolInfo.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO;
-    poolInfo.maxSets = MAX_FRAMES_IN_FLIGHT;
+    poolInfo.maxSets = setCount;
     poolInfo.poolSizeCount = 1;
     poolInfo.pPoolSizes = &size;
     vkCheck(vkCreateDescriptorPool(device, &poolInfo, nullptr, &pool), "vkCreateDescriptorPool",
             "failed to create model texture descriptor pool!");
 
-    sets.resize(MAX_FRAMES_IN_FLIGHT);
-    std::vector<VkDescriptorSetLayout> layouts(MAX_FRAMES_IN_FLIGHT, modelTextures.setLayout);
+    std::vector<VkDescriptorSet> allocated(setCount);
+    std::vector<VkDescriptorSetLayout> layouts(setCount, modelTextures.setLayout);
     VkDescriptorSetAllocateInfo alloc{};
     alloc.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO;
     alloc.descriptorPool = pool;
-    alloc.descriptorSetCount = MAX_FRAMES_IN_FLIGHT;
+    alloc.descriptorSetCount = setCount;
     alloc.pSetLayouts = layouts.data();
-    vkCheck(vkAllocateDescriptorSets(device, &alloc, sets.data()), "vkAllocateDescriptorSets",
+    vkCheck(vkAllocateDescriptorSets(device, &alloc, allocated.data()), "vkAllocateDescriptorSets",
             "failed to allocate model texture descriptor set!");
+    sets.assign(allocated.begin(), allocated.begin() + MAX_FRAMES_IN_FLIGHT);
+    slotSets.assign(allocated.begin() + MAX_FRAMES_IN_FLIGHT, allocated.end());
 
     // A set shorter than the array (it should not be) repeats its first texture.
     std::vector<VkDescriptorImageInfo> infos(slots);
@@ -245,15 +255,24 @@ void HelloTriangleApplication::createModelTextureDescriptors(const std::vector<V
         const size_t from = i < available ? i : 0;
         infos[i] = {samplers[from], views[from], VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
     }
-    std::vector<VkWriteDescriptorSet> writes(MAX_FRAMES_IN_FLIGHT);
-    for (int f = 0; f < MAX_FRAMES_IN_FLIGHT; ++f) {
-        writes[f].sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
-        writes[f].dstSet = sets[f];
-        writes[f].dstBinding = 0;
-        writes[f].dstArrayElement = 0;
-        writes[f].descriptorType = VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
-        writes[f].descriptorCount = slots;
-        writes[f].pImageInfo = infos.data();
+    // A slot's own set is the whole array with that slot's texture also as element 0.
+    std::vector<VkDescriptorImageInfo> firstInfos(slotSetCount);
+    for (uint32_t i = 0; i < slotSetCount; ++i) firstInfos[i] = infos[i];
+    std::vector<VkWriteDescriptorSet> writes;
+    for (uint32_t f = 0; f < setCount; ++f) {
+        VkWriteDescriptorSet write{};
+        write.sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
+        write.dstSet = allocated[f];
+        write.dstBinding = 0;
+        write.dstArrayElement = 0;
+        write.descriptorType = VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
+        write.descriptorCount = slots;
+        write.pImageInfo = infos.data();
+        writes.push_back(write);
+        if (f < MAX_FRAMES_IN_FLIGHT) continue;
+        write.descriptorCount = 1;
+        write.pImageInfo = &firstInfos[f - MAX_FRAMES_IN_FLIGHT];
+        writes.push_back(write);
     }
     vkUpdateDescriptorSets(device, static_cast<uint32_t>(writes.size()), writes.data(), 0, nullptr);
 }
@@ -287,6 +306,7 @@ void HelloTriangleApplication::uploadPartBuffers(std::vector<ModelPart>& parts, 
                VK_BUFFER_USAGE_VERTEX_BUFFER_BIT, part.vertexBuffer, part.vertexBufferMemory);
         upload(part.indices.data(), VkDeviceSize(part.indices.size() * sizeof(uint32_t)),
                VK_BUFFER_USAGE_INDEX_BUFFER_BIT, part.indexBuffer, part.indexBufferMemory);
+        part.slotRuns = slotRunsOf(part);
     }
 }
 

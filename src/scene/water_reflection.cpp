@@ -145,7 +145,7 @@ void HelloTriangleApplication::recordWaterReflectionPass(VkCommandBuffer cmd, ui
         activeRotorPipeline = rotorReflectionPipeline;
         vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, modelReflectionPipeline);
         recordHeliDraw(cmd, 0, true, heli.crashed, heli.canopyLost || wreck, heli.gearLost || wreck, wreck,
-                       heli.rotorLoad, modelParts, textureSet);
+                       heli.rotorLoad, modelParts, textureSet, modelTextures.ownSlotSets);
         activeModelPipeline = mainModel;
         activeRotorPipeline = mainRotor;
     }

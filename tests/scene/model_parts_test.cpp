@@ -362,6 +362,30 @@ TEST(ModelPartsTest, AnyBytesInObjAndMtlAreSurvived) {
     }
 }
 
+// Slot runs follow each triangle's first corner (the one a flat slot comes from), in index order; a run
+// restarts when a slot comes back, and a corner past the vertex list reads as untextured.
+TEST(ModelPartsTest, SlotRunsFollowTheFirstCornerInOrder) {
+    ModelPart part;
+    for (const uint8_t slot : {uint8_t(0), uint8_t(1), uint8_t(2)}) {
+        ModelVertex v;
+        v.slot = slot;
+        part.vertices.push_back(v);
+    }
+    // Triangles led by slots 0, 0, 1 (its other corners on slot 0), 0, 2; then one past the list.
+    part.indices = {0, 1, 2, 0, 2, 1, 1, 0, 0, 0, 1, 1, 2, 2, 2, 9, 0, 0};
+    const std::vector<ModelSlotRun> runs = slotRunsOf(part);
+    const ModelSlotRun expected[] = {{0, 0, 6}, {1, 6, 3}, {0, 9, 3}, {2, 12, 3}, {kNoTextureSlot, 15, 3}};
+    ASSERT_EQ(runs.size(), std::size(expected));
+    for (size_t i = 0; i < runs.size(); ++i) {
+        EXPECT_EQ(runs[i].slot, expected[i].slot) << i;
+        EXPECT_EQ(runs[i].firstIndex, expected[i].firstIndex) << i;
+        EXPECT_EQ(runs[i].indexCount, expected[i].indexCount) << i;
+    }
+    // A trailing partial triangle is no triangle.
+    part.indices = {0, 1};
+    EXPECT_TRUE(slotRunsOf(part).empty());
+}
+
 TEST(ModelPartsTest, GrowBounds) {
     PartBounds box = kEmptyPartBounds;
     growBounds(box, 1, 2, 3);
