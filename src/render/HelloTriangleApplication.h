@@ -720,11 +720,13 @@ public:
     // modelTextures.setLayout is made with modelTextures.arraySize samplers; the model pipelines' fragment
     // stages (main and reflection) get modelTextureSpecialization() (constant 0 = the array size, which
     // the model shaders' texture array is declared with; unspecialised it is 28, lavapipe's size;
-    // constant 1 = 1 for the CPU device's 2 x 2 shadow taps).
+    // constant 1 = 1 for the CPU device's 2 x 2 shadow taps; constant 2 = 1 for its draws of one texture
+    // slot each, see createModelTextureDescriptors).
     // Divisions by Settings::modelScale go through safeModelScale (scene/rotor_disc.h): model.cfg may
     // give 0 or less.
     std::string loadedModelId;                         // model of the last successful loadModel
-    // Sets modelTextures.arraySize from the device's per-stage and per-set sampler limits (at most 32).
+    // Sets modelTextures.arraySize from the device's per-stage and per-set sampler limits (at most 32),
+    // and the model shaders' constants for the device (modelTextures.specConstants).
     void chooseModelTextureSlots();
     // Specialisation of the model fragment shaders: their texture array size and shadow taps.
     const VkSpecializationInfo* modelTextureSpecialization();

@@ -48,9 +48,6 @@ void HelloTriangleApplication::chooseModelTextureSlots() {
                                                     l.maxDescriptorSetSampledImages);
     if (modelTextures.arraySize < kModelTextureSlots)
         std::printf("> Model textures: %u slots (device limit)\n", modelTextures.arraySize);
-}
-
-const VkSpecializationInfo* HelloTriangleApplication::modelTextureSpecialization() {
     ModelShaderConstants& constants = modelTextures.specConstants;
     constants.slots = static_cast<int32_t>(modelTextures.arraySize);
     // A CPU device filters each shadow with 4 taps instead of 9: the helicopter's pixels are among the
@@ -59,6 +56,10 @@ const VkSpecializationInfo* HelloTriangleApplication::modelTextureSpecialization
     // A CPU device runs every case of the shader's switch over the slots, a texture read each, for every
     // pixel; its draws go one slot at a time instead, the slot's texture bound as element 0.
     constants.oneTexturePerDraw = gpuChoice.cpuDevice ? 1 : 0;
+}
+
+const VkSpecializationInfo* HelloTriangleApplication::modelTextureSpecialization() {
+    const ModelShaderConstants& constants = modelTextures.specConstants;
     modelTextures.specEntries[0] = {0, offsetof(ModelShaderConstants, slots), sizeof(int32_t)};
     modelTextures.specEntries[1] = {1, offsetof(ModelShaderConstants, fewShadowTaps), sizeof(int32_t)};
     modelTextures.specEntries[2] = {2, offsetof(ModelShaderConstants, oneTexturePerDraw), sizeof(int32_t)};
@@ -256,8 +257,6 @@ void HelloTriangleApplication::createModelTextureDescriptors(const std::vector<V
         infos[i] = {samplers[from], views[from], VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
     }
     // A slot's own set is the whole array with that slot's texture also as element 0.
-    std::vector<VkDescriptorImageInfo> firstInfos(slotSetCount);
-    for (uint32_t i = 0; i < slotSetCount; ++i) firstInfos[i] = infos[i];
     std::vector<VkWriteDescriptorSet> writes;
     for (uint32_t f = 0; f < setCount; ++f) {
         VkWriteDescriptorSet write{};
@@ -271,7 +270,7 @@ void HelloTriangleApplication::createModelTextureDescriptors(const std::vector<V
         writes.push_back(write);
         if (f < MAX_FRAMES_IN_FLIGHT) continue;
         write.descriptorCount = 1;
-        write.pImageInfo = &firstInfos[f - MAX_FRAMES_IN_FLIGHT];
+        write.pImageInfo = &infos[f - MAX_FRAMES_IN_FLIGHT];
         writes.push_back(write);
     }
     vkUpdateDescriptorSets(device, static_cast<uint32_t>(writes.size()), writes.data(), 0, nullptr);
