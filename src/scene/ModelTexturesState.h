@@ -24,7 +24,8 @@ struct ModelTexturesState {
     // Texture slots of setLayout: kModelTextureSlots, or what the device's per-stage sampler limit
     // leaves beside the scene set's four samplers (lavapipe: 28).
     uint32_t arraySize = kModelTextureSlots;
-    // The model fragment shaders' specialisation (modelTextureSpecialization).
+    // The model fragment shaders' constants, chosen with the device (chooseModelTextureSlots), and their
+    // specialisation (modelTextureSpecialization).
     ModelShaderConstants specConstants;
     std::array<VkSpecializationMapEntry, 3> specEntries{};
     VkSpecializationInfo specInfo{};
