@@ -9,8 +9,8 @@
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 
-// Object slots of one helicopter (body, two main blades, two tail blades, two hubs, canopy, gear, boom).
-inline constexpr int kHeliObjectSlots = 10;
+#include "render/HeliObjectSlots.h"
+
 using HeliSlotMatrices = std::array<glm::mat4, kHeliObjectSlots>;
 
 // Ry(yaw) x Rx(pitch) x Rz(roll): yaw about y first, then pitch about x, then roll about z.

@@ -6,12 +6,10 @@
 //   base + 5  main hub; base + 6  tail hub; base + 7 canopy, base + 8 skids, base + 9 boom when detached
 #include <vector>
 
+#include "render/HeliObjectSlots.h"
 #include "scene/HeliDrawRequest.h"
 #include "scene/HeliDrawStep.h"
 #include "scene/ModelPartKind.h"
-
-// Object slots a helicopter owns.
-inline constexpr int kHeliObjectSlots = 10;
 
 // The commands of one helicopter's draw, given its parts' kinds in list order. The first step binds
 // the base slot; the plan ends with the model pipeline bound.
