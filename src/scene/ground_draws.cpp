@@ -125,7 +125,6 @@ GroundRanges splitByHeliShadow(const GroundDrawPlan& plan, const std::vector<Ins
                                const glm::mat4& shadowMatrix, glm::vec2 eye) {
     GroundRanges out;
     out.split = true;
-    const auto add = [](std::vector<InstanceRange>& list, uint32_t draw) { appendRun(list, draw, draw + 1); };
     // A map whose clip volume is not a finite box (the bake's marker) may reach anything.
     const glm::mat4 inverse = glm::inverse(shadowMatrix);
     bool bounded = true;
@@ -162,7 +161,7 @@ GroundRanges splitByHeliShadow(const GroundDrawPlan& plan, const std::vector<Ins
             const bool treeShade = i >= plan.drawTreeShadow.size() || plan.drawTreeShadow[i] != 0;
             std::vector<InstanceRange>& list =
                 plain ? (treeShade ? out.plain : out.bare) : (treeShade ? out.shadowed : out.heliOnly);
-            add(list, i);
+            appendRun(list, i, i + 1);
         }
     }
     return out;

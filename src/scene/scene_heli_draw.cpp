@@ -27,8 +27,7 @@ void HelloTriangleApplication::recordHeliDraw(VkCommandBuffer cmd, int32_t baseS
 
     const VkPipelineLayout layout = colourPass ? modelPipelineLayout : shadowMaps.pipelineLayout;
     const VkDescriptorSet sceneSet = frameControl.sceneSets[frameControl.slot];
-    bool textureSetBound = false;
-    VkDescriptorSet boundTextureSet = VK_NULL_HANDLE;
+    VkDescriptorSet boundTextureSet = VK_NULL_HANDLE;  // set 1, bound with the first object slot
     DiscPushConstants mainPush;
     if (colourPass && !crashed) {
         mainPush = heliDiscPushConstants(baseSlot == 0, rotorFraction, uniforms.rotorConingAngle,
@@ -49,10 +48,9 @@ void HelloTriangleApplication::recordHeliDraw(VkCommandBuffer cmd, int32_t baseS
         switch (step.op) {
             case HeliDrawOp::BindObjectSlot: {
                 const uint32_t offset = static_cast<uint32_t>(step.value) * uniforms.objectStride;
-                if (!textureSetBound && modelTextureSet) {
+                if (!boundTextureSet && modelTextureSet) {
                     const VkDescriptorSet sets[2] = {sceneSet, modelTextureSet};
                     vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, layout, 0, 2, sets, 1, &offset);
-                    textureSetBound = true;
                     boundTextureSet = modelTextureSet;
                 } else {
                     vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, layout, 0, 1, &sceneSet, 1, &offset);
@@ -65,7 +63,7 @@ void HelloTriangleApplication::recordHeliDraw(VkCommandBuffer cmd, int32_t baseS
                 const VkDeviceSize offset = 0;
                 vkCmdBindVertexBuffers(cmd, 0, 1, &part.vertexBuffer, &offset);
                 vkCmdBindIndexBuffer(cmd, part.indexBuffer, 0, VK_INDEX_TYPE_UINT32);
-                if (!colourPass || slotSets.empty() || !textureSetBound) {
+                if (!colourPass || slotSets.empty() || !boundTextureSet) {
                     vkCmdDrawIndexed(cmd, static_cast<uint32_t>(part.indices.size()), 1, 0, 0, 0);
                     break;
                 }

@@ -392,7 +392,6 @@ WaterWedge visibleInstanceWedge(const glm::mat4& viewProjection, float eyeOffset
 std::vector<InstanceRange> seenInstanceRuns(const std::vector<InstanceBlock>& blocks,
                                             const std::vector<InstanceRange>& runs, const glm::mat4& viewProjection) {
     std::vector<InstanceRange> out;
-    const auto add = [&out](uint32_t from, uint32_t to) { appendRun(out, from, to); };
     for (const InstanceRange& r : runs) {
         const uint32_t end = r.offset + r.count;
         // The first block that ends past the run's start.
@@ -401,12 +400,12 @@ std::vector<InstanceRange> seenInstanceRuns(const std::vector<InstanceBlock>& bl
         for (uint32_t i = r.offset; i < end;) {
             if (k != blocks.end() && k->offset <= i) {
                 const uint32_t to = std::min(end, k->offset + k->count);
-                if (boxMayBeSeen(viewProjection, k->least, k->most)) add(i, to);
+                if (boxMayBeSeen(viewProjection, k->least, k->most)) appendRun(out, i, to);
                 i = to;
                 ++k;
             } else {
                 const uint32_t to = k != blocks.end() ? std::min(end, k->offset) : end;
-                add(i, to);
+                appendRun(out, i, to);
                 i = to;
             }
         }

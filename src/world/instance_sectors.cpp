@@ -47,27 +47,26 @@ std::vector<InstanceRange> visibleInstanceRanges(const InstanceSectors& index, u
                                                  uint32_t sectorCount) {
     const uint32_t sectors = index.starts.empty() ? 0u : uint32_t(index.starts.size() - 1);
     std::vector<InstanceRange> out;
-    const auto add = [&out](uint32_t begin, uint32_t end) { appendRun(out, begin, end); };
     if (sectors == 0) {
-        add(0, index.nearCount);
+        appendRun(out, 0, index.nearCount);
         return out;
     }
     const uint32_t total = index.starts[sectors];
     if (sectorCount >= sectors) {
-        add(0, index.nearCount);
-        add(index.starts[0], total);
+        appendRun(out, 0, index.nearCount);
+        appendRun(out, index.starts[0], total);
         return out;
     }
     const uint32_t first = firstSector % sectors;
     const uint32_t last = first + sectorCount;  // one past, may pass the end
     // Sectors from 0 (when the run wraps) come right after the near group, so they go first.
     if (last > sectors) {
-        add(0, index.nearCount);
-        add(index.starts[0], index.starts[last - sectors]);
-        add(index.starts[first], total);
+        appendRun(out, 0, index.nearCount);
+        appendRun(out, index.starts[0], index.starts[last - sectors]);
+        appendRun(out, index.starts[first], total);
     } else {
-        add(0, index.nearCount);
-        add(index.starts[first], index.starts[last]);
+        appendRun(out, 0, index.nearCount);
+        appendRun(out, index.starts[first], index.starts[last]);
     }
     return out;
 }
