@@ -131,24 +131,6 @@ GroundRanges splitByHeliShadow(const GroundDrawPlan& plan, const std::vector<Ins
     for (int c = 0; c < 4; ++c)
         for (int k = 0; k < 4; ++k)
             bounded = bounded && std::isfinite(inverse[c][k]) && std::isfinite(shadowMatrix[c][k]);
-    // Outside the map: all eight corners of the box beyond one face of its clip volume (x and y in -w..w,
-    // depth in 0..w), with w above 0 at each.
-    const auto outsideMap = [&shadowMatrix](const std::array<glm::vec3, 2>& box) {
-        int beyond[6] = {};
-        for (int corner = 0; corner < 8; ++corner) {
-            const glm::vec3 p((corner & 1) ? box[1].x : box[0].x, (corner & 2) ? box[1].y : box[0].y,
-                              (corner & 4) ? box[1].z : box[0].z);
-            const glm::vec4 c = shadowMatrix * glm::vec4(p, 1.0f);
-            if (!(c.w > 0.0f)) return false;
-            beyond[0] += c.x < -c.w;
-            beyond[1] += c.x > c.w;
-            beyond[2] += c.y < -c.w;
-            beyond[3] += c.y > c.w;
-            beyond[4] += c.z <= 0.0f;
-            beyond[5] += c.z >= c.w;
-        }
-        return std::any_of(beyond, beyond + 6, [](int n) { return n == 8; });
-    };
     for (const InstanceRange& r : visible) {
         for (uint32_t i = r.offset; i < r.offset + r.count && i < plan.draws.size(); ++i) {
             bool plain = false;
@@ -156,7 +138,9 @@ GroundRanges splitByHeliShadow(const GroundDrawPlan& plan, const std::vector<Ins
                 const std::array<glm::vec3, 2>& box = plan.drawBoxes[i];
                 const glm::vec2 nearest =
                     glm::clamp(eye, glm::vec2(box[0].x, box[0].z), glm::vec2(box[1].x, box[1].z));
-                plain = glm::length(nearest - eye) >= kHeliShadowGroundReach || outsideMap(box);
+                // Outside the map: the box cannot be in its clip volume, as a view's culling tests it.
+                plain = glm::length(nearest - eye) >= kHeliShadowGroundReach ||
+                        !boxMayBeSeen(shadowMatrix, box[0], box[1]);
             }
             const bool treeShade = i >= plan.drawTreeShadow.size() || plan.drawTreeShadow[i] != 0;
             std::vector<InstanceRange>& list =
@@ -176,8 +160,7 @@ std::vector<uint8_t> treeShadowedDraws(const GroundDrawPlan& plan,
         const float inf = std::numeric_limits<float>::infinity();
         glm::vec4 area(inf, inf, -inf, -inf);
         for (int k = 0; k < 8; ++k) {
-            const glm::vec4 c = treeShadowMatrix * glm::vec4((k & 1) ? most.x : least.x, (k & 2) ? most.y : least.y,
-                                                             (k & 4) ? most.z : least.z, 1.0f);
+            const glm::vec4 c = treeShadowMatrix * glm::vec4(boxCorner(least, most, k), 1.0f);
             const glm::vec2 p = glm::vec2(c) / c.w;
             if (!std::isfinite(p.x) || !std::isfinite(p.y)) return glm::vec4(-inf, -inf, inf, inf);
             area = glm::vec4(glm::min(glm::vec2(area), p), glm::max(glm::vec2(area.z, area.w), p));

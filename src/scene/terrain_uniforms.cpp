@@ -235,12 +235,15 @@ uint32_t firstWaterRing(float outerRadius, float clearRadius, uint32_t rings) {
     return first;
 }
 
+glm::vec3 boxCorner(const glm::vec3& least, const glm::vec3& most, int k) {
+    return glm::vec3((k & 1) ? most.x : least.x, (k & 2) ? most.y : least.y, (k & 4) ? most.z : least.z);
+}
+
 bool boxMayBeSeen(const glm::mat4& viewProjection, const glm::vec3& least, const glm::vec3& most) {
     if (!std::isfinite(least.x + least.y + least.z + most.x + most.y + most.z)) return true;  // may be anywhere
     int beyond[6] = {0, 0, 0, 0, 0, 0};
     for (int k = 0; k < 8; ++k) {
-        const glm::vec4 c = viewProjection * glm::vec4((k & 1) ? most.x : least.x, (k & 2) ? most.y : least.y,
-                                                       (k & 4) ? most.z : least.z, 1.0f);
+        const glm::vec4 c = viewProjection * glm::vec4(boxCorner(least, most, k), 1.0f);
         beyond[0] += c.x < -c.w;
         beyond[1] += c.x > c.w;
         beyond[2] += c.y < -c.w;
@@ -263,8 +266,7 @@ std::optional<glm::vec4> boxesScreenArea(const glm::mat4& viewProjection, const 
         if (!boxMayBeSeen(viewProjection, lo, hi)) continue;
         std::array<glm::vec4, 8> corners;
         for (int k = 0; k < 8; ++k)
-            corners[size_t(k)] = viewProjection * glm::vec4((k & 1) ? hi.x : lo.x, (k & 2) ? hi.y : lo.y,
-                                                            (k & 4) ? hi.z : lo.z, 1.0f);
+            corners[size_t(k)] = viewProjection * glm::vec4(boxCorner(lo, hi, k), 1.0f);
         // The box's part in front of the near plane (clip z >= 0) is the hull of its corners there and of
         // the points where its edges cross the plane; the hull projects inside the bounds of theirs.
         int taken = 0;

@@ -79,6 +79,9 @@ std::vector<uint32_t> waterGridIndices(uint32_t segments, uint32_t rings);
 // units): the rings inside lie under dry ground, hidden by it, and need not be drawn.
 uint32_t firstWaterRing(float outerRadius, float clearRadius, uint32_t rings);
 
+// Corner k (0..7) of the box from least to most: bit 0 picks most's x, bit 1 its y, bit 2 its z.
+glm::vec3 boxCorner(const glm::vec3& least, const glm::vec3& most, int k);
+
 // Whether the box (least and most corner, world units) may be inside the view projection x view's clip
 // volume: false only when all eight corners lie beyond one of its planes (true for a box not finite).
 bool boxMayBeSeen(const glm::mat4& viewProjection, const glm::vec3& least, const glm::vec3& most);
