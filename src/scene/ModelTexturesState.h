@@ -5,7 +5,6 @@
 // `modelTextures`; other pilots' models keep theirs in LoadedModel.
 #include <vulkan/vulkan.h>
 
-#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -27,7 +26,6 @@ struct ModelTexturesState {
     // The model fragment shaders' constants, chosen with the device (chooseModelTextureSlots), and their
     // specialisation (modelTextureSpecialization).
     ModelShaderConstants specConstants;
-    std::array<VkSpecializationMapEntry, 3> specEntries{};
     VkSpecializationInfo specInfo{};
     TextureSet own;                             // the own helicopter's textures, in slot order
     VkDescriptorPool ownPool = VK_NULL_HANDLE;  // pool of ownSets

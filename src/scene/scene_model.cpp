@@ -1,5 +1,6 @@
 // The own helicopter's assets: OBJ, materials, textures, palette and parts; the texture descriptor
 // sets of any model; the full models of other pilots.
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -37,6 +38,13 @@ struct ObjModel {
     std::vector<tinyobj::material_t> materials;
 };
 
+// The model shaders' constant ids and where ModelShaderConstants holds each.
+constexpr std::array<VkSpecializationMapEntry, 3> kModelShaderConstantEntries = {{
+    {0, offsetof(ModelShaderConstants, slots), sizeof(int32_t)},
+    {1, offsetof(ModelShaderConstants, fewShadowTaps), sizeof(int32_t)},
+    {2, offsetof(ModelShaderConstants, oneTexturePerDraw), sizeof(int32_t)},
+}};
+
 }  // namespace
 
 void HelloTriangleApplication::chooseModelTextureSlots() {
@@ -59,14 +67,10 @@ void HelloTriangleApplication::chooseModelTextureSlots() {
 }
 
 const VkSpecializationInfo* HelloTriangleApplication::modelTextureSpecialization() {
-    const ModelShaderConstants& constants = modelTextures.specConstants;
-    modelTextures.specEntries[0] = {0, offsetof(ModelShaderConstants, slots), sizeof(int32_t)};
-    modelTextures.specEntries[1] = {1, offsetof(ModelShaderConstants, fewShadowTaps), sizeof(int32_t)};
-    modelTextures.specEntries[2] = {2, offsetof(ModelShaderConstants, oneTexturePerDraw), sizeof(int32_t)};
-    modelTextures.specInfo.mapEntryCount = uint32_t(modelTextures.specEntries.size());
-    modelTextures.specInfo.pMapEntries = modelTextures.specEntries.data();
-    modelTextures.specInfo.dataSize = sizeof constants;
-    modelTextures.specInfo.pData = &constants;
+    modelTextures.specInfo.mapEntryCount = uint32_t(kModelShaderConstantEntries.size());
+    modelTextures.specInfo.pMapEntries = kModelShaderConstantEntries.data();
+    modelTextures.specInfo.dataSize = sizeof modelTextures.specConstants;
+    modelTextures.specInfo.pData = &modelTextures.specConstants;
     return &modelTextures.specInfo;
 }
 
