@@ -56,7 +56,8 @@ layout(set = 0, binding = 8) uniform sampler2D barkTexture;
 layout(set = 0, binding = 9) uniform sampler2D reflectionImage;
 layout(set = 0, binding = 10) uniform sampler2D rippleTexture;
 layout(set = 0, binding = 11) uniform sampler2D waterDepthMap;
-// Bindings 12 and 13 of the set are sampled by no shader.
+layout(set = 0, binding = 12) uniform sampler2D treeCards;  // the trees' painted side views
+// Binding 13 of the set is sampled by no shader.
 layout(set = 0, binding = 14) uniform sampler2DArray oceanImages;
 
 // The bake's marker: its model shadow matrix is all zero but the last column (0, 0, 10, 1). 1 while

@@ -97,12 +97,15 @@ struct TerrainResources {
     InstanceSectors grassSectors;
     GpuBuffer treeVertices, treeIndices, treeInstances;
     std::vector<TreeDrawBatch> treeDrawBatches;
+    // Per batch: what the water reflection draws of it (the batch, or on a CPU device its cards).
+    std::vector<TreeDrawBatch> mirroredTreeBatches;
     std::vector<InstanceSectors> treeSectors;  // per batch
     std::vector<std::vector<InstanceBlock>> treeBlocks;  // per batch
     // Per slot and batch: the tree instances the main view and the water reflection draw.
     std::array<std::vector<std::vector<InstanceRange>>, kTerrainSlots> treeRuns{}, mirroredTreeRuns{};
     std::array<GpuTexture, 4> surfaceTextures{};  // ground, noise, foliage atlas, bark
     std::array<GpuTexture, 2> waterTextures{};    // ripples (repeat), depth map (clamp); only with water
+    GpuTexture treeCards{};  // the trees' card atlas (clamp); only where the reflection draws cards
     bool waterPresent = false;
     float waterLevel = 0.0f;                  // world units
     glm::vec2 waterMapCentre{0.0f};           // (x, z)
@@ -142,6 +145,7 @@ struct TerrainResources {
                treePipeline = VK_NULL_HANDLE, treeShadowPipeline = VK_NULL_HANDLE, waterPipeline = VK_NULL_HANDLE,
                reflectionSkyPipeline = VK_NULL_HANDLE, reflectionGroundPipeline = VK_NULL_HANDLE,
                reflectionTreePipeline = VK_NULL_HANDLE;
+    VkPipeline reflectionTreeCardPipeline = VK_NULL_HANDLE;  // only with treeCards
     // The ground without the helicopter's shadow, for the draws it cannot reach (splitByHeliShadow).
     VkPipeline groundPlainPipeline = VK_NULL_HANDLE, reflectionGroundPlainPipeline = VK_NULL_HANDLE;
     // The ground without the trees' shadow, for the draws no tree's shadow reaches (treeShadowedDraws):

@@ -156,17 +156,18 @@ void HelloTriangleApplication::initTerrainShadowAndOcean() {
 void HelloTriangleApplication::recordTerrainTreesAndGround(VkCommandBuffer cmd, VkPipeline treePipeline,
                                                            VkPipeline groundPipeline, VkPipeline groundPlainPipeline,
                                                            VkPipeline groundHeliPipeline, VkPipeline groundBarePipeline,
+                                                           const std::vector<TreeDrawBatch>& treeBatches,
                                                            const std::vector<std::vector<InstanceRange>>& treeRuns,
                                                            const GroundRanges& ground) {
     TerrainResources& t = terrain;
-    if (!t.treeDrawBatches.empty()) {
+    if (!treeBatches.empty()) {
         vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, treePipeline);
         const VkBuffer buffers[2] = {t.treeVertices.buffer, t.treeInstances.buffer};
         const VkDeviceSize offsets[2] = {0, 0};
         vkCmdBindVertexBuffers(cmd, 0, 2, buffers, offsets);
         vkCmdBindIndexBuffer(cmd, t.treeIndices.buffer, 0, VK_INDEX_TYPE_UINT32);
-        for (size_t i = 0; i < t.treeDrawBatches.size() && i < treeRuns.size(); ++i) {
-            const TreeDrawBatch& b = t.treeDrawBatches[i];
+        for (size_t i = 0; i < treeBatches.size() && i < treeRuns.size(); ++i) {
+            const TreeDrawBatch& b = treeBatches[i];
             for (const InstanceRange& r : treeRuns[i])
                 vkCmdDrawIndexed(cmd, b.indexCount, r.count, b.firstIndex, b.vertexOffset, b.firstInstance + r.offset);
         }
@@ -209,7 +210,7 @@ void HelloTriangleApplication::recordTerrainDraw(VkCommandBuffer cmd, uint32_t s
             vkCmdDraw(cmd, 7, r.count, 0, r.offset);
     }
     recordTerrainTreesAndGround(cmd, t.treePipeline, t.groundPipeline, t.groundPlainPipeline, t.groundHeliPipeline,
-                                t.groundBarePipeline, t.treeRuns[slot], t.groundRanges[slot]);
+                                t.groundBarePipeline, t.treeDrawBatches, t.treeRuns[slot], t.groundRanges[slot]);
     vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, t.skyPipeline);
     vkCmdDraw(cmd, 3, 1, 0, 0);
 }

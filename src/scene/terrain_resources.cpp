@@ -171,6 +171,12 @@ void HelloTriangleApplication::createTerrainPipelines() {
                                                                       .depthTest = true,
                                                                       .depthWrite = true,
                                                                       .renderPass = mirror});
+    if (t.treeCards.view)
+        t.reflectionTreeCardPipeline = createTerrainPipeline("terrain_tree_card", {.bindings = kTreeBindings,
+                                                                                   .attributes = kTreeAttributes,
+                                                                                   .depthTest = true,
+                                                                                   .depthWrite = true,
+                                                                                   .renderPass = mirror});
     if (!baking) {
         createModelPipelines(true);
         createRotorPipeline(true);
@@ -217,7 +223,9 @@ void HelloTriangleApplication::createTerrainUniforms(TerrainUniformSet& set, boo
         for (int k = 0; k < 2; ++k)
             images[10 + k] = t.waterPresent ? image(t.waterTextures[k].sampler, t.waterTextures[k].view)
                                             : image(fallback.sampler, fallback.view);
-        images[12] = images[13] = image(fallback.sampler, fallback.view);  // sampled by no shader
+        const GpuTexture& cards = t.treeCards.view ? t.treeCards : fallback;
+        images[12] = image(cards.sampler, cards.view);
+        images[13] = image(fallback.sampler, fallback.view);  // sampled by no shader
         images[14] = image(t.oceanSampler, t.oceanTextures[i].view);
         std::array<VkWriteDescriptorSet, kTerrainBindings> writes{};
         for (uint32_t b = 0; b < kTerrainBindings; ++b) {
@@ -280,11 +288,17 @@ void HelloTriangleApplication::createTerrainResources() {
         else
             createTerrainBuffer(w.treeDrawInstances.data(), sizeof(TreeDrawInstance) * w.treeDrawInstances.size(),
                                 vertex, t.treeInstances);
+        // A CPU device shades every mirrored vertex of the trees on one thread and every pixel of their
+        // overlapping foliage cards: its water reflection draws each tree as one card.
+        const bool cards = gpuChoice.cpuDevice && w.hasWater && !activeGraphics.preRenderedTerrain &&
+                           !w.treeCardAtlas.levels.empty() && w.mirroredTreeBatches.size() == w.treeDrawBatches.size();
+        if (cards) createTerrainTexture(w.treeCardAtlas, t.treeCards, true);
         // A batch is drawn only when the meshes it names were uploaded.
         for (size_t i = 0; i < w.treeDrawBatches.size(); ++i) {
             const TreeDrawBatch& b = w.treeDrawBatches[i];
             if (t.treeVertices.buffer && t.treeIndices.buffer && b.indexCount > 0 && b.instanceCount > 0) {
                 t.treeDrawBatches.push_back(b);
+                t.mirroredTreeBatches.push_back(cards ? w.mirroredTreeBatches[i] : b);
                 t.treeSectors.push_back(i < w.treeBatchSectors.size() ? w.treeBatchSectors[i]
                                                                       : InstanceSectors{b.instanceCount, {}});
                 t.treeBlocks.push_back(i < w.treeBatchBlocks.size() ? w.treeBatchBlocks[i]
@@ -410,7 +424,8 @@ void HelloTriangleApplication::destroyTerrainResources() {
                           &t.groundBarePipeline, &t.grassPipeline, &t.treePipeline, &t.treeShadowPipeline,
                           &t.waterPipeline, &t.reflectionSkyPipeline, &t.reflectionGroundPipeline,
                           &t.reflectionGroundPlainPipeline, &t.reflectionGroundHeliPipeline,
-                          &t.reflectionGroundBarePipeline, &t.reflectionTreePipeline, &modelReflectionPipeline,
+                          &t.reflectionGroundBarePipeline, &t.reflectionTreePipeline, &t.reflectionTreeCardPipeline,
+                          &modelReflectionPipeline,
                           &rotorReflectionPipeline})
         vkDestroyPipeline(device, take(*p), nullptr);
     vkDestroyPipelineLayout(device, take(t.pipelineLayout), nullptr);
@@ -439,6 +454,7 @@ void HelloTriangleApplication::destroyTerrainResources() {
     vkFreeMemory(device, take(t.shadowMemory), nullptr);
     for (GpuTexture& tex : t.surfaceTextures) destroyGpuTexture(tex);
     for (GpuTexture& tex : t.waterTextures) destroyGpuTexture(tex);
+    destroyGpuTexture(t.treeCards);
     // The ocean step writes only CPU lists, but it must be finished before they and the staging
     // memory it is copied into go.
     stopOcean(t.ocean);
@@ -462,6 +478,7 @@ void HelloTriangleApplication::destroyTerrainResources() {
     t.grassInstanceCount = 0;
     t.grassSectors = {};
     t.treeDrawBatches.clear();
+    t.mirroredTreeBatches.clear();
     t.treeSectors.clear();
     t.treeBlocks.clear();
     t.treeRuns = {};

@@ -126,9 +126,11 @@ void HelloTriangleApplication::recordWaterReflectionPass(VkCommandBuffer cmd, ui
     vkCmdSetScissor(cmd, 0, 1, &area);
     vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, t.pipelineLayout, 0, 1,
                             &t.reflectionUniforms.sets[slot], 0, nullptr);
-    recordTerrainTreesAndGround(cmd, t.reflectionTreePipeline, t.reflectionGroundPipeline,
-                                t.reflectionGroundPlainPipeline, t.reflectionGroundHeliPipeline,
-                                t.reflectionGroundBarePipeline, t.mirroredTreeRuns[slot],
+    const VkPipeline treePipeline =
+        t.reflectionTreeCardPipeline ? t.reflectionTreeCardPipeline : t.reflectionTreePipeline;
+    recordTerrainTreesAndGround(cmd, treePipeline, t.reflectionGroundPipeline, t.reflectionGroundPlainPipeline,
+                                t.reflectionGroundHeliPipeline, t.reflectionGroundBarePipeline,
+                                t.mirroredTreeBatches, t.mirroredTreeRuns[slot],
                                 t.mirroredGroundRanges[slot]);
     vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, t.reflectionSkyPipeline);
     vkCmdDraw(cmd, 3, 1, 0, 0);

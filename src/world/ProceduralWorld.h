@@ -24,16 +24,19 @@ struct ProceduralWorld {
     std::vector<GrassInstance> grassInstances;       // empty on coast and lighter airfields
     InstanceSectors grassSectors;                    // grassInstances ordered for culling to the view
     float grassRadius = 75.0f;                       // world units: 75 with grass, 0 without
-    std::vector<TreeVertex> treeVertices;            // the ten tree meshes one after the other
+    std::vector<TreeVertex> treeVertices;            // the fifteen tree meshes one after the other
     std::vector<uint32_t> treeIndices;               // per mesh, counted from the mesh's first vertex
     std::vector<TreeDrawInstance> treeDrawInstances; // grouped by batch
     std::vector<TreeDrawBatch> treeDrawBatches;      // one per tree kind and distance class
+    // Per batch: the same trees as cards, which a CPU device's water reflection draws.
+    std::vector<TreeDrawBatch> mirroredTreeBatches;
     std::vector<InstanceSectors> treeBatchSectors;   // per batch: its instances ordered for culling
     std::vector<std::vector<InstanceBlock>> treeBatchBlocks;  // per batch: its instances in boxed blocks
     MipTexture groundTexture;                        // grass, or sand on coast airfields
     MipTexture noiseTexture;                         // four-channel noise data
     MipTexture treeAtlas;                            // foliage atlas, 512 x 256
     MipTexture barkTexture;                          // 256 x 256
+    MipTexture treeCardAtlas;                        // the five kinds' cards side by side, 640 x 128
     bool hasWater = false;
     float waterLevel = 0.0f;                         // world units
     glm::vec2 depthMapCentre{0.0f};                  // (x, z) of the square the depth map covers

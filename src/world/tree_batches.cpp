@@ -2,6 +2,8 @@
 
 #include "world/TerrainParams.h"
 #include "world/instance_sectors.h"
+#include "world/procedural_textures.h"
+#include "world/tree_cards.h"
 #include "world/tree_mesh.h"
 #include "world/trees.h"
 
@@ -36,28 +38,40 @@ void buildTreeMeshes(const TerrainParams& params, float ex, float ez, Procedural
     world.treeIndices.clear();
     world.treeDrawInstances.clear();
     world.treeDrawBatches.clear();
+    world.mirroredTreeBatches.clear();
     world.treeBatchSectors.clear();
     world.treeBatchBlocks.clear();
 
-    // Ten meshes: kind 0 near, kind 0 far, kind 1 near, ...
-    MeshRange ranges[kTreeKinds][2];
+    // Fifteen meshes: kind 0 near, far and card, kind 1 near, ... The card shows the near mesh as
+    // painted into the kind's cell of the card atlas.
+    MeshRange ranges[kTreeKinds][3];
     TreeMeshBuilder builder{world.treeVertices, world.treeIndices, 0};
+    FloatImage cards = makeFloatImage(kTreeKinds * kTreeCardCellWidth, kTreeCardCellHeight, glm::vec4(0.0f));
     for (int kind = 0; kind < kTreeKinds; ++kind) {
         const uint32_t kindSeed = treeKindSeed(params.seed, kind);
-        for (int detail = 0; detail < 2; ++detail) {
+        for (int detail = 0; detail < 3; ++detail) {
             const size_t indicesBefore = world.treeIndices.size();
             const size_t verticesBefore = world.treeVertices.size();
             builder.baseVertex = static_cast<uint32_t>(verticesBefore);
-            if (kind <= 2)
+            if (detail == 2) {
+                const MeshRange& near = ranges[kind][0];
+                const TreeMeshReach reach = treeMeshReach(world.treeVertices, world.treeIndices, near.firstIndex,
+                                                          near.indexCount, near.vertexOffset, 0.0f);
+                paintTreeCard(cards, kind, world.treeVertices, world.treeIndices, near.firstIndex, near.indexCount,
+                              near.vertexOffset, reach, world.treeAtlas, world.barkTexture);
+                appendTreeCard(builder, reach, kind, kTreeKinds);
+            } else if (kind <= 2) {
                 generateBroadleafTree(builder, kindSeed, detail, params.lighterTerrain);
-            else
+            } else {
                 generateConiferTree(builder, kindSeed, detail, params.lighterTerrain);
+            }
             MeshRange& r = ranges[kind][detail];
             r.firstIndex = static_cast<uint32_t>(indicesBefore);
             r.indexCount = static_cast<uint32_t>(world.treeIndices.size() - indicesBefore);
             r.vertexOffset = static_cast<int32_t>(verticesBefore);
         }
     }
+    world.treeCardAtlas = buildMipChain(cards, true, true);
 
     const std::vector<TreePlacement> placements = placeTrees(params);
     const float limit = treeNearLimit(params.lighterTerrain);
@@ -80,19 +94,30 @@ void buildTreeMeshes(const TerrainParams& params, float ex, float ez, Procedural
             }
             const size_t count = world.treeDrawInstances.size() - first;
             if (count == 0) continue;
-            const MeshRange& r = ranges[kind][detail];
-            TreeDrawBatch batch;
-            batch.firstIndex = r.firstIndex;
-            batch.indexCount = r.indexCount;
-            batch.vertexOffset = r.vertexOffset;
-            batch.firstInstance = static_cast<uint32_t>(first);
-            batch.instanceCount = static_cast<uint32_t>(count);
-            world.treeDrawBatches.push_back(batch);
+            const auto batchOf = [&](const MeshRange& r) {
+                TreeDrawBatch batch;
+                batch.firstIndex = r.firstIndex;
+                batch.indexCount = r.indexCount;
+                batch.vertexOffset = r.vertexOffset;
+                batch.firstInstance = static_cast<uint32_t>(first);
+                batch.instanceCount = static_cast<uint32_t>(count);
+                return batch;
+            };
+            world.treeDrawBatches.push_back(batchOf(ranges[kind][detail]));
+            world.mirroredTreeBatches.push_back(batchOf(ranges[kind][2]));
             world.treeBatchSectors.push_back(
                 sortRunBySector(world.treeDrawInstances, first, count, glm::vec2(ex, ez), kTreeAlwaysRadius));
+            // The blocks' boxes hold the mesh and the card alike.
             const float swayFactor = kSwayPerStrength * std::max(kLiveWindStrength, std::fabs(params.wind));
-            const TreeMeshReach reach = treeMeshReach(world.treeVertices, world.treeIndices, r.firstIndex,
-                                                      r.indexCount, r.vertexOffset, swayFactor);
+            const auto reachOf = [&](const MeshRange& r) {
+                return treeMeshReach(world.treeVertices, world.treeIndices, r.firstIndex, r.indexCount,
+                                     r.vertexOffset, swayFactor);
+            };
+            TreeMeshReach reach = reachOf(ranges[kind][detail]);
+            const TreeMeshReach card = reachOf(ranges[kind][2]);
+            reach.across = std::max(reach.across, card.across);
+            reach.low = std::min(reach.low, card.low);
+            reach.high = std::max(reach.high, card.high);
             world.treeBatchBlocks.push_back(treeBlocks(world.treeDrawInstances, first, count,
                                                        world.treeBatchSectors.back(), glm::vec2(ex, ez), reach));
         }

@@ -7,6 +7,7 @@
 
 #include "world/TerrainParams.h"
 #include "world/terrain.h"
+#include "world/tree_cards.h"
 #include "world/tree_mesh.h"
 #include "world/trees.h"
 
@@ -23,28 +24,35 @@ protected:
     void TearDown() override { resetTreeWorld(); }
 };
 
-// Index of the batch's mesh among the ten (kind 0 near, kind 0 far, kind 1 near, ...).
+// Index of the batch's mesh among the fifteen (kind 0 near, far, card, kind 1 near, ...).
 int meshOf(const TreeDrawBatch& b, const std::vector<uint32_t>& meshFirstIndex) {
     for (size_t m = 0; m + 1 < meshFirstIndex.size(); ++m)
         if (meshFirstIndex[m] == b.firstIndex) return int(m);
     return -1;
 }
 
-// First index of each of the ten meshes, generated independently in the same order.
+// First index of each of the fifteen meshes, generated independently in the same order; the card
+// spans the near mesh's reach.
 std::vector<uint32_t> meshStarts(const TerrainParams& p, std::vector<int32_t>& vertexStarts) {
     std::vector<TreeVertex> vertices;
     std::vector<uint32_t> indices;
     TreeMeshBuilder builder{vertices, indices, 0};
     std::vector<uint32_t> starts;
     for (int kind = 0; kind < 5; ++kind)
-        for (int detail = 0; detail < 2; ++detail) {
+        for (int detail = 0; detail < 3; ++detail) {
             starts.push_back(uint32_t(indices.size()));
             vertexStarts.push_back(int32_t(vertices.size()));
             builder.baseVertex = uint32_t(vertices.size());
-            if (kind <= 2)
+            if (detail == 2) {
+                const size_t near = starts.size() - 3;
+                const TreeMeshReach reach = treeMeshReach(vertices, indices, starts[near],
+                                                          starts[near + 1] - starts[near], vertexStarts[near], 0.0f);
+                appendTreeCard(builder, reach, kind, 5);
+            } else if (kind <= 2) {
                 generateBroadleafTree(builder, treeKindSeed(p.seed, kind), detail, p.lighterTerrain);
-            else
+            } else {
                 generateConiferTree(builder, treeKindSeed(p.seed, kind), detail, p.lighterTerrain);
+            }
         }
     starts.push_back(uint32_t(indices.size()));
     vertexStarts.push_back(int32_t(vertices.size()));
@@ -95,7 +103,14 @@ TEST_F(TreeBatches, BatchesPartitionTheInstances) {
             lastMesh = mesh;
             EXPECT_EQ(b.indexCount, starts[mesh + 1] - starts[mesh]);
             EXPECT_EQ(b.vertexOffset, vertexStarts[mesh]);
-            const bool nearMesh = mesh % 2 == 0;
+            const bool nearMesh = mesh % 3 == 0;
+            // Its mirrored twin: the same trees with the card of its kind.
+            const TreeDrawBatch& twin = world.mirroredTreeBatches.at(size_t(&b - world.treeDrawBatches.data()));
+            EXPECT_EQ(meshOf(twin, starts), mesh / 3 * 3 + 2);
+            EXPECT_EQ(twin.indexCount, 6u);
+            EXPECT_EQ(twin.vertexOffset, vertexStarts[mesh / 3 * 3 + 2]);
+            EXPECT_EQ(twin.firstInstance, b.firstInstance);
+            EXPECT_EQ(twin.instanceCount, b.instanceCount);
             for (uint32_t i = b.firstInstance; i < b.firstInstance + b.instanceCount; ++i) {
                 const TreeDrawInstance& t = world.treeDrawInstances[i];
                 const float d = horizontalDistance(t.position.x, t.position.z, ex, ez);
@@ -118,8 +133,8 @@ TEST_F(TreeBatches, BatchesPartitionTheInstances) {
         for (size_t bi = 0; bi < world.treeDrawBatches.size(); ++bi) {
             const TreeDrawBatch& b = world.treeDrawBatches[bi];
             const int mesh = meshOf(b, starts);
-            const int kind = mesh / 2;
-            const bool nearMesh = mesh % 2 == 0;
+            const int kind = mesh / 3;
+            const bool nearMesh = mesh % 3 == 0;
             std::vector<TreePlacement> mine;
             for (const TreePlacement& t : placements)
                 if (t.type == kind && (horizontalDistance(t.x, t.z, ex, ez) <= limit) == nearMesh) mine.push_back(t);
@@ -146,7 +161,8 @@ TEST_F(TreeBatches, BatchesPartitionTheInstances) {
             EXPECT_EQ(i, b.firstInstance + b.instanceCount) << "mesh " << mesh;
 
             // Blocks: in order over the whole batch, at most eight trees, none across a group's edge, and
-            // each box holds every vertex of its trees wherever the strongest live wind bends it.
+            // each box holds every vertex of its trees wherever the strongest live wind bends it, and
+            // their cards turned any way.
             ASSERT_EQ(world.treeBatchBlocks.size(), world.treeDrawBatches.size());
             const std::vector<InstanceBlock>& blocks = world.treeBatchBlocks[bi];
             std::vector<uint32_t> edges{sectors.nearCount};
@@ -174,6 +190,22 @@ TEST_F(TreeBatches, BatchesPartitionTheInstances) {
                         ASSERT_LE(p.z + bend, block.most.z + 1e-3f);
                         ASSERT_GE(p.y, block.least.y - 1e-3f);
                         ASSERT_LE(p.y, block.most.y + 1e-3f);
+                    }
+                    const TreeDrawBatch& twin = world.mirroredTreeBatches[bi];
+                    for (uint32_t v = 0; v < twin.indexCount; ++v) {
+                        const TreeVertex& m = world.treeVertices[size_t(
+                            int64_t(world.treeIndices[twin.firstIndex + v]) + twin.vertexOffset)];
+                        for (float turn : {0.0f, 0.7f, 1.9f, 4.4f}) {
+                            const glm::vec3 p = t.position + t.scale * glm::vec3(std::cos(turn) * m.position.x,
+                                                                                 m.position.y,
+                                                                                 std::sin(turn) * m.position.x);
+                            ASSERT_GE(p.x, block.least.x - 1e-3f);
+                            ASSERT_LE(p.x, block.most.x + 1e-3f);
+                            ASSERT_GE(p.z, block.least.z - 1e-3f);
+                            ASSERT_LE(p.z, block.most.z + 1e-3f);
+                            ASSERT_GE(p.y, block.least.y - 1e-3f);
+                            ASSERT_LE(p.y, block.most.y + 1e-3f);
+                        }
                     }
                 }
             }
@@ -211,6 +243,7 @@ TEST_F(TreeBatches, TwoBuildsAreIdentical) {
                              a.treeDrawInstances.size() * sizeof(TreeDrawInstance)));
     EXPECT_EQ(0, std::memcmp(a.treeDrawBatches.data(), b.treeDrawBatches.data(),
                              a.treeDrawBatches.size() * sizeof(TreeDrawBatch)));
+    EXPECT_EQ(a.treeCardAtlas.levels, b.treeCardAtlas.levels);
     // Near and far classes both occur around the field: trees stand from 165 to 4200 units out.
     EXPECT_GT(a.treeDrawBatches.size(), 5u);
     EXPECT_LE(a.treeDrawBatches.size(), 10u);
@@ -253,7 +286,7 @@ TEST_F(TreeBatches, TreeAtTheLimitIsNear) {
             for (uint32_t i = b.firstInstance; i < b.firstInstance + b.instanceCount; ++i)
                 if (world.treeDrawInstances[i].position == glm::vec3(tree->x, tree->y, tree->z)) {
                     ++found;
-                    EXPECT_EQ(meshOf(b, starts), 2 * tree->type + (c.nearClass ? 0 : 1)) << c.distance;
+                    EXPECT_EQ(meshOf(b, starts), 3 * tree->type + (c.nearClass ? 0 : 1)) << c.distance;
                 }
         EXPECT_EQ(found, 1) << c.distance;
         resetTreeWorld();
