@@ -183,12 +183,14 @@ std::vector<uint8_t> treeShadowedDraws(const GroundDrawPlan& plan,
 }
 
 std::vector<InstanceRange> visibleGroundDraws(const GroundDrawPlan& plan, const glm::mat4& viewProjection,
-                                              float eyeOffset) {
+                                              float eyeOffset, float cutBelow) {
     std::vector<InstanceRange> out;
     // Within the cone, a draw whose box lies wholly beyond one side of the clip volume is left out too.
-    const auto add = [&out, &plan, &viewProjection](const InstanceRange& r) {
+    const auto add = [&out, &plan, &viewProjection, cutBelow](const InstanceRange& r) {
         for (uint32_t i = r.offset; i < r.offset + r.count; ++i) {
-            if (i < plan.drawBoxes.size() && !boxMayBeSeen(viewProjection, plan.drawBoxes[i][0], plan.drawBoxes[i][1]))
+            if (i < plan.drawBoxes.size() &&
+                (plan.drawBoxes[i][1].y < cutBelow ||
+                 !boxMayBeSeen(viewProjection, plan.drawBoxes[i][0], plan.drawBoxes[i][1])))
                 continue;
             appendRun(out, i, i + 1);
         }

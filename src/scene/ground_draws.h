@@ -2,6 +2,7 @@
 // Culling the ground to the view on the CPU: the polar ground mesh regrouped by distance band and
 // azimuth sector around its centre, and per view the draws whose triangles may be seen (pure).
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include <glm/mat4x4.hpp>
@@ -33,7 +34,9 @@ std::vector<uint8_t> treeShadowedDraws(const GroundDrawPlan& plan,
                                        const glm::mat4& treeShadowMatrix, uint32_t mapSize);
 
 // The draws of `plan` to record for a view: those of the sectors in its cone whose box may be inside its
-// clip volume, as runs of consecutive draw indices (merged, ascending within each band). eyeOffset: the
-// eye's horizontal distance from the centre, world units.
+// clip volume and reaches cutBelow (world units; the mirrored view cuts away what lies under the water),
+// as runs of consecutive draw indices (merged, ascending within each band). eyeOffset: the eye's
+// horizontal distance from the centre, world units.
 std::vector<InstanceRange> visibleGroundDraws(const GroundDrawPlan& plan, const glm::mat4& viewProjection,
-                                              float eyeOffset);
+                                              float eyeOffset,
+                                              float cutBelow = -std::numeric_limits<float>::infinity());

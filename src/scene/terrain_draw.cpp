@@ -94,7 +94,8 @@ void HelloTriangleApplication::updateTerrainUniforms(uint32_t slot, const glm::m
         const glm::mat4 seenMirror =
             cropToArea(pixelsArea(pixels, t.reflectionExtent.width, t.reflectionExtent.height)) * mirrored.viewProj;
         t.mirroredTreeRuns[slot] = seenTrees(t, visibleInstanceWedge(seenMirror, eyeOffset), seenMirror);
-        const std::vector<InstanceRange> seenMirrored = visibleGroundDraws(t.groundPlan, seenMirror, eyeOffset);
+        const std::vector<InstanceRange> seenMirrored =
+            visibleGroundDraws(t.groundPlan, seenMirror, eyeOffset, t.waterLevel);
         // The helicopter, or its wreck, lies within the sun shadow map's half width of its position.
         t.mirroredHeliSeen[slot] = true;
         if (heliState) {

@@ -132,6 +132,33 @@ TEST(GroundDrawPlanTest, EveryTriangleAViewSeesIsDrawnAndMostBehindItAreNot) {
     }
 }
 
+TEST(GroundDrawPlanTest, MirroredViewLeavesOutOnlyDrawsWhollyUnderTheWater) {
+    Mesh m = polarMesh();
+    // Ground rising by 1 unit every 10 along x, so part of it lies under any level near the middle.
+    for (TerrainVertex& v : m.vertices) v.position.y = (v.position.x - kCentre.x) * 0.1f;
+    const GroundDrawPlan plan = planGroundDraws(m.vertices, m.indices, kCentre, kMaxIndices);
+    const glm::mat4 vp = view(glm::vec3(kCentre.x, 30.0f, kCentre.y), 0.5f, -0.8f);
+    const auto drawnOf = [&plan](const std::vector<InstanceRange>& runs) {
+        std::vector<bool> drawn(plan.draws.size(), false);
+        for (const InstanceRange& r : runs)
+            for (uint32_t i = r.offset; i < r.offset + r.count && i < drawn.size(); ++i) drawn[i] = true;
+        return drawn;
+    };
+    const std::vector<bool> all = drawnOf(visibleGroundDraws(plan, vp, 0.0f));
+    for (const float level : {-5.0f, 0.0f, 12.0f}) {
+        const std::vector<bool> cut = drawnOf(visibleGroundDraws(plan, vp, 0.0f, level));
+        size_t left = 0;
+        for (size_t i = 0; i < plan.draws.size(); ++i) {
+            ASSERT_FALSE(cut[i] && !all[i]);
+            if (!all[i] || cut[i]) continue;
+            ++left;
+            for (uint32_t k = 0; k < plan.draws[i].indexCount; ++k)
+                ASSERT_LT(drawCorner(plan, plan.draws[i], k).y, level) << "draw " << i << " reaches the level";
+        }
+        EXPECT_GT(left, 0u) << level;
+    }
+}
+
 TEST(GroundDrawPlanTest, BrokenIndicesAndPositionsAreSurvived) {
     EXPECT_TRUE(planGroundDraws({}, {}, kCentre, kMaxIndices).draws.empty());
     std::vector<TerrainVertex> vertices(3);
