@@ -56,8 +56,10 @@ layout(set = 0, binding = 8) uniform sampler2D barkTexture;
 layout(set = 0, binding = 9) uniform sampler2D reflectionImage;
 layout(set = 0, binding = 10) uniform sampler2D rippleTexture;
 layout(set = 0, binding = 11) uniform sampler2D waterDepthMap;
-layout(set = 0, binding = 12) uniform sampler2D treeCards;  // the trees' painted side views
-// Binding 13 of the set is sampled by no shader.
+// The trees' painted side views: colour with coverage, and normal (x across, y up, z towards the
+// viewer, as n x 0.5 + 0.5) with ambient.
+layout(set = 0, binding = 12) uniform sampler2D treeCardColours;
+layout(set = 0, binding = 13) uniform sampler2D treeCardShapes;
 layout(set = 0, binding = 14) uniform sampler2DArray oceanImages;
 
 // The bake's marker: its model shadow matrix is all zero but the last column (0, 0, 10, 1). 1 while

@@ -5,22 +5,22 @@
 #include "terrain_tree_common.glsl"
 
 layout(location = 0) out vec3 worldPos;
-layout(location = 1) out vec3 normal;
+layout(location = 1) flat out vec2 facing;    // (x, z) towards the eye
 layout(location = 2) out vec2 uv;
 layout(location = 3) out vec3 tint;
 layout(location = 4) out vec4 fog;
+layout(location = 5) flat out float crownRadius;  // world units
 
 void main() {
     vec3 base = inBaseScale.xyz;
     vec2 toEye = u.eyePosition.xz - base.xz;
     float d = length(toEye);
-    vec2 facing = d > 1e-3 ? toEye / d : vec2(0.0, 1.0);
+    facing = d > 1e-3 ? toEye / d : vec2(0.0, 1.0);
     vec3 across = vec3(facing.y, 0.0, -facing.x);
     worldPos = base + (across * inPosition.x + vec3(0.0, inPosition.y, 0.0)) * inBaseScale.w;
-    // Lit as the trees' foliage seen from this side: facing the eye, scattering upwards.
-    normal = normalize(vec3(facing.x, 0.6, facing.y));
     uv = inUv;
     tint = inYawTint.yzw;
+    crownRadius = abs(inPosition.x) * inBaseScale.w;
     fog = fogAt(worldPos);
     gl_Position = terrainClip(worldPos);
 }

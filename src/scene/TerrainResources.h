@@ -105,7 +105,8 @@ struct TerrainResources {
     std::array<std::vector<std::vector<InstanceRange>>, kTerrainSlots> treeRuns{}, mirroredTreeRuns{};
     std::array<GpuTexture, 4> surfaceTextures{};  // ground, noise, foliage atlas, bark
     std::array<GpuTexture, 2> waterTextures{};    // ripples (repeat), depth map (clamp); only with water
-    GpuTexture treeCards{};  // the trees' card atlas (clamp); only where the reflection draws cards
+    // The trees' card atlases, colours and shapes (clamp); only where the reflection draws cards.
+    std::array<GpuTexture, 2> treeCards{};
     bool waterPresent = false;
     float waterLevel = 0.0f;                  // world units
     glm::vec2 waterMapCentre{0.0f};           // (x, z)

@@ -171,7 +171,7 @@ void HelloTriangleApplication::createTerrainPipelines() {
                                                                       .depthTest = true,
                                                                       .depthWrite = true,
                                                                       .renderPass = mirror});
-    if (t.treeCards.view)
+    if (t.treeCards[0].view)
         t.reflectionTreeCardPipeline = createTerrainPipeline("terrain_tree_card", {.bindings = kTreeBindings,
                                                                                    .attributes = kTreeAttributes,
                                                                                    .depthTest = true,
@@ -223,9 +223,10 @@ void HelloTriangleApplication::createTerrainUniforms(TerrainUniformSet& set, boo
         for (int k = 0; k < 2; ++k)
             images[10 + k] = t.waterPresent ? image(t.waterTextures[k].sampler, t.waterTextures[k].view)
                                             : image(fallback.sampler, fallback.view);
-        const GpuTexture& cards = t.treeCards.view ? t.treeCards : fallback;
-        images[12] = image(cards.sampler, cards.view);
-        images[13] = image(fallback.sampler, fallback.view);  // sampled by no shader
+        for (int k = 0; k < 2; ++k) {
+            const GpuTexture& cards = t.treeCards[k].view ? t.treeCards[k] : fallback;
+            images[12 + k] = image(cards.sampler, cards.view);
+        }
         images[14] = image(t.oceanSampler, t.oceanTextures[i].view);
         std::array<VkWriteDescriptorSet, kTerrainBindings> writes{};
         for (uint32_t b = 0; b < kTerrainBindings; ++b) {
@@ -291,8 +292,12 @@ void HelloTriangleApplication::createTerrainResources() {
         // A CPU device shades every mirrored vertex of the trees on one thread and every pixel of their
         // overlapping foliage cards: its water reflection draws each tree as one card.
         const bool cards = gpuChoice.cpuDevice && w.hasWater && !activeGraphics.preRenderedTerrain &&
-                           !w.treeCardAtlas.levels.empty() && w.mirroredTreeBatches.size() == w.treeDrawBatches.size();
-        if (cards) createTerrainTexture(w.treeCardAtlas, t.treeCards, true);
+                           !w.treeCardAtlas.levels.empty() && !w.treeCardShapes.levels.empty() &&
+                           w.mirroredTreeBatches.size() == w.treeDrawBatches.size();
+        if (cards) {
+            createTerrainTexture(w.treeCardAtlas, t.treeCards[0], true);
+            createTerrainTexture(w.treeCardShapes, t.treeCards[1], true);
+        }
         // A batch is drawn only when the meshes it names were uploaded.
         for (size_t i = 0; i < w.treeDrawBatches.size(); ++i) {
             const TreeDrawBatch& b = w.treeDrawBatches[i];
@@ -454,7 +459,7 @@ void HelloTriangleApplication::destroyTerrainResources() {
     vkFreeMemory(device, take(t.shadowMemory), nullptr);
     for (GpuTexture& tex : t.surfaceTextures) destroyGpuTexture(tex);
     for (GpuTexture& tex : t.waterTextures) destroyGpuTexture(tex);
-    destroyGpuTexture(t.treeCards);
+    for (GpuTexture& tex : t.treeCards) destroyGpuTexture(tex);
     // The ocean step writes only CPU lists, but it must be finished before they and the staging
     // memory it is copied into go.
     stopOcean(t.ocean);

@@ -37,6 +37,7 @@ struct ProceduralWorld {
     MipTexture treeAtlas;                            // foliage atlas, 512 x 256
     MipTexture barkTexture;                          // 256 x 256
     MipTexture treeCardAtlas;                        // the five kinds' cards side by side, 640 x 128
+    MipTexture treeCardShapes;                       // their normals and ambient (see paintTreeCard)
     bool hasWater = false;
     float waterLevel = 0.0f;                         // world units
     glm::vec2 depthMapCentre{0.0f};                  // (x, z) of the square the depth map covers

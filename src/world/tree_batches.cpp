@@ -47,6 +47,7 @@ void buildTreeMeshes(const TerrainParams& params, float ex, float ez, Procedural
     MeshRange ranges[kTreeKinds][3];
     TreeMeshBuilder builder{world.treeVertices, world.treeIndices, 0};
     FloatImage cards = makeFloatImage(kTreeKinds * kTreeCardCellWidth, kTreeCardCellHeight, glm::vec4(0.0f));
+    FloatImage shapes = cards;
     for (int kind = 0; kind < kTreeKinds; ++kind) {
         const uint32_t kindSeed = treeKindSeed(params.seed, kind);
         for (int detail = 0; detail < 3; ++detail) {
@@ -57,8 +58,8 @@ void buildTreeMeshes(const TerrainParams& params, float ex, float ez, Procedural
                 const MeshRange& near = ranges[kind][0];
                 const TreeMeshReach reach = treeMeshReach(world.treeVertices, world.treeIndices, near.firstIndex,
                                                           near.indexCount, near.vertexOffset, 0.0f);
-                paintTreeCard(cards, kind, world.treeVertices, world.treeIndices, near.firstIndex, near.indexCount,
-                              near.vertexOffset, reach, world.treeAtlas, world.barkTexture);
+                paintTreeCard(cards, shapes, kind, world.treeVertices, world.treeIndices, near.firstIndex,
+                              near.indexCount, near.vertexOffset, reach, world.treeAtlas, world.barkTexture);
                 appendTreeCard(builder, reach, kind, kTreeKinds);
             } else if (kind <= 2) {
                 generateBroadleafTree(builder, kindSeed, detail, params.lighterTerrain);
@@ -72,6 +73,7 @@ void buildTreeMeshes(const TerrainParams& params, float ex, float ez, Procedural
         }
     }
     world.treeCardAtlas = buildMipChain(cards, true, true);
+    world.treeCardShapes = buildMipChain(shapes, false, false);
 
     const std::vector<TreePlacement> placements = placeTrees(params);
     const float limit = treeNearLimit(params.lighterTerrain);

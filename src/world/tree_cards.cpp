@@ -5,6 +5,7 @@
 #include <limits>
 
 #include <glm/common.hpp>
+#include <glm/geometric.hpp>
 #include <glm/vec4.hpp>
 
 #include "world/procedural_textures.h"
@@ -56,22 +57,24 @@ void appendTreeCard(TreeMeshBuilder& builder, const TreeMeshReach& reach, int ce
     builder.indices.insert(builder.indices.end(), {v, v + 1, v + 2, v, v + 2, v + 3});
 }
 
-void paintTreeCard(FloatImage& image, int cell, const std::vector<TreeVertex>& vertices,
+void paintTreeCard(FloatImage& colours, FloatImage& shapes, int cell, const std::vector<TreeVertex>& vertices,
                    const std::vector<uint32_t>& indices, uint32_t firstIndex, uint32_t indexCount,
                    int32_t vertexOffset, const TreeMeshReach& reach, const MipTexture& atlas,
                    const MipTexture& bark) {
     constexpr int W = kTreeCardCellWidth;
     constexpr int H = kTreeCardCellHeight;
     const int x0 = cell * W;
-    if (cell < 0 || image.height < H || x0 + W > image.width ||
-        image.texels.size() < size_t(image.width) * size_t(image.height))
-        return;
+    for (const FloatImage* image : {&colours, &shapes})
+        if (cell < 0 || image->height < H || x0 + W > image->width ||
+            image->texels.size() < size_t(image->width) * size_t(image->height))
+            return;
     const float width = 2.0f * reach.across;
     const float height = reach.high - reach.low;
     if (!(width > 0.0f) || !(height > 0.0f) || !std::isfinite(width + height)) return;
 
     std::vector<float> depth(size_t(W) * H, -std::numeric_limits<float>::infinity());
-    std::vector<glm::vec4> painted(size_t(W) * H, glm::vec4(0.0f));
+    std::vector<glm::vec4> colour(size_t(W) * H, glm::vec4(0.0f));
+    std::vector<glm::vec4> shape(size_t(W) * H, glm::vec4(0.0f));
     // Texel space of the cell: x right, y down from the top of the reach.
     const auto toTexels = [&](const glm::vec3& p) {
         return glm::vec2((p.x + reach.across) / width * float(W), (reach.high - p.y) / height * float(H));
@@ -103,25 +106,36 @@ void paintTreeCard(FloatImage& image, int cell, const std::vector<TreeVertex>& v
                 const size_t at = size_t(y) * W + size_t(x);
                 if (z <= depth[at]) continue;
                 const glm::vec2 uv = w0 * t[0]->uv + w1 * t[1]->uv + w2 * t[2]->uv;
-                glm::vec4 albedo = texelAt(leaf ? atlas : bark, uv);
+                const glm::vec4 albedo = texelAt(leaf ? atlas : bark, uv);
                 if (leaf && albedo.a < 0.5f) continue;
-                const float ambient = w0 * t[0]->ambient + w1 * t[1]->ambient + w2 * t[2]->ambient;
                 depth[at] = z;
-                painted[at] = glm::vec4(glm::vec3(albedo) * ambient, 1.0f);
+                colour[at] = glm::vec4(glm::vec3(albedo), 1.0f);
+                // Lit as the tree shader lights it: foliage from the side it is seen from, bent upwards.
+                glm::vec3 n = w0 * t[0]->normal + w1 * t[1]->normal + w2 * t[2]->normal;
+                if (leaf && n.z < 0.0f) n = -n;
+                if (leaf) n = glm::normalize(n) + glm::vec3(0.0f, 0.6f, 0.0f);
+                const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+                n = length > 1e-6f ? n / length : glm::vec3(0.0f, 0.0f, 1.0f);
+                const float ambient = w0 * t[0]->ambient + w1 * t[1]->ambient + w2 * t[2]->ambient;
+                shape[at] = glm::vec4(n * 0.5f + 0.5f, std::clamp(ambient, 0.0f, 1.0f));
             }
         }
     }
 
-    glm::vec3 sum(0.0f);
-    float covered = 0.0f;
-    for (const glm::vec4& p : painted) {
-        sum += glm::vec3(p) * p.a;
-        covered += p.a;
+    // Open texels take the covered ones' means, so filtering blends towards them and not to black.
+    glm::vec4 colourSum(0.0f), shapeSum(0.0f);
+    for (size_t k = 0; k < colour.size(); ++k) {
+        colourSum += colour[k] * colour[k].a;
+        shapeSum += shape[k] * colour[k].a;
     }
-    const glm::vec3 mean = covered > 0.0f ? sum / covered : glm::vec3(0.0f);
+    const glm::vec3 meanColour = colourSum.a > 0.0f ? glm::vec3(colourSum) / colourSum.a : glm::vec3(0.0f);
+    const glm::vec4 meanShape = colourSum.a > 0.0f ? shapeSum / colourSum.a : glm::vec4(0.5f, 0.5f, 1.0f, 1.0f);
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
-            const glm::vec4& p = painted[size_t(y) * W + size_t(x)];
-            image.texels[size_t(y) * size_t(image.width) + size_t(x0 + x)] = p.a > 0.0f ? p : glm::vec4(mean, 0.0f);
+            const size_t at = size_t(y) * W + size_t(x);
+            const bool covered = colour[at].a > 0.0f;
+            colours.texels[size_t(y) * size_t(colours.width) + size_t(x0 + x)] =
+                covered ? colour[at] : glm::vec4(meanColour, 0.0f);
+            shapes.texels[size_t(y) * size_t(shapes.width) + size_t(x0 + x)] = covered ? shape[at] : meanShape;
         }
 }

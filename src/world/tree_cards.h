@@ -21,12 +21,15 @@ inline constexpr int kTreeCardCellHeight = 128;
 void appendTreeCard(TreeMeshBuilder& builder, const TreeMeshReach& reach, int cell, int cells);
 
 // Paints the mesh drawn by indices [firstIndex, firstIndex + indexCount) at vertexOffset, seen from +z
-// with reach filling the cell, into cell `cell` of image (kTreeCardCellHeight rows): foliage from
-// atlas where its alpha is at least one half, bark from bark (level 0 texels, repeating), both in
-// linear colour times the vertex ambient; the nearest surface wins. Covered texels get alpha 1, the
-// others alpha 0 and the mean colour of the covered ones (so filtering adds no dark fringe). Indices
-// or vertices past the lists are skipped; a texture without texels reads as mid foliage green.
-void paintTreeCard(FloatImage& image, int cell, const std::vector<TreeVertex>& vertices,
+// with reach filling the cell, into cell `cell` of colours and shapes (cells side by side, each
+// kTreeCardCellWidth x kTreeCardCellHeight). The nearest surface wins: foliage from atlas where its
+// alpha is at least one half, bark from bark (level 0 texels, repeating). colours: linear albedo, alpha
+// 1 where the mesh covers. shapes: the unit normal in the card's frame (x across, y up, z towards the
+// viewer; foliage turned towards the viewer and bent upwards, as the tree shader lights it) as
+// n x 0.5 + 0.5, and the vertex ambient in alpha. Open texels get the covered ones' means (colour alpha
+// 0), so filtering adds no fringe. Indices or vertices past the lists are skipped; a texture without
+// texels reads as mid foliage green.
+void paintTreeCard(FloatImage& colours, FloatImage& shapes, int cell, const std::vector<TreeVertex>& vertices,
                    const std::vector<uint32_t>& indices, uint32_t firstIndex, uint32_t indexCount,
                    int32_t vertexOffset, const TreeMeshReach& reach, const MipTexture& atlas,
                    const MipTexture& bark);

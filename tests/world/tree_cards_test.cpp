@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <glm/geometric.hpp>
+
 #include "world/ProceduralWorld.h"
 #include "world/TerrainParams.h"
 #include "world/procedural_textures.h"
@@ -23,24 +25,27 @@ MipTexture texture(int w, int h, std::vector<uint8_t> bytes, bool srgb = false) 
     return t;
 }
 
-TreeVertex vertex(float x, float y, float z, glm::vec2 uv, float leaf, float ambient) {
-    TreeVertex v;
-    v.position = {x, y, z};
-    v.uv = uv;
-    v.leaf = leaf;
-    v.ambient = ambient;
-    return v;
+// Appends the quad x0..x1, y0..y1 at depth z with one uv, normal, kind and ambient for all corners.
+void quad(std::vector<TreeVertex>& v, std::vector<uint32_t>& i, float x0, float x1, float y0, float y1, float z,
+          glm::vec2 uv, float leaf, float ambient, glm::vec3 normal = {0.0f, 0.0f, 1.0f}) {
+    const uint32_t b = uint32_t(v.size());
+    for (const glm::vec2 corner : {glm::vec2(x0, y0), glm::vec2(x1, y0), glm::vec2(x1, y1), glm::vec2(x0, y1)}) {
+        TreeVertex t;
+        t.position = {corner.x, corner.y, z};
+        t.normal = normal;
+        t.uv = uv;
+        t.leaf = leaf;
+        t.ambient = ambient;
+        v.push_back(t);
+    }
+    i.insert(i.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
 }
 
-// Appends the quad x0..x1, y0..y1 at depth z with one uv for all corners.
-void quad(std::vector<TreeVertex>& v, std::vector<uint32_t>& i, float x0, float x1, float y0, float y1, float z,
-          glm::vec2 uv, float leaf, float ambient) {
-    const uint32_t b = uint32_t(v.size());
-    v.push_back(vertex(x0, y0, z, uv, leaf, ambient));
-    v.push_back(vertex(x1, y0, z, uv, leaf, ambient));
-    v.push_back(vertex(x1, y1, z, uv, leaf, ambient));
-    v.push_back(vertex(x0, y1, z, uv, leaf, ambient));
-    i.insert(i.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
+// A unit normal as the shapes image stores it.
+glm::vec3 stored(glm::vec3 n) { return glm::normalize(n) * 0.5f + 0.5f; }
+
+void expectNear(glm::vec4 got, glm::vec4 want) {
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(got[k], want[k], 1e-5f) << "channel " << k;
 }
 
 glm::vec4 texelOf(const FloatImage& image, int x, int y) {
@@ -77,31 +82,47 @@ TEST(TreeCards, PaintsTheNearestCoveringSurface) {
     const MipTexture bark = texture(1, 1, {255, 0, 0, 255});
     // Foliage: an opaque green texel on the left of the atlas, a see-through one on the right.
     const MipTexture atlas = texture(2, 1, {0, 200, 0, 255, 0, 0, 255, 0});
+    const glm::vec3 side(1.0f, 0.0f, 0.0f);
     std::vector<TreeVertex> v;
     std::vector<uint32_t> i;
-    quad(v, i, -4.0f, 0.0f, 0.0f, 8.0f, 0.0f, {0.5f, 0.5f}, 0.0f, 0.5f);   // bark on the left half
-    quad(v, i, -4.0f, 0.0f, 4.0f, 8.0f, 1.0f, {0.25f, 0.5f}, 1.0f, 1.0f);  // nearer opaque foliage, top left
-    quad(v, i, -4.0f, 0.0f, 0.0f, 4.0f, 2.0f, {0.75f, 0.5f}, 1.0f, 1.0f);  // nearest, see-through, bottom left
-    quad(v, i, -4.0f, 4.0f, 0.0f, 8.0f, -1.0f, {0.5f, 0.5f}, 0.0f, 1.0f);  // bark behind everything
-    FloatImage image = makeFloatImage(2 * kTreeCardCellWidth, kTreeCardCellHeight, glm::vec4(9.0f));
-    paintTreeCard(image, 1, v, i, 0, uint32_t(i.size()), 0, reach, atlas, bark);
+    quad(v, i, -4.0f, 0.0f, 0.0f, 8.0f, 0.0f, {0.5f, 0.5f}, 0.0f, 0.5f, side);  // bark on the left half
+    // Nearer opaque foliage top left, its normal away from the viewer; nearest see-through foliage
+    // bottom left; bark behind everything.
+    quad(v, i, -4.0f, 0.0f, 4.0f, 8.0f, 1.0f, {0.25f, 0.5f}, 1.0f, 0.9f, {0.0f, 0.0f, -1.0f});
+    quad(v, i, -4.0f, 0.0f, 0.0f, 4.0f, 2.0f, {0.75f, 0.5f}, 1.0f, 1.0f);
+    quad(v, i, -4.0f, 4.0f, 0.0f, 8.0f, -1.0f, {0.5f, 0.5f}, 0.0f, 0.25f);
+    FloatImage colours = makeFloatImage(2 * kTreeCardCellWidth, kTreeCardCellHeight, glm::vec4(9.0f));
+    FloatImage shapes = colours;
+    paintTreeCard(colours, shapes, 1, v, i, 0, uint32_t(i.size()), 0, reach, atlas, bark);
 
-    const int x0 = kTreeCardCellWidth;
-    const glm::vec4 topLeft = texelOf(image, x0 + 10, 10);
-    const glm::vec4 bottomLeft = texelOf(image, x0 + 10, kTreeCardCellHeight - 10);
-    const glm::vec4 right = texelOf(image, x0 + kTreeCardCellWidth - 10, 60);
-    EXPECT_EQ(topLeft, glm::vec4(0.0f, 200.0f / 255.0f, 0.0f, 1.0f));      // the foliage covers the bark
-    EXPECT_EQ(bottomLeft, glm::vec4(0.5f, 0.0f, 0.0f, 1.0f));              // seen through the cut-out foliage
-    EXPECT_EQ(right, glm::vec4(1.0f, 0.0f, 0.0f, 1.0f));                   // the bark behind
+    struct Case {
+        int x, y;  // texel in the cell
+        glm::vec4 colour, shape;
+    };
+    const int right = kTreeCardCellWidth - 10, bottom = kTreeCardCellHeight - 10;
+    const Case cases[] = {
+        // The foliage covers the bark, lit from the side it is seen from and bent upwards.
+        {10, 10, {0.0f, 200.0f / 255.0f, 0.0f, 1.0f}, glm::vec4(stored({0.0f, 0.6f, 1.0f}), 0.9f)},
+        // Seen through the cut-out foliage: the bark, with its own normal.
+        {10, bottom, {1.0f, 0.0f, 0.0f, 1.0f}, glm::vec4(stored(side), 0.5f)},
+        {right, 60, {1.0f, 0.0f, 0.0f, 1.0f}, glm::vec4(stored({0.0f, 0.0f, 1.0f}), 0.25f)},  // the bark behind
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "texel " << c.x << ", " << c.y);
+        expectNear(texelOf(colours, kTreeCardCellWidth + c.x, c.y), c.colour);
+        expectNear(texelOf(shapes, kTreeCardCellWidth + c.x, c.y), c.shape);
+    }
     // The other cell is left as it was.
-    EXPECT_EQ(texelOf(image, 5, 5), glm::vec4(9.0f));
+    EXPECT_EQ(texelOf(colours, 5, 5), glm::vec4(9.0f));
+    EXPECT_EQ(texelOf(shapes, 5, 5), glm::vec4(9.0f));
 
-    // Nothing covers the top right: alpha 0 with the mean colour of the covered texels.
+    // Nothing covers the right half: alpha 0 with the covered texels' mean colour, and their mean shape.
     std::vector<TreeVertex> half;
     std::vector<uint32_t> halfIndices;
-    quad(half, halfIndices, -4.0f, 0.0f, 0.0f, 8.0f, 0.0f, {0.5f, 0.5f}, 0.0f, 1.0f);
-    paintTreeCard(image, 0, half, halfIndices, 0, uint32_t(halfIndices.size()), 0, reach, atlas, bark);
-    EXPECT_EQ(texelOf(image, kTreeCardCellWidth - 5, 5), glm::vec4(1.0f, 0.0f, 0.0f, 0.0f));
+    quad(half, halfIndices, -4.0f, 0.0f, 0.0f, 8.0f, 0.0f, {0.5f, 0.5f}, 0.0f, 0.5f, side);
+    paintTreeCard(colours, shapes, 0, half, halfIndices, 0, uint32_t(halfIndices.size()), 0, reach, atlas, bark);
+    expectNear(texelOf(colours, kTreeCardCellWidth - 5, 5), {1.0f, 0.0f, 0.0f, 0.0f});
+    expectNear(texelOf(shapes, kTreeCardCellWidth - 5, 5), glm::vec4(stored(side), 0.5f));
 }
 
 TEST(TreeCards, BrokenInputPaintsNothingUnsafe) {
@@ -112,6 +133,7 @@ TEST(TreeCards, BrokenInputPaintsNothingUnsafe) {
     const TreeMeshReach reach{1.0f, 0.0f, 2.0f};
     FloatImage image = makeFloatImage(kTreeCardCellWidth, kTreeCardCellHeight, glm::vec4(3.0f));
     const FloatImage untouched = image;
+    FloatImage shapes = image;
     struct Case {
         int cell;
         uint32_t first, count;
@@ -130,15 +152,20 @@ TEST(TreeCards, BrokenInputPaintsNothingUnsafe) {
     };
     for (const Case& c : cases) {
         FloatImage painted = image;
-        paintTreeCard(painted, c.cell, v, i, c.first, c.count, c.offset, c.reach, none, none);
+        paintTreeCard(painted, shapes, c.cell, v, i, c.first, c.count, c.offset, c.reach, none, none);
         // Either untouched, or (indices past the list) a cell with nothing covered.
         for (size_t k = 0; k < painted.texels.size(); ++k) {
             ASSERT_TRUE(painted.texels[k] == untouched.texels[k] || painted.texels[k].a == 0.0f) << c.cell;
         }
     }
+    // A shapes image too small for the cell stops the painting of both.
+    FloatImage small = makeFloatImage(kTreeCardCellWidth / 2, kTreeCardCellHeight, glm::vec4(0.0f));
+    FloatImage kept = image;
+    paintTreeCard(kept, small, 0, v, i, 0, 6, 0, reach, none, none);
+    EXPECT_TRUE(kept.texels == untouched.texels);
     // A texture without texels reads as an opaque green.
     FloatImage painted = image;
-    paintTreeCard(painted, 0, v, i, 0, 6, 0, reach, none, none);
+    paintTreeCard(painted, shapes, 0, v, i, 0, 6, 0, reach, none, none);
     const glm::vec4 t = texelOf(painted, 64, 64);
     EXPECT_EQ(t.a, 1.0f);
     EXPECT_GT(t.g, t.r);
@@ -156,6 +183,11 @@ TEST(TreeCards, EveryKindHasItsCardInTheAtlas) {
     EXPECT_EQ(cards.height, kTreeCardCellHeight);
     EXPECT_TRUE(cards.srgb);
     ASSERT_FALSE(cards.levels.empty());
+    const MipTexture& shapes = world.treeCardShapes;
+    EXPECT_EQ(shapes.width, cards.width);
+    EXPECT_EQ(shapes.height, cards.height);
+    EXPECT_FALSE(shapes.srgb);
+    EXPECT_EQ(shapes.levels.size(), cards.levels.size());
     // Each cell is partly covered: a crown with gaps and open sky around it.
     for (int kind = 0; kind < 5; ++kind) {
         int covered = 0;
