@@ -290,7 +290,8 @@ void HelloTriangleApplication::createTerrainResources() {
             createTerrainBuffer(w.treeDrawInstances.data(), sizeof(TreeDrawInstance) * w.treeDrawInstances.size(),
                                 vertex, t.treeInstances);
         // A CPU device shades every mirrored vertex of the trees on one thread and every pixel of their
-        // overlapping foliage cards: its water reflection draws each tree as one card.
+        // overlapping foliage cards: its water reflection draws each tree as one card. The sky box bake
+        // draws once and keeps the trees whole.
         const bool cards = gpuChoice.cpuDevice && w.hasWater && !activeGraphics.preRenderedTerrain &&
                            !w.treeCardAtlas.levels.empty() && !w.treeCardShapes.levels.empty() &&
                            w.mirroredTreeBatches.size() == w.treeDrawBatches.size();
