@@ -43,7 +43,8 @@ void buildTreeMeshes(const TerrainParams& params, float ex, float ez, Procedural
     world.treeBatchBlocks.clear();
 
     // Fifteen meshes: kind 0 near, far and card, kind 1 near, ... The card shows the near mesh as
-    // painted into the kind's cell of the card atlas.
+    // painted into the kind's cell of the card atlas; only water mirrors trees, so without it nothing is
+    // painted (the painting is most of this function's time).
     MeshRange ranges[kTreeKinds][3];
     TreeMeshBuilder builder{world.treeVertices, world.treeIndices, 0};
     FloatImage cards = makeFloatImage(kTreeKinds * kTreeCardCellWidth, kTreeCardCellHeight, glm::vec4(0.0f));
@@ -58,8 +59,9 @@ void buildTreeMeshes(const TerrainParams& params, float ex, float ez, Procedural
                 const MeshRange& near = ranges[kind][0];
                 const TreeMeshReach reach = treeMeshReach(world.treeVertices, world.treeIndices, near.firstIndex,
                                                           near.indexCount, near.vertexOffset, 0.0f);
-                paintTreeCard(cards, shapes, kind, world.treeVertices, world.treeIndices, near.firstIndex,
-                              near.indexCount, near.vertexOffset, reach, world.treeAtlas, world.barkTexture);
+                if (params.water)
+                    paintTreeCard(cards, shapes, kind, world.treeVertices, world.treeIndices, near.firstIndex,
+                                  near.indexCount, near.vertexOffset, reach, world.treeAtlas, world.barkTexture);
                 appendTreeCard(builder, reach, kind, kTreeKinds);
             } else if (kind <= 2) {
                 generateBroadleafTree(builder, kindSeed, detail, params.lighterTerrain);
@@ -72,8 +74,8 @@ void buildTreeMeshes(const TerrainParams& params, float ex, float ez, Procedural
             r.vertexOffset = static_cast<int32_t>(verticesBefore);
         }
     }
-    world.treeCardAtlas = buildMipChain(cards, true, true);
-    world.treeCardShapes = buildMipChain(shapes, false, false);
+    world.treeCardAtlas = params.water ? buildMipChain(cards, true, true) : MipTexture{};
+    world.treeCardShapes = params.water ? buildMipChain(shapes, false, false) : MipTexture{};
 
     const std::vector<TreePlacement> placements = placeTrees(params);
     const float limit = treeNearLimit(params.lighterTerrain);

@@ -230,6 +230,7 @@ TEST_F(TreeBatches, NoTreesGivesMeshesButNoBatches) {
 TEST_F(TreeBatches, TwoBuildsAreIdentical) {
     TerrainParams p;
     p.seed = 77;
+    p.water = true;  // so the card atlases are painted too
     applyTerrainParams(true, &p);
     ProceduralWorld a, b;
     buildTreeMeshes(p, 0.0f, 0.0f, a);
@@ -243,7 +244,9 @@ TEST_F(TreeBatches, TwoBuildsAreIdentical) {
                              a.treeDrawInstances.size() * sizeof(TreeDrawInstance)));
     EXPECT_EQ(0, std::memcmp(a.treeDrawBatches.data(), b.treeDrawBatches.data(),
                              a.treeDrawBatches.size() * sizeof(TreeDrawBatch)));
+    EXPECT_FALSE(a.treeCardAtlas.levels.empty());
     EXPECT_EQ(a.treeCardAtlas.levels, b.treeCardAtlas.levels);
+    EXPECT_EQ(a.treeCardShapes.levels, b.treeCardShapes.levels);
     // Near and far classes both occur around the field: trees stand from 165 to 4200 units out.
     EXPECT_GT(a.treeDrawBatches.size(), 5u);
     EXPECT_LE(a.treeDrawBatches.size(), 10u);

@@ -173,6 +173,7 @@ TEST(TreeCards, BrokenInputPaintsNothingUnsafe) {
 
 TEST(TreeCards, EveryKindHasItsCardInTheAtlas) {
     TerrainParams p;
+    p.water = true;
     applyTerrainParams(true, &p);
     ProceduralWorld world;
     world.treeAtlas = generateTreeTextureAtlas(p.seed);
@@ -200,5 +201,12 @@ TEST(TreeCards, EveryKindHasItsCardInTheAtlas) {
         EXPECT_GT(covered, all / 8) << kind;
         EXPECT_LT(covered, all * 7 / 8) << kind;
     }
+    // Without water no tree is mirrored, and nothing is painted.
+    p.water = false;
+    applyTerrainParams(true, &p);
+    buildTreeMeshes(p, 0.0f, 0.0f, world);
+    EXPECT_TRUE(world.treeCardAtlas.levels.empty());
+    EXPECT_TRUE(world.treeCardShapes.levels.empty());
+    EXPECT_EQ(world.mirroredTreeBatches.size(), world.treeDrawBatches.size());
     resetTreeWorld();
 }
