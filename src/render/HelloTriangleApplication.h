@@ -530,13 +530,13 @@ public:
     void createOceanResources();
     // Trees and ground with the bound set into a pass whose viewport is set; trees: the view's runs of
     // each batch's instances, drawn with the meshes treeBatches names (the batches themselves or their
-    // mirrored twins); ground: the view's runs of groundPlan's draws, each kind with its pipeline (none
+    // mirrored twins); ground: the view's runs of mesh's draws, each kind with its pipeline (none
     // computed yet: all of them, with both shadows).
     void recordTerrainTreesAndGround(VkCommandBuffer cmd, VkPipeline treePipeline, VkPipeline groundPipeline,
                                      VkPipeline groundPlainPipeline, VkPipeline groundHeliPipeline,
                                      VkPipeline groundBarePipeline, const std::vector<TreeDrawBatch>& treeBatches,
                                      const std::vector<std::vector<InstanceRange>>& treeRuns,
-                                     const GroundRanges& ground);
+                                     const GroundMesh& mesh, const GroundRanges& ground);
     // The bake render pass for the swap chain's colour kind (sets bakeSamples and bakeFormat).
     void createBakeRenderPass();
     // Renders the landscape from the camera into a 1536 x 1536 cube that becomes sky.cubemap.

@@ -33,6 +33,14 @@ struct GpuBuffer {
     VkDeviceMemory memory = VK_NULL_HANDLE;
 };
 
+// One ground mesh on the device: its draws by distance band and azimuth sector (the plan's vertex and
+// index lists are emptied once uploaded) and the buffers they index.
+struct GroundMesh {
+    GpuBuffer vertices, indices;
+    uint32_t indexCount = 0;
+    GroundDrawPlan plan;
+};
+
 // Per frame slot: the uniform buffer of one view kind (main or mirrored), kept mapped, and its set.
 struct TerrainUniformSet {
     std::vector<VkDescriptorSet> sets;
@@ -85,12 +93,12 @@ struct TerrainResources {
     std::array<WaterWedge, kTerrainSlots> instanceWedges{};
     glm::vec2 instanceCentre{0.0f};           // (x, z) the instances' sectors are around, world units
     glm::vec3 sunColour{0.0f}, skyColour{0.0f}, groundBounceColour{0.0f};
-    GpuBuffer groundVertices, groundIndices;
+    GroundMesh ground;
+    // What the water reflection draws of the ground on a CPU device: the mesh at a quarter of its
+    // triangles (empty elsewhere: the reflection draws `ground`).
+    GroundMesh coarseGround;
     GpuBuffer waterIndices;                   // waterGridIndices of the grid drawn; only with water
-    uint32_t groundIndexCount = 0;
-    // The ground's draws by distance band and azimuth sector (its vertex and index lists are emptied once
-    // uploaded), and per slot the draws the last main block's view and its mirror may see.
-    GroundDrawPlan groundPlan;
+    // Per slot: the draws the last main block's view may see of `ground`, and its mirror of mirroredGround(*this).
     std::array<GroundRanges, kTerrainSlots> groundRanges{}, mirroredGroundRanges{};
     GpuBuffer grassInstances;                 // only with grass
     uint32_t grassInstanceCount = 0;
@@ -160,3 +168,8 @@ struct TerrainResources {
     // Wind drift and its clock, kept for the whole run (not per airfield).
     WindDrift windDrift;
 };
+
+// The ground mesh the water reflection draws: the coarse one where it was made.
+inline const GroundMesh& mirroredGround(const TerrainResources& t) {
+    return t.coarseGround.indexCount > 0 ? t.coarseGround : t.ground;
+}

@@ -79,8 +79,8 @@ void HelloTriangleApplication::updateTerrainUniforms(uint32_t slot, const glm::m
     t.instanceWedges[slot] = visibleInstanceWedge(projection * view, eyeOffset);
     t.treeRuns[slot] = seenTrees(t, t.instanceWedges[slot], projection * view);
     const glm::vec2 eyeAcross(camera.eye.x, camera.eye.z);
-    const std::vector<InstanceRange> seenGround = visibleGroundDraws(t.groundPlan, projection * view, eyeOffset);
-    t.groundRanges[slot] = splitByHeliShadow(t.groundPlan, seenGround, block.shadowMatrix, eyeAcross);
+    const std::vector<InstanceRange> seenGround = visibleGroundDraws(t.ground.plan, projection * view, eyeOffset);
+    t.groundRanges[slot] = splitByHeliShadow(t.ground.plan, seenGround, block.shadowMatrix, eyeAcross);
     if (t.waterPresent && t.reflectionUniforms.mapped.size() > slot) {
         const TerrainUniforms mirrored = reflectionUniformBlock(block, in, float(t.reflectionExtent.width),
                                                                 float(t.reflectionExtent.height));
@@ -94,8 +94,9 @@ void HelloTriangleApplication::updateTerrainUniforms(uint32_t slot, const glm::m
         const glm::mat4 seenMirror =
             cropToArea(pixelsArea(pixels, t.reflectionExtent.width, t.reflectionExtent.height)) * mirrored.viewProj;
         t.mirroredTreeRuns[slot] = seenTrees(t, visibleInstanceWedge(seenMirror, eyeOffset), seenMirror);
+        const GroundDrawPlan& mirroredPlan = mirroredGround(t).plan;
         const std::vector<InstanceRange> seenMirrored =
-            visibleGroundDraws(t.groundPlan, seenMirror, eyeOffset, t.waterLevel);
+            visibleGroundDraws(mirroredPlan, seenMirror, eyeOffset, t.waterLevel);
         // The helicopter, or its wreck, lies within the sun shadow map's half width of its position.
         t.mirroredHeliSeen[slot] = true;
         if (heliState) {
@@ -103,7 +104,7 @@ void HelloTriangleApplication::updateTerrainUniforms(uint32_t slot, const glm::m
             t.mirroredHeliSeen[slot] =
                 boxMayBeSeen(seenMirror, heliState->position - reach, heliState->position + reach);
         }
-        t.mirroredGroundRanges[slot] = splitByHeliShadow(t.groundPlan, seenMirrored, mirrored.shadowMatrix, eyeAcross);
+        t.mirroredGroundRanges[slot] = splitByHeliShadow(mirroredPlan, seenMirrored, mirrored.shadowMatrix, eyeAcross);
     }
 }
 
@@ -115,8 +116,9 @@ void HelloTriangleApplication::initTerrainShadowAndOcean() {
     bool boxed = t.treeBlocks.size() == t.treeDrawBatches.size();
     for (size_t i = 0; boxed && i < t.treeBlocks.size(); ++i)
         boxed = !t.treeBlocks[i].empty() || t.treeDrawBatches[i].instanceCount == 0;
-    t.groundPlan.drawTreeShadow =
-        boxed ? treeShadowedDraws(t.groundPlan, t.treeBlocks, t.shadowMatrix, t.shadowSize) : std::vector<uint8_t>{};
+    for (GroundMesh* mesh : {&t.ground, &t.coarseGround})
+        mesh->plan.drawTreeShadow = boxed ? treeShadowedDraws(mesh->plan, t.treeBlocks, t.shadowMatrix, t.shadowSize)
+                                          : std::vector<uint8_t>{};
     if (t.oceanEnabled) updateOcean(0, float(SDL_GetTicks() % 3600000u) * 0.001f);
     if (cameraState)
         updateTerrainUniforms(0, cameraState->view, cameraState->projection, *cameraState, float(swapChainExtent.width),
@@ -159,7 +161,7 @@ void HelloTriangleApplication::recordTerrainTreesAndGround(VkCommandBuffer cmd, 
                                                            VkPipeline groundHeliPipeline, VkPipeline groundBarePipeline,
                                                            const std::vector<TreeDrawBatch>& treeBatches,
                                                            const std::vector<std::vector<InstanceRange>>& treeRuns,
-                                                           const GroundRanges& ground) {
+                                                           const GroundMesh& mesh, const GroundRanges& ground) {
     TerrainResources& t = terrain;
     if (!treeBatches.empty()) {
         vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, treePipeline);
@@ -173,11 +175,11 @@ void HelloTriangleApplication::recordTerrainTreesAndGround(VkCommandBuffer cmd, 
                 vkCmdDrawIndexed(cmd, b.indexCount, r.count, b.firstIndex, b.vertexOffset, b.firstInstance + r.offset);
         }
     }
-    if (t.groundIndexCount > 0 && t.groundVertices.buffer) {
+    if (mesh.indexCount > 0 && mesh.vertices.buffer) {
         const VkDeviceSize offset = 0;
-        vkCmdBindVertexBuffers(cmd, 0, 1, &t.groundVertices.buffer, &offset);
-        vkCmdBindIndexBuffer(cmd, t.groundIndices.buffer, 0, VK_INDEX_TYPE_UINT32);
-        const std::vector<TreeDrawBatch>& draws = t.groundPlan.draws;
+        vkCmdBindVertexBuffers(cmd, 0, 1, &mesh.vertices.buffer, &offset);
+        vkCmdBindIndexBuffer(cmd, mesh.indices.buffer, 0, VK_INDEX_TYPE_UINT32);
+        const std::vector<TreeDrawBatch>& draws = mesh.plan.draws;
         const auto drawRuns = [&](VkPipeline pipeline, const std::vector<InstanceRange>& runs) {
             if (runs.empty() || !pipeline) return;
             vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline);
@@ -211,7 +213,7 @@ void HelloTriangleApplication::recordTerrainDraw(VkCommandBuffer cmd, uint32_t s
             vkCmdDraw(cmd, 7, r.count, 0, r.offset);
     }
     recordTerrainTreesAndGround(cmd, t.treePipeline, t.groundPipeline, t.groundPlainPipeline, t.groundHeliPipeline,
-                                t.groundBarePipeline, t.treeDrawBatches, t.treeRuns[slot], t.groundRanges[slot]);
+                                t.groundBarePipeline, t.treeDrawBatches, t.treeRuns[slot], t.ground, t.groundRanges[slot]);
     vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, t.skyPipeline);
     vkCmdDraw(cmd, 3, 1, 0, 0);
 }

@@ -267,14 +267,22 @@ void HelloTriangleApplication::createTerrainResources() {
         const VkBufferUsageFlags index = VK_BUFFER_USAGE_INDEX_BUFFER_BIT;
         // A CPU device shades and clips every ground vertex of a draw on one thread: grouped by direction,
         // each view draws only the ground it may see.
-        t.groundPlan = planGroundDraws(w.terrainVertices, w.terrainIndices, w.centre, kGroundDrawIndices);
-        createTerrainBuffer(t.groundPlan.vertices.data(), sizeof(TerrainVertex) * t.groundPlan.vertices.size(), vertex,
-                            t.groundVertices);
-        createTerrainBuffer(t.groundPlan.indices.data(), sizeof(uint32_t) * t.groundPlan.indices.size(), index,
-                            t.groundIndices);
-        t.groundIndexCount = uint32_t(t.groundPlan.indices.size());
-        t.groundPlan.vertices = {};
-        t.groundPlan.indices = {};
+        const auto uploadGround = [&](const std::vector<uint32_t>& indices, GroundMesh& mesh) {
+            mesh.plan = planGroundDraws(w.terrainVertices, indices, w.centre, kGroundDrawIndices);
+            createTerrainBuffer(mesh.plan.vertices.data(), sizeof(TerrainVertex) * mesh.plan.vertices.size(), vertex,
+                                mesh.vertices);
+            createTerrainBuffer(mesh.plan.indices.data(), sizeof(uint32_t) * mesh.plan.indices.size(), index,
+                                mesh.indices);
+            mesh.indexCount = uint32_t(mesh.plan.indices.size());
+            mesh.plan.vertices = {};
+            mesh.plan.indices = {};
+        };
+        uploadGround(w.terrainIndices, t.ground);
+        // The reflection shades every mirrored ground vertex again on that one thread, for a picture that
+        // shows the far hills small and rippled: a CPU device draws them at a quarter of the triangles.
+        if (gpuChoice.cpuDevice && w.hasWater && !activeGraphics.preRenderedTerrain &&
+            !w.mirroredTerrainIndices.empty())
+            uploadGround(w.mirroredTerrainIndices, t.coarseGround);
         t.grassInstanceCount = uint32_t(w.grassInstances.size());
         t.grassSectors = w.grassSectors;
         t.instanceCentre = w.centre;
@@ -474,11 +482,11 @@ void HelloTriangleApplication::destroyTerrainResources() {
     }
     vkDestroySampler(device, take(t.oceanSampler), nullptr);
     t.oceanEnabled = false;
-    for (GpuBuffer* b : {&t.groundVertices, &t.groundIndices, &t.waterIndices, &t.grassInstances, &t.treeVertices,
-                         &t.treeIndices, &t.treeInstances})
+    for (GpuBuffer* b : {&t.ground.vertices, &t.ground.indices, &t.coarseGround.vertices, &t.coarseGround.indices,
+                         &t.waterIndices, &t.grassInstances, &t.treeVertices, &t.treeIndices, &t.treeInstances})
         destroyBuffer(b->buffer, b->memory);
-    t.groundIndexCount = 0;
-    t.groundPlan = {};
+    t.ground = {};
+    t.coarseGround = {};
     t.groundRanges = {};
     t.mirroredGroundRanges = {};
     t.grassInstanceCount = 0;

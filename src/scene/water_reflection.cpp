@@ -130,7 +130,7 @@ void HelloTriangleApplication::recordWaterReflectionPass(VkCommandBuffer cmd, ui
         t.reflectionTreeCardPipeline ? t.reflectionTreeCardPipeline : t.reflectionTreePipeline;
     recordTerrainTreesAndGround(cmd, treePipeline, t.reflectionGroundPipeline, t.reflectionGroundPlainPipeline,
                                 t.reflectionGroundHeliPipeline, t.reflectionGroundBarePipeline,
-                                t.mirroredTreeBatches, t.mirroredTreeRuns[slot],
+                                t.mirroredTreeBatches, t.mirroredTreeRuns[slot], mirroredGround(t),
                                 t.mirroredGroundRanges[slot]);
     vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, t.reflectionSkyPipeline);
     vkCmdDraw(cmd, 3, 1, 0, 0);

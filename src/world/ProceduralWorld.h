@@ -20,6 +20,9 @@
 struct ProceduralWorld {
     std::vector<TerrainVertex> terrainVertices;      // polar terrain mesh around the pilot
     std::vector<uint32_t> terrainIndices;            // triangle list, absolute vertex indices
+    // With water: the same mesh at a quarter of the triangles (coarseTerrainIndices), which a CPU
+    // device's water reflection draws.
+    std::vector<uint32_t> mirroredTerrainIndices;
     glm::vec2 centre{0.0f};                          // (x, z) the world was built around, world units
     std::vector<GrassInstance> grassInstances;       // empty on coast and lighter airfields
     InstanceSectors grassSectors;                    // grassInstances ordered for culling to the view

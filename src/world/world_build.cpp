@@ -199,6 +199,33 @@ void buildTerrainMesh(bool lighter, float ex, float ez, std::vector<TerrainVerte
     }
 }
 
+std::vector<uint32_t> coarseTerrainIndices(bool lighter) {
+    const uint32_t rings = static_cast<uint32_t>(terrainRingRadii(lighter).size());
+    const uint32_t segs = static_cast<uint32_t>(terrainSegments(lighter));
+    const uint32_t half = segs / 2;
+    std::vector<uint32_t> kept;
+    for (uint32_t q = 0; q < rings; q += 2) kept.push_back(q);
+    if (kept.back() != rings - 1) kept.push_back(rings - 1);
+    // Even segments only: odd rings are turned by half a fine segment, so the outermost ring, when odd,
+    // sits a quarter of a coarse segment round from the rest; the strip to it stays closed all the same.
+    const auto at = [&](uint32_t q, uint32_t k) { return 1 + q * segs + 2 * (k % half); };
+    std::vector<uint32_t> indices;
+    indices.reserve(size_t(half) * 3 + (kept.size() - 1) * size_t(half) * 6);
+    for (uint32_t k = 0; k < half; ++k) {
+        indices.push_back(0);
+        indices.push_back(at(0, k + 1));
+        indices.push_back(at(0, k));
+    }
+    for (size_t i = 1; i < kept.size(); ++i) {
+        for (uint32_t k = 0; k < half; ++k) {
+            const uint32_t a = at(kept[i - 1], k), a1 = at(kept[i - 1], k + 1);
+            const uint32_t b = at(kept[i], k), b1 = at(kept[i], k + 1);
+            indices.insert(indices.end(), {a, a1, b, a1, b1, b});
+        }
+    }
+    return indices;
+}
+
 void buildGrass(const TerrainParams& params, float ex, float ez, std::vector<GrassInstance>& grass) {
     grass.clear();
     WorldRng rng(params.seed, kGrassTag);
@@ -288,6 +315,9 @@ void buildWorldAt(const TerrainParams& params, float ex, float ez, ProceduralWor
                                       kWaterBoxCells, kWaterBoxMargin);
         world.terrainIndices = withoutHiddenSeabed(world.terrainVertices, world.terrainIndices, world.waterLevel,
                                                    world.depthMapCentre, world.depthMapHalfSize, kHiddenSeabedDepth);
+        world.mirroredTerrainIndices =
+            withoutHiddenSeabed(world.terrainVertices, coarseTerrainIndices(p.lighterTerrain), world.waterLevel,
+                                world.depthMapCentre, world.depthMapHalfSize, kHiddenSeabedDepth);
     }
 
     applyTerrainParams(wasEnabled, &saved);

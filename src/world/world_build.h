@@ -18,6 +18,10 @@ void buildWorldAt(const TerrainParams& params, float ex, float ez, ProceduralWor
 void buildTerrainMesh(bool lighter, float ex, float ez, std::vector<TerrainVertex>& vertices,
                       std::vector<uint32_t>& indices);
 
+// Triangles over buildTerrainMesh's vertex list at every other ring (and the outermost) and every other
+// segment: the same outline with a quarter of the triangles, for views where the ground shows small.
+std::vector<uint32_t> coarseTerrainIndices(bool lighter);
+
 // Water deeper than this hides the ground beneath it whole (metres; its drawn opacity is full from 1.65 m).
 inline constexpr float kHiddenSeabedDepth = 3.0f;
 

@@ -247,7 +247,7 @@ void reload(ProgramRecords& r, const ConfigSteps& steps, int32_t& state, const s
 
 void checkLive(bool water, const std::string& label) {
     check(app.terrainResourcesLive && app.terrain.ready, label + ": the landscape is live");
-    check(app.terrain.groundIndexCount > 0 && app.terrain.skyPipeline && app.terrain.groundPipeline,
+    check(app.terrain.ground.indexCount > 0 && app.terrain.skyPipeline && app.terrain.groundPipeline,
           label + ": ground and sky are on the GPU");
     check(app.terrain.waterPresent == water && app.terrainHasWater == water,
           label + (water ? ": the airfield has water" : ": the airfield has no water"));

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <utility>
 
 namespace {
 
@@ -70,6 +72,48 @@ TEST_F(WorldBuild, LighterTerrainMeshRingsAndTurns) {
     EXPECT_EQ(indices[576 + 0], 1u);
     EXPECT_EQ(indices[576 + 1], 2u);
     EXPECT_EQ(indices[576 + 2], 193u);
+}
+
+// The coarse mesh closes over the fine one's outline: every edge is shared by two triangles facing the
+// same way, save those on the outermost ring, and it covers the same area at a quarter of the triangles
+// (the outermost ring is odd on the lighter mesh, even on the full one).
+TEST_F(WorldBuild, CoarseTerrainIndicesCloseOverTheSameOutline) {
+    for (const bool lighter : {true, false}) {
+        SCOPED_TRACE(lighter ? "lighter" : "full");
+        TerrainParams p;
+        p.lighterTerrain = lighter;
+        storeWorldTerrain(true, &p);
+        std::vector<TerrainVertex> vertices;
+        std::vector<uint32_t> fine;
+        buildTerrainMesh(lighter, 0.0f, 0.0f, vertices, fine);
+        const std::vector<uint32_t> coarse = coarseTerrainIndices(lighter);
+        ASSERT_EQ(coarse.size() % 3, 0u);
+        const size_t rings = terrainRingRadii(lighter).size();
+        const size_t segments = (vertices.size() - 1) / rings;
+        EXPECT_EQ(coarse.size() / 3, segments / 2 * (1 + 2 * ((rings - 1) / 2 + (rings - 1) % 2)));
+        const uint32_t outerFirst = uint32_t(1 + (rings - 1) * segments);
+        // Twice the area of a triangle in x, z; positive for the fine mesh's winding.
+        const auto area2 = [&](const std::vector<uint32_t>& ix, size_t t) {
+            const glm::vec3 a = vertices[ix[t]].position, b = vertices[ix[t + 1]].position;
+            const glm::vec3 c = vertices[ix[t + 2]].position;
+            return (b.z - a.z) * (c.x - a.x) - (b.x - a.x) * (c.z - a.z);
+        };
+        double fineArea = 0.0, coarseArea = 0.0;
+        for (size_t t = 0; t < fine.size(); t += 3) fineArea += area2(fine, t);
+        std::map<std::pair<uint32_t, uint32_t>, int> edges;  // directed edge -> uses
+        for (size_t t = 0; t < coarse.size(); t += 3) {
+            for (size_t k = 0; k < 3; ++k) ASSERT_LT(coarse[t + k], vertices.size());
+            ASSERT_GT(area2(coarse, t), 0.0f) << "triangle " << t / 3;
+            coarseArea += area2(coarse, t);
+            for (size_t k = 0; k < 3; ++k) ++edges[{coarse[t + k], coarse[t + (k + 1) % 3]}];
+        }
+        EXPECT_NEAR(coarseArea / fineArea, 1.0, 2e-3);
+        for (const auto& [edge, uses] : edges) {
+            ASSERT_EQ(uses, 1);
+            const bool outer = edge.first >= outerFirst && edge.second >= outerFirst;
+            EXPECT_EQ(edges.count({edge.second, edge.first}), outer ? 0u : 1u) << edge.first << "-" << edge.second;
+        }
+    }
 }
 
 TEST_F(WorldBuild, GrassDensityAndRunway) {
@@ -262,6 +306,10 @@ TEST_F(WorldBuild, LighterCoastAndLakeBuilds) {
     EXPECT_LT(world.terrainIndices.size(), 209088u);
     EXPECT_EQ(world.terrainIndices.size() % 3, 0u);
     for (uint32_t i : world.terrainIndices) ASSERT_LT(i, world.terrainVertices.size());
+    // So is the reflection's coarse mesh.
+    EXPECT_GT(world.mirroredTerrainIndices.size(), 0u);
+    EXPECT_LT(world.mirroredTerrainIndices.size(), coarseTerrainIndices(true).size());
+    for (uint32_t i : world.mirroredTerrainIndices) ASSERT_LT(i, world.terrainVertices.size());
     EXPECT_EQ(world.terrainVertices[0].position.x, 10.0f);
     EXPECT_EQ(world.terrainVertices[0].position.z, -4.0f);
     EXPECT_TRUE(world.grassInstances.empty());
