@@ -213,7 +213,8 @@ void HelloTriangleApplication::recordTerrainDraw(VkCommandBuffer cmd, uint32_t s
             vkCmdDraw(cmd, 7, r.count, 0, r.offset);
     }
     recordTerrainTreesAndGround(cmd, t.treePipeline, t.groundPipeline, t.groundPlainPipeline, t.groundHeliPipeline,
-                                t.groundBarePipeline, t.treeDrawBatches, t.treeRuns[slot], t.ground, t.groundRanges[slot]);
+                                t.groundBarePipeline, t.treeDrawBatches, t.treeRuns[slot], t.ground,
+                                t.groundRanges[slot]);
     vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, t.skyPipeline);
     vkCmdDraw(cmd, 3, 1, 0, 0);
 }

@@ -278,10 +278,12 @@ void HelloTriangleApplication::createTerrainResources() {
             mesh.plan.indices = {};
         };
         uploadGround(w.terrainIndices, t.ground);
+        // A CPU device's live water reflection draws a lighter landscape than the main view (the sky box
+        // bake draws once and keeps it whole).
+        const bool lighterReflection = gpuChoice.cpuDevice && w.hasWater && !activeGraphics.preRenderedTerrain;
         // The reflection shades every mirrored ground vertex again on that one thread, for a picture that
         // shows the far hills small and rippled: a CPU device draws them at a quarter of the triangles.
-        if (gpuChoice.cpuDevice && w.hasWater && !activeGraphics.preRenderedTerrain &&
-            !w.mirroredTerrainIndices.empty())
+        if (lighterReflection && !w.mirroredTerrainIndices.empty())
             uploadGround(w.mirroredTerrainIndices, t.coarseGround);
         t.grassInstanceCount = uint32_t(w.grassInstances.size());
         t.grassSectors = w.grassSectors;
@@ -298,11 +300,9 @@ void HelloTriangleApplication::createTerrainResources() {
             createTerrainBuffer(w.treeDrawInstances.data(), sizeof(TreeDrawInstance) * w.treeDrawInstances.size(),
                                 vertex, t.treeInstances);
         // A CPU device shades every mirrored vertex of the trees on one thread and every pixel of their
-        // overlapping foliage cards: its water reflection draws each tree as one card. The sky box bake
-        // draws once and keeps the trees whole.
-        const bool cards = gpuChoice.cpuDevice && w.hasWater && !activeGraphics.preRenderedTerrain &&
-                           !w.treeCardAtlas.levels.empty() && !w.treeCardShapes.levels.empty() &&
-                           w.mirroredTreeBatches.size() == w.treeDrawBatches.size();
+        // overlapping foliage cards: its water reflection draws each tree as one card.
+        const bool cards = lighterReflection && !w.treeCardAtlas.levels.empty() &&
+                           !w.treeCardShapes.levels.empty() && w.mirroredTreeBatches.size() == w.treeDrawBatches.size();
         if (cards) {
             createTerrainTexture(w.treeCardAtlas, t.treeCards[0], true);
             createTerrainTexture(w.treeCardShapes, t.treeCards[1], true);
@@ -439,8 +439,7 @@ void HelloTriangleApplication::destroyTerrainResources() {
                           &t.waterPipeline, &t.reflectionSkyPipeline, &t.reflectionGroundPipeline,
                           &t.reflectionGroundPlainPipeline, &t.reflectionGroundHeliPipeline,
                           &t.reflectionGroundBarePipeline, &t.reflectionTreePipeline, &t.reflectionTreeCardPipeline,
-                          &modelReflectionPipeline,
-                          &rotorReflectionPipeline})
+                          &modelReflectionPipeline, &rotorReflectionPipeline})
         vkDestroyPipeline(device, take(*p), nullptr);
     vkDestroyPipelineLayout(device, take(t.pipelineLayout), nullptr);
     vkDestroyDescriptorPool(device, take(t.descriptorPool), nullptr);

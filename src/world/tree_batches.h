@@ -14,9 +14,9 @@
 struct TerrainParams;
 
 // The fifteen tree meshes (five kinds: near and far detail and the card) into world's tree lists with
-// the card atlases (left empty without water), and the placed trees sorted by kind and distance class from (ex, ez) into instances
-// and batches, each batch with its mirrored twin (the same trees as cards). Reads world's foliage
-// atlas and bark texture.
+// the card atlases (left empty without water), and the placed trees sorted by kind and distance class
+// from (ex, ez) into instances and batches, each batch with its mirrored twin (the same trees as
+// cards). Reads world's foliage atlas and bark texture.
 void buildTreeMeshes(const TerrainParams& params, float ex, float ez, ProceduralWorld& world);
 
 // Distance in world units up to which a tree uses its near mesh (750, 300 with lighterTerrain).

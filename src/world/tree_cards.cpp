@@ -114,7 +114,7 @@ void paintTreeCard(FloatImage& colours, FloatImage& shapes, int cell, const std:
                 glm::vec3 n = w0 * t[0]->normal + w1 * t[1]->normal + w2 * t[2]->normal;
                 if (leaf && n.z < 0.0f) n = -n;
                 if (leaf) n = glm::normalize(n) + glm::vec3(0.0f, 0.6f, 0.0f);
-                const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+                const float length = glm::length(n);
                 n = length > 1e-6f ? n / length : glm::vec3(0.0f, 0.0f, 1.0f);
                 const float ambient = w0 * t[0]->ambient + w1 * t[1]->ambient + w2 * t[2]->ambient;
                 shape[at] = glm::vec4(n * 0.5f + 0.5f, std::clamp(ambient, 0.0f, 1.0f));
