@@ -72,7 +72,6 @@ struct OceanTexture {
 };
 
 inline constexpr uint32_t kTerrainSlots = 3;           // frames in flight
-inline constexpr uint32_t kOceanMipLevels = 8;
 inline constexpr uint32_t kWaterSegments = 192;  // the water grid's wedges around the eye (terrain_water.vert)
 inline constexpr uint32_t kWaterRings = 240;     // its rings, each segment's quads one after the other
 inline constexpr float kWaterWedgeMargin = 0.21f;  // radians (12 degrees) past the view: waves move sideways

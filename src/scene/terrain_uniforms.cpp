@@ -14,6 +14,7 @@
 #include "effects/heli_fields.h"
 #include "render/camera_math.h"
 #include "world/instance_sectors.h"
+#include "world/ocean.h"
 
 namespace {
 
@@ -180,12 +181,16 @@ glm::mat4 bakeFaceView(int face, const glm::vec3& eye) {
     return glm::lookAtRH(eye, eye + directions[f], ups[f]);
 }
 
-bool packOceanStaging(const std::vector<uint16_t>& halves, void* staging) {
+size_t oceanStagingBytes(bool mipChain) {
+    return mipChain ? oceanMipChainFloatCount(kOceanGridSize) * sizeof(uint16_t) : kOceanStagingBytes;
+}
+
+bool packOceanStaging(const std::vector<uint16_t>& halves, void* staging, size_t stagingBytes) {
     const size_t bytes = halves.size() * sizeof(uint16_t);
-    const size_t copied = std::min(bytes, kOceanStagingBytes);
+    const size_t copied = std::min(bytes, stagingBytes);
     if (copied > 0) std::memcpy(staging, halves.data(), copied);
-    if (copied < kOceanStagingBytes) std::memset(static_cast<uint8_t*>(staging) + copied, 0, kOceanStagingBytes - copied);
-    return bytes == kOceanStagingBytes;
+    if (copied < stagingBytes) std::memset(static_cast<uint8_t*>(staging) + copied, 0, stagingBytes - copied);
+    return bytes == stagingBytes;
 }
 
 std::vector<TreeDrawBatch> splitIndexedDraw(std::vector<uint32_t>& indices, uint32_t maxIndices) {

@@ -49,13 +49,17 @@ glm::mat4 bakeFaceView(int face, const glm::vec3& eye);
 
 // Bytes of one frame slot's ocean staging buffer: both 128 x 128 RGBA half images one after the other.
 inline constexpr size_t kOceanStagingBytes = 262144;
+
+// Bytes of an ocean staging buffer: kOceanStagingBytes, or with the mip chain every level's two images.
+size_t oceanStagingBytes(bool mipChain);
+
 // How far the water shader shifts its reflection lookup by the waves' slope, as a share of the screen
 // (terrain_water.frag's n.xz x 0.03).
 inline constexpr float kReflectionSampleShift = 0.03f;
 
-// Copies the ocean's half-float heights into a staging buffer of kOceanStagingBytes (zeros where the
-// list is short); false when the list is not exactly the two images.
-bool packOceanStaging(const std::vector<uint16_t>& halves, void* staging);
+// Copies the ocean's half-float heights into a staging buffer of stagingBytes (zeros where the list
+// is short); false when the list does not fill it exactly.
+bool packOceanStaging(const std::vector<uint16_t>& halves, void* staging, size_t stagingBytes);
 
 // Splits a triangle list into draws of at most maxIndices indices (whole triangles), rebasing each
 // draw's indices on its smallest vertex (the draw's vertexOffset). The CPU Vulkan device shades a

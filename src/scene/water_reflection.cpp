@@ -188,7 +188,10 @@ void HelloTriangleApplication::recordWaterDraw(VkCommandBuffer cmd, uint32_t slo
 
 void HelloTriangleApplication::createOceanResources() {
     TerrainResources& t = terrain;
-    setUpOcean(t.ocean, settings->airfieldSettings.terrainParams.seed, t.oceanEnabled);
+    // A CPU device would run each halving blit of the mip chain as a pass of its own (fourteen a frame):
+    // there the ocean step builds the chain and one copy uploads it.
+    setUpOcean(t.ocean, settings->airfieldSettings.terrainParams.seed, t.oceanEnabled, gpuChoice.cpuDevice);
+    const size_t stagingBytes = oceanStagingBytes(t.ocean.mipChain);
     for (uint32_t slot = 0; slot < kTerrainSlots; ++slot) {
         OceanTexture& o = t.oceanTextures[slot];
         VkImageCreateInfo info{};
@@ -215,11 +218,11 @@ void HelloTriangleApplication::createOceanResources() {
         view.format = VK_FORMAT_R16G16B16A16_SFLOAT;
         view.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, kOceanMipLevels, 0, 2};
         vkCheck(vkCreateImageView(device, &view, nullptr, &o.view), "vkCreateImageView", "failed to create image view!");
-        createBuffer(kOceanStagingBytes, VK_BUFFER_USAGE_TRANSFER_SRC_BIT,
+        createBuffer(stagingBytes, VK_BUFFER_USAGE_TRANSFER_SRC_BIT,
                      VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT, o.staging,
                      o.stagingMemory);
-        o.stagingMapped = mapMemory(o.stagingMemory, kOceanStagingBytes);
-        packOceanStaging(t.ocean.displayedHalf, o.stagingMapped);
+        o.stagingMapped = mapMemory(o.stagingMemory, stagingBytes);
+        packOceanStaging(t.ocean.displayedHalf, o.stagingMapped, stagingBytes);
         t.ocean.slotUpload[slot] = o.stagingMapped;
         VkCommandBuffer cmd = beginSingleTimeCommands(commandPool);
         uploadOceanTexture(cmd, slot, VK_IMAGE_LAYOUT_UNDEFINED);
@@ -247,6 +250,23 @@ void HelloTriangleApplication::uploadOceanTexture(VkCommandBuffer cmd, uint32_t 
     const VkAccessFlags fromAccess = from == VK_IMAGE_LAYOUT_UNDEFINED ? 0 : VK_ACCESS_SHADER_READ_BIT;
     imageBarrier(cmd, o.image, 0, kOceanMipLevels, from, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, fromAccess,
                  VK_ACCESS_TRANSFER_WRITE_BIT, kShaderStages, VK_PIPELINE_STAGE_TRANSFER_BIT);
+    if (t.ocean.mipChain) {
+        // Every level's two layers lie one after the other in the staging buffer, level after level.
+        VkBufferImageCopy levels[kOceanMipLevels]{};
+        VkDeviceSize offset = 0;
+        for (uint32_t i = 0; i < kOceanMipLevels; ++i) {
+            const uint32_t side = uint32_t(kOceanGridSize) >> i;
+            levels[i].bufferOffset = offset;
+            levels[i].imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, i, 0, 2};
+            levels[i].imageExtent = {side, side, 1};
+            offset += VkDeviceSize(2) * side * side * 4 * sizeof(uint16_t);
+        }
+        vkCmdCopyBufferToImage(cmd, o.staging, o.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, kOceanMipLevels, levels);
+        imageBarrier(cmd, o.image, 0, kOceanMipLevels, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
+                     VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, VK_ACCESS_TRANSFER_WRITE_BIT, VK_ACCESS_SHADER_READ_BIT,
+                     VK_PIPELINE_STAGE_TRANSFER_BIT, kShaderStages);
+        return;
+    }
     VkBufferImageCopy regions[2]{};
     for (uint32_t layer = 0; layer < 2; ++layer) {
         regions[layer].bufferOffset = VkDeviceSize(layer) * (kOceanStagingBytes / 2);

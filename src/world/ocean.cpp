@@ -510,25 +510,57 @@ void evaluateOcean(OceanSimulation& ocean, float timeSeconds, float* out) {
     }
 }
 
+size_t oceanMipChainFloatCount(int N) {
+    size_t floats = 0;
+    for (int side = N; side >= 1; side /= 2) floats += size_t(2) * side * side * 4;
+    return floats;
+}
+
+void fillOceanMipChain(float* chain, int N) {
+    float* above = chain;
+    for (int side = N / 2; side >= 1; side /= 2) {
+        const int aboveSide = side * 2;
+        float* level = above + size_t(2) * aboveSide * aboveSide * 4;
+        for (int image = 0; image < 2; ++image) {
+            const float* src = above + size_t(image) * aboveSide * aboveSide * 4;
+            float* dst = level + size_t(image) * side * side * 4;
+            for (int y = 0; y < side; ++y) {
+                for (int x = 0; x < side; ++x) {
+                    const float* a = src + (size_t(2 * y) * aboveSide + 2 * x) * 4;
+                    const float* b = a + size_t(aboveSide) * 4;
+                    float* out = dst + (size_t(y) * side + x) * 4;
+                    for (int c = 0; c < 4; ++c) out[c] = 0.25f * (a[c] + a[4 + c] + b[c] + b[4 + c]);
+                }
+            }
+        }
+        above = level;
+    }
+}
+
 void runOceanStepTask(OceanRuntime* ocean, float timeSeconds) {
-    const size_t count = static_cast<size_t>(ocean->simulation.N) * ocean->simulation.N * 2 * 4;
+    const int N = ocean->simulation.N;
+    const size_t count = ocean->mipChain ? oceanMipChainFloatCount(N) : size_t(N) * N * 2 * 4;
     if (ocean->floatBuffer.size() != count) ocean->floatBuffer.assign(count, 0.0f);
     evaluateOcean(ocean->simulation, timeSeconds, ocean->floatBuffer.data());
+    if (ocean->mipChain) fillOceanMipChain(ocean->floatBuffer.data(), N);
     ocean->workerHalf.resize(count);
     floatsToHalves(ocean->floatBuffer.data(), ocean->workerHalf.data(), count);
 }
 
-void setUpOcean(OceanRuntime& ocean, uint32_t airfieldSeed, bool animated) {
+void setUpOcean(OceanRuntime& ocean, uint32_t airfieldSeed, bool animated, bool mipChain) {
     stopOcean(ocean);
-    ocean.floatBuffer.assign(kOceanFloatCount, 0.0f);
+    ocean.mipChain = mipChain;
+    const size_t count = mipChain ? oceanMipChainFloatCount(kOceanGridSize) : kOceanFloatCount;
+    ocean.floatBuffer.assign(count, 0.0f);
     if (animated) {
         initOcean(ocean.simulation, kOceanGridSize, 160.0f, 24.0f, 1.0f, 0.25f, 1.6e-6f, 1.5f,
                   airfieldSeed * 7919u + 17u);
         evaluateOcean(ocean.simulation, 0.0f, ocean.floatBuffer.data());
+        if (mipChain) fillOceanMipChain(ocean.floatBuffer.data(), kOceanGridSize);
     }
     ocean.lastStartTime = 0.0f;
-    ocean.displayedHalf.resize(kOceanFloatCount);
-    floatsToHalves(ocean.floatBuffer.data(), ocean.displayedHalf.data(), kOceanFloatCount);
+    ocean.displayedHalf.resize(count);
+    floatsToHalves(ocean.floatBuffer.data(), ocean.displayedHalf.data(), count);
     ocean.workerHalf = ocean.displayedHalf;
     ocean.active = animated;
 }

@@ -300,7 +300,7 @@ TEST(OceanStaging, BothLayersAreTheHalfListsBytes) {
     std::vector<uint16_t> halves(131072);
     for (size_t i = 0; i < halves.size(); ++i) halves[i] = uint16_t(i * 7 + 3);
     std::vector<uint8_t> staging(kOceanStagingBytes, 0xAB);
-    EXPECT_TRUE(packOceanStaging(halves, staging.data()));
+    EXPECT_TRUE(packOceanStaging(halves, staging.data(), kOceanStagingBytes));
     uint16_t first = 0, layer1 = 0, last = 0;
     std::memcpy(&first, staging.data(), 2);
     std::memcpy(&layer1, staging.data() + 131072, 2);  // layer 1 starts half way
@@ -313,13 +313,13 @@ TEST(OceanStaging, BothLayersAreTheHalfListsBytes) {
 TEST(OceanStaging, AShortListIsZeroFilledAndReported) {
     std::vector<uint16_t> halves(10, 0x3C00);
     std::vector<uint8_t> staging(kOceanStagingBytes, 0xAB);
-    EXPECT_FALSE(packOceanStaging(halves, staging.data()));
+    EXPECT_FALSE(packOceanStaging(halves, staging.data(), kOceanStagingBytes));
     EXPECT_EQ(staging[0], 0x00);
     EXPECT_EQ(staging[1], 0x3C);
     EXPECT_EQ(staging[20], 0);
     EXPECT_EQ(staging.back(), 0);
     std::vector<uint16_t> empty;
-    EXPECT_FALSE(packOceanStaging(empty, staging.data()));
+    EXPECT_FALSE(packOceanStaging(empty, staging.data(), kOceanStagingBytes));
     EXPECT_EQ(staging[1], 0);
 }
 

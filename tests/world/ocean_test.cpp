@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -190,6 +191,51 @@ TEST(OceanEvaluate, SeededSeaIsDeterministic) {
     setUpOcean(still, 1337, false);
     EXPECT_FALSE(still.active);
     EXPECT_EQ(still.displayedHalf, std::vector<uint16_t>(kOceanFloatCount, 0));
+}
+
+// The chain a CPU device uploads: every level the 2 x 2 mean of the one above, as a halving blit makes it,
+// each level's two images one after the other.
+TEST(OceanMipChain, EachLevelIsTheMeanOfTheOneAbove) {
+    constexpr int N = 4;
+    ASSERT_EQ(oceanMipChainFloatCount(N), size_t(2) * 4 * (16 + 4 + 1));
+    EXPECT_EQ(oceanMipChainFloatCount(kOceanGridSize) * sizeof(uint16_t), size_t(349520));
+    std::vector<float> chain(oceanMipChainFloatCount(N), -99.0f);
+    for (int image = 0; image < 2; ++image)
+        for (int texel = 0; texel < N * N; ++texel)
+            for (int c = 0; c < 4; ++c) chain[(image * N * N + texel) * 4 + c] = float(texel + 100 * image + 1000 * c);
+    fillOceanMipChain(chain.data(), N);
+
+    // Level 1 (2 x 2), image 0, texel (1, 0): texels 2, 3, 6, 7 of level 0.
+    const float* level1 = chain.data() + 2 * N * N * 4;
+    EXPECT_NEAR(level1[1 * 4 + 0], (2 + 3 + 6 + 7) / 4.0f, 1e-5f);
+    // Image 1, texel (0, 1), third channel: texels 8, 9, 12, 13 plus the image and channel offsets.
+    EXPECT_NEAR(level1[(4 + 2) * 4 + 2], (8 + 9 + 12 + 13) / 4.0f + 100.0f + 2000.0f, 1e-3f);
+    // Level 2 (1 x 1): the mean of all sixteen, per image.
+    const float* level2 = level1 + 2 * 4 * 4;
+    EXPECT_NEAR(level2[0], 7.5f, 1e-5f);
+    EXPECT_NEAR(level2[4 + 3], 7.5f + 100.0f + 3000.0f, 1e-3f);
+}
+
+TEST(OceanMipChain, TheStepCarriesTheChainBehindTheSameFirstLevel) {
+    OceanRuntime plain, chained;
+    setUpOcean(plain, 1337, true);
+    setUpOcean(chained, 1337, true, true);
+    ASSERT_EQ(chained.displayedHalf.size(), oceanMipChainFloatCount(kOceanGridSize));
+    EXPECT_TRUE(std::equal(plain.displayedHalf.begin(), plain.displayedHalf.end(), chained.displayedHalf.begin()));
+
+    runOceanStepTask(&chained, 0.5f);
+    runOceanStepTask(&plain, 0.5f);
+    ASSERT_EQ(chained.workerHalf.size(), oceanMipChainFloatCount(kOceanGridSize));
+    EXPECT_TRUE(std::equal(plain.workerHalf.begin(), plain.workerHalf.end(), chained.workerHalf.begin()));
+    // The last level (1 x 1) of the slope image is the mean over the whole first level.
+    double sum = 0.0;
+    const size_t cells = size_t(kOceanGridSize) * kOceanGridSize;
+    for (size_t p = 0; p < cells; ++p) sum += plain.floatBuffer[(cells + p) * 4 + 2];
+    EXPECT_NEAR(chained.floatBuffer[chained.floatBuffer.size() - 2], sum / double(cells), 1e-4);
+
+    OceanRuntime still;
+    setUpOcean(still, 1337, false, true);
+    EXPECT_EQ(still.displayedHalf, std::vector<uint16_t>(oceanMipChainFloatCount(kOceanGridSize), 0));
 }
 
 namespace {
