@@ -1,7 +1,7 @@
 #pragma once
 // The frame loop's state (app_frame.cpp): per frame slot the command buffer, its semaphores and
-// fence and the scene descriptor set, the slot and swap-chain image being recorded, and the flags
-// that steer the loop. Held by the application object as `frameControl`.
+// fence, the scene descriptor set and the shadow passes' set, the slot and swap-chain image being
+// recorded, and the flags that steer the loop. Held by the application object as `frameControl`.
 #include <vulkan/vulkan.h>
 
 #include <array>
@@ -11,8 +11,9 @@
 #include "render/FrameSlots.h"
 
 struct FrameControlState {
-    VkDescriptorPool descriptorPool = VK_NULL_HANDLE;  // the scene sets' pool
+    VkDescriptorPool descriptorPool = VK_NULL_HANDLE;  // the scene sets' and shadow sets' pool
     std::vector<VkDescriptorSet> sceneSets;            // one per frame slot; empty until allocated
+    std::vector<VkDescriptorSet> shadowSets;           // the shadow passes' sets, one per frame slot
     std::array<VkCommandBuffer, MAX_FRAMES_IN_FLIGHT> commandBuffers{};
     std::array<VkSemaphore, MAX_FRAMES_IN_FLIGHT> imageAvailable{};
     std::array<VkSemaphore, MAX_FRAMES_IN_FLIGHT> renderFinished{};

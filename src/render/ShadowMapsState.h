@@ -19,7 +19,10 @@ struct ShadowMapsState {
     VkDeviceMemory discMapMemory = VK_NULL_HANDLE;
     VkImageView discMapView = VK_NULL_HANDLE;
     VkFramebuffer discFramebuffer = VK_NULL_HANDLE;
-    VkPipelineLayout pipelineLayout = VK_NULL_HANDLE;  // scene set and model texture set
+    // The passes' own set: the object and light blocks and the rotor-disc texture, but not the maps.
+    // A map bound for reading while it is the pass's target makes lavapipe end its pass at every bind.
+    VkDescriptorSetLayout setLayout = VK_NULL_HANDLE;
+    VkPipelineLayout pipelineLayout = VK_NULL_HANDLE;  // the passes' set and the model texture set
     VkPipeline pipeline = VK_NULL_HANDLE;              // the helicopters into the sun's map
     VkPipeline discPipeline = VK_NULL_HANDLE;          // the rotor discs into the disc map
     // Throttle: after each reset the next three frames render the sun's map.

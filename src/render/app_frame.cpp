@@ -321,7 +321,7 @@ void HelloTriangleApplication::recordRemoteDiscShadows(VkCommandBuffer cmd) {
             if (!(disc == 0 ? mainDisc : tailDisc)) continue;
             vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, shadowMaps.discPipeline);
             vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, shadowMaps.pipelineLayout, 0, 1,
-                                    &frameControl.sceneSets[frameControl.slot], 1, &offset);
+                                    &frameControl.shadowSets[frameControl.slot], 1, &offset);
             const VkDeviceSize zero = 0;
             const VkBuffer* quad = disc == 0 ? &rotorDiscs.mainQuadBuffer : &rotorDiscs.tailQuadBuffer;
             vkCmdBindVertexBuffers(cmd, 0, 1, quad, &zero);

@@ -296,6 +296,7 @@ void HelloTriangleApplication::cleanup() {
 
         vkDestroyDescriptorPool(device, take(frameControl.descriptorPool), nullptr);
         frameControl.sceneSets.clear();
+        frameControl.shadowSets.clear();
         vkDestroyDescriptorPool(device, take(intro.descriptorPool), nullptr);
         intro.descriptorSets.fill(VK_NULL_HANDLE);
 
@@ -321,6 +322,7 @@ void HelloTriangleApplication::cleanup() {
         vkFreeMemory(device, take(rotorDiscs.imageMemory), nullptr);
 
         vkDestroyDescriptorSetLayout(device, take(sceneDescriptorSetLayout), nullptr);
+        vkDestroyDescriptorSetLayout(device, take(shadowMaps.setLayout), nullptr);
         vkDestroyDescriptorSetLayout(device, take(intro.descriptorSetLayout), nullptr);
         vkDestroyDescriptorSetLayout(device, take(modelTextures.setLayout), nullptr);
         vkDestroyDescriptorPool(device, take(modelTextures.ownPool), nullptr);

@@ -132,7 +132,7 @@ void HelloTriangleApplication::createSkyboxPipelines() {
 }
 
 void HelloTriangleApplication::createShadowPipeline() {
-    shadowMaps.pipelineLayout = makePipelineLayout(device, {sceneDescriptorSetLayout, modelTextures.setLayout}, 0, 0,
+    shadowMaps.pipelineLayout = makePipelineLayout(device, {shadowMaps.setLayout, modelTextures.setLayout}, 0, 0,
                                                    "failed to create shadow pipeline layout!");
     shadowMaps.pipeline =
         buildPipeline(device, shadowRecipe(shader(*this, "shadow_depth", ".vspv"), {}, VK_CULL_MODE_BACK_BIT,

@@ -2,6 +2,8 @@
 // and the pieces of it that the model and airfield rebuilds use again (descriptor sets, disc quads).
 #include "render/HelloTriangleApplication.h"
 
+#include <algorithm>
+
 #include "render/scene_geometry.h"
 
 namespace {
@@ -55,14 +57,15 @@ void HelloTriangleApplication::initScene() {
     createGimbalPipeline();
     createGimbalMeshBuffers();
 
-    const VkDescriptorPoolSize sizes[3] = {{VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC, MAX_FRAMES_IN_FLIGHT},
-                                           {VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, MAX_FRAMES_IN_FLIGHT},
-                                           {VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 4 * MAX_FRAMES_IN_FLIGHT}};
+    // Per frame slot a scene set (two blocks, four images) and a shadow set (two blocks, one image).
+    const VkDescriptorPoolSize sizes[3] = {{VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC, 2 * MAX_FRAMES_IN_FLIGHT},
+                                           {VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, 2 * MAX_FRAMES_IN_FLIGHT},
+                                           {VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 5 * MAX_FRAMES_IN_FLIGHT}};
     VkDescriptorPoolCreateInfo poolInfo{};
     poolInfo.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO;
     poolInfo.poolSizeCount = 3;
     poolInfo.pPoolSizes = sizes;
-    poolInfo.maxSets = MAX_FRAMES_IN_FLIGHT;
+    poolInfo.maxSets = 2 * MAX_FRAMES_IN_FLIGHT;
     vkCheck(vkCreateDescriptorPool(device, &poolInfo, nullptr, &frameControl.descriptorPool), "vkCreateDescriptorPool",
             "failed to create descriptor pool!");
     createDescriptorSets();
@@ -93,6 +96,12 @@ void HelloTriangleApplication::createSceneSetLayouts() {
     info.pBindings = bindings;
     vkCheck(vkCreateDescriptorSetLayout(device, &info, nullptr, &sceneDescriptorSetLayout),
             "vkCreateDescriptorSetLayout", "failed to create descriptor set layout!");
+    // The shadow passes' set: the same blocks and the rotor-disc texture at the scene set's bindings.
+    const VkDescriptorSetLayoutBinding shadowBindings[3] = {bindings[0], bindings[1], bindings[4]};
+    info.bindingCount = 3;
+    info.pBindings = shadowBindings;
+    vkCheck(vkCreateDescriptorSetLayout(device, &info, nullptr, &shadowMaps.setLayout), "vkCreateDescriptorSetLayout",
+            "failed to create descriptor set layout!");
 
     const VkDescriptorSetLayoutBinding textures{0, VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, modelTextures.arraySize,
                                                 VK_SHADER_STAGE_FRAGMENT_BIT, nullptr};
@@ -168,19 +177,19 @@ void HelloTriangleApplication::createParticleBuffers() {
 
 void HelloTriangleApplication::createDescriptorSets() {
     if (frameControl.sceneSets.size() != MAX_FRAMES_IN_FLIGHT) {
-        frameControl.sceneSets.resize(MAX_FRAMES_IN_FLIGHT);
-        std::array<VkDescriptorSetLayout, MAX_FRAMES_IN_FLIGHT> layouts;
-        layouts.fill(sceneDescriptorSetLayout);
+        std::array<VkDescriptorSetLayout, 2 * MAX_FRAMES_IN_FLIGHT> layouts;
+        std::fill_n(layouts.begin(), MAX_FRAMES_IN_FLIGHT, sceneDescriptorSetLayout);
+        std::fill_n(layouts.begin() + MAX_FRAMES_IN_FLIGHT, MAX_FRAMES_IN_FLIGHT, shadowMaps.setLayout);
+        std::array<VkDescriptorSet, 2 * MAX_FRAMES_IN_FLIGHT> sets{};
         VkDescriptorSetAllocateInfo alloc{};
         alloc.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO;
         alloc.descriptorPool = frameControl.descriptorPool;
-        alloc.descriptorSetCount = MAX_FRAMES_IN_FLIGHT;
+        alloc.descriptorSetCount = 2 * MAX_FRAMES_IN_FLIGHT;
         alloc.pSetLayouts = layouts.data();
-        if (!vkCheckResult(vkAllocateDescriptorSets(device, &alloc, frameControl.sceneSets.data()),
-                           "vkAllocateDescriptorSets")) {
-            frameControl.sceneSets.clear();
+        if (!vkCheckResult(vkAllocateDescriptorSets(device, &alloc, sets.data()), "vkAllocateDescriptorSets"))
             throw std::runtime_error("failed to allocate descriptor sets!");
-        }
+        frameControl.sceneSets.assign(sets.begin(), sets.begin() + MAX_FRAMES_IN_FLIGHT);
+        frameControl.shadowSets.assign(sets.begin() + MAX_FRAMES_IN_FLIGHT, sets.end());
     }
     for (int i = 0; i < MAX_FRAMES_IN_FLIGHT; ++i) {
         const VkDescriptorBufferInfo objectInfo{uniforms.objectBuffers[i], 0, kObjectUniformSize};
@@ -190,24 +199,29 @@ void HelloTriangleApplication::createDescriptorSets() {
             {shadowMaps.sampler, shadowMaps.sunMapView, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL},
             {rotorDiscs.sampler, rotorDiscs.imageView, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL},
             {shadowMaps.sampler, shadowMaps.discMapView, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL}};
-        VkWriteDescriptorSet writes[6]{};
-        for (int w = 0; w < 6; ++w) {
+        VkWriteDescriptorSet writes[9]{};
+        for (int w = 0; w < 9; ++w) {
             writes[w].sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
-            writes[w].dstSet = frameControl.sceneSets[i];
+            writes[w].dstSet = w < 6 ? frameControl.sceneSets[i] : frameControl.shadowSets[i];
             writes[w].descriptorCount = 1;
         }
-        writes[0].dstBinding = 0;
-        writes[0].descriptorType = VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC;
-        writes[0].pBufferInfo = &objectInfo;
-        writes[1].dstBinding = 1;
-        writes[1].descriptorType = VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER;
-        writes[1].pBufferInfo = &lightInfo;
+        for (int set = 0; set < 2; ++set) {
+            VkWriteDescriptorSet* blocks = writes + (set == 0 ? 0 : 6);
+            blocks[0].dstBinding = 0;
+            blocks[0].descriptorType = VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC;
+            blocks[0].pBufferInfo = &objectInfo;
+            blocks[1].dstBinding = 1;
+            blocks[1].descriptorType = VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER;
+            blocks[1].pBufferInfo = &lightInfo;
+        }
         for (int k = 0; k < 4; ++k) {
             writes[2 + k].dstBinding = uint32_t(3 + k);
             writes[2 + k].descriptorType = VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
             writes[2 + k].pImageInfo = &images[k];
         }
-        vkUpdateDescriptorSets(device, 6, writes, 0, nullptr);
+        writes[8] = writes[4];  // the rotor-disc texture
+        writes[8].dstSet = frameControl.shadowSets[i];
+        vkUpdateDescriptorSets(device, 9, writes, 0, nullptr);
     }
 }
 

@@ -26,7 +26,7 @@ void HelloTriangleApplication::recordHeliDraw(VkCommandBuffer cmd, int32_t baseS
     for (const ModelPart& part : parts) kinds.push_back(part.kind);
 
     const VkPipelineLayout layout = colourPass ? modelPipelineLayout : shadowMaps.pipelineLayout;
-    const VkDescriptorSet sceneSet = frameControl.sceneSets[frameControl.slot];
+    const VkDescriptorSet sceneSet = (colourPass ? frameControl.sceneSets : frameControl.shadowSets)[frameControl.slot];
     VkDescriptorSet boundTextureSet = VK_NULL_HANDLE;  // set 1, bound with the first object slot
     DiscPushConstants mainPush;
     if (colourPass && !crashed) {
@@ -105,15 +105,15 @@ void HelloTriangleApplication::recordHeliDraw(VkCommandBuffer cmd, int32_t baseS
 
 void HelloTriangleApplication::drawRotorDiscShadow(VkCommandBuffer cmd, int32_t baseSlot, bool crashed,
                                                    float rotorFraction) {
-    if (frameControl.sceneSets.size() <= frameControl.slot) return;
-    const VkDescriptorSet sceneSet = frameControl.sceneSets[frameControl.slot];
+    if (frameControl.shadowSets.size() <= frameControl.slot) return;
+    const VkDescriptorSet shadowSet = frameControl.shadowSets[frameControl.slot];
     for (const HeliDrawOp quad : planDiscShadow(crashed, rotorFraction, activeGraphics.simpleLighting)) {
         const VkBuffer buffer =
             quad == HeliDrawOp::DrawMainDiscQuad ? rotorDiscs.mainQuadBuffer : rotorDiscs.tailQuadBuffer;
         if (!buffer) continue;
         vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, shadowMaps.discPipeline);
         const uint32_t offset = static_cast<uint32_t>(baseSlot) * uniforms.objectStride;
-        vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, shadowMaps.pipelineLayout, 0, 1, &sceneSet, 1,
+        vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, shadowMaps.pipelineLayout, 0, 1, &shadowSet, 1,
                                 &offset);
         const VkDeviceSize vertexOffset = 0;
         vkCmdBindVertexBuffers(cmd, 0, 1, &buffer, &vertexOffset);
