@@ -200,27 +200,27 @@ void HelloTriangleApplication::createDescriptorSets() {
             {rotorDiscs.sampler, rotorDiscs.imageView, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL},
             {shadowMaps.sampler, shadowMaps.discMapView, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL}};
         VkWriteDescriptorSet writes[9]{};
-        for (int w = 0; w < 9; ++w) {
+        for (int w = 0; w < 6; ++w) {
             writes[w].sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
-            writes[w].dstSet = w < 6 ? frameControl.sceneSets[i] : frameControl.shadowSets[i];
+            writes[w].dstSet = frameControl.sceneSets[i];
             writes[w].descriptorCount = 1;
         }
-        for (int set = 0; set < 2; ++set) {
-            VkWriteDescriptorSet* blocks = writes + (set == 0 ? 0 : 6);
-            blocks[0].dstBinding = 0;
-            blocks[0].descriptorType = VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC;
-            blocks[0].pBufferInfo = &objectInfo;
-            blocks[1].dstBinding = 1;
-            blocks[1].descriptorType = VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER;
-            blocks[1].pBufferInfo = &lightInfo;
-        }
+        writes[0].dstBinding = 0;
+        writes[0].descriptorType = VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC;
+        writes[0].pBufferInfo = &objectInfo;
+        writes[1].dstBinding = 1;
+        writes[1].descriptorType = VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER;
+        writes[1].pBufferInfo = &lightInfo;
         for (int k = 0; k < 4; ++k) {
             writes[2 + k].dstBinding = uint32_t(3 + k);
             writes[2 + k].descriptorType = VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
             writes[2 + k].pImageInfo = &images[k];
         }
-        writes[8] = writes[4];  // the rotor-disc texture
-        writes[8].dstSet = frameControl.shadowSets[i];
+        // The shadow set: the same two blocks and the rotor-disc texture.
+        writes[6] = writes[0];
+        writes[7] = writes[1];
+        writes[8] = writes[4];
+        for (int w = 6; w < 9; ++w) writes[w].dstSet = frameControl.shadowSets[i];
         vkUpdateDescriptorSets(device, 9, writes, 0, nullptr);
     }
 }

@@ -251,15 +251,15 @@ void HelloTriangleApplication::uploadOceanTexture(VkCommandBuffer cmd, uint32_t 
     imageBarrier(cmd, o.image, 0, kOceanMipLevels, from, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, fromAccess,
                  VK_ACCESS_TRANSFER_WRITE_BIT, kShaderStages, VK_PIPELINE_STAGE_TRANSFER_BIT);
     if (t.ocean.mipChain) {
-        // Every level's two layers lie one after the other in the staging buffer, level after level.
+        // Every level's two layers lie one after the other in the staging buffer, level after level: a
+        // level starts where the chain below it, from its own side down, would end.
         VkBufferImageCopy levels[kOceanMipLevels]{};
-        VkDeviceSize offset = 0;
+        const size_t chainFloats = oceanMipChainFloatCount(kOceanGridSize);
         for (uint32_t i = 0; i < kOceanMipLevels; ++i) {
-            const uint32_t side = uint32_t(kOceanGridSize) >> i;
-            levels[i].bufferOffset = offset;
+            const int side = kOceanGridSize >> i;
+            levels[i].bufferOffset = (chainFloats - oceanMipChainFloatCount(side)) * sizeof(uint16_t);
             levels[i].imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, i, 0, 2};
-            levels[i].imageExtent = {side, side, 1};
-            offset += VkDeviceSize(2) * side * side * 4 * sizeof(uint16_t);
+            levels[i].imageExtent = {uint32_t(side), uint32_t(side), 1};
         }
         vkCmdCopyBufferToImage(cmd, o.staging, o.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, kOceanMipLevels, levels);
         imageBarrier(cmd, o.image, 0, kOceanMipLevels, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,

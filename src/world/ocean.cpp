@@ -537,9 +537,18 @@ void fillOceanMipChain(float* chain, int N) {
     }
 }
 
+namespace {
+
+// Floats an ocean step fills: both N x N x 4 images, with or without their smaller levels.
+size_t stepFloatCount(int N, bool mipChain) {
+    return mipChain ? oceanMipChainFloatCount(N) : size_t(2) * N * N * 4;
+}
+
+}  // namespace
+
 void runOceanStepTask(OceanRuntime* ocean, float timeSeconds) {
     const int N = ocean->simulation.N;
-    const size_t count = ocean->mipChain ? oceanMipChainFloatCount(N) : size_t(N) * N * 2 * 4;
+    const size_t count = stepFloatCount(N, ocean->mipChain);
     if (ocean->floatBuffer.size() != count) ocean->floatBuffer.assign(count, 0.0f);
     evaluateOcean(ocean->simulation, timeSeconds, ocean->floatBuffer.data());
     if (ocean->mipChain) fillOceanMipChain(ocean->floatBuffer.data(), N);
@@ -550,7 +559,7 @@ void runOceanStepTask(OceanRuntime* ocean, float timeSeconds) {
 void setUpOcean(OceanRuntime& ocean, uint32_t airfieldSeed, bool animated, bool mipChain) {
     stopOcean(ocean);
     ocean.mipChain = mipChain;
-    const size_t count = mipChain ? oceanMipChainFloatCount(kOceanGridSize) : kOceanFloatCount;
+    const size_t count = stepFloatCount(kOceanGridSize, mipChain);
     ocean.floatBuffer.assign(count, 0.0f);
     if (animated) {
         initOcean(ocean.simulation, kOceanGridSize, 160.0f, 24.0f, 1.0f, 0.25f, 1.6e-6f, 1.5f,
