@@ -181,6 +181,7 @@ public:
     // ---- own model ----
     std::vector<ModelPart> modelParts;  // the own helicopter's parts in OBJ shape order
     ModelBounds modelBounds;
+    std::vector<ModelBounds> modelPartBounds;  // per part of modelParts
 
     // ---- airfield graphics ----
     ProceduralWorld proceduralWorld;      // the generated airfield's CPU world, rebuilt per airfield

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include <glm/vec4.hpp>
+
 struct ShadowMapsState {
     VkRenderPass renderPass = VK_NULL_HANDLE;  // depth-only; the tree shadow map renders with it too
     VkSampler sampler = VK_NULL_HANDLE;        // comparison sampler of both maps
@@ -28,4 +30,9 @@ struct ShadowMapsState {
     // Throttle: after each reset the next three frames render the sun's map.
     uint32_t lastUpdateTicks = 0;  // SDL ms tick of the last reset
     int passesSinceUpdate = 0;     // sun-map passes since that reset
+    // The part of the sun's map (its clip square: least x, least y, most x, most y) the helicopters may
+    // cover, with the filter's reach: as this frame draws them, and as the map holds them from its last
+    // pass (the whole map before the first). The ground takes the helicopter's shadow only under these.
+    glm::vec4 frameCasterArea{-1.0f, -1.0f, 1.0f, 1.0f};
+    glm::vec4 heldCasterArea{-1.0f, -1.0f, 1.0f, 1.0f};
 };

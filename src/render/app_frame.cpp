@@ -202,6 +202,7 @@ void HelloTriangleApplication::recordCommandBuffer(VkCommandBuffer cmd, uint32_t
     shadowPass.pClearValues = &depthClear;
     if (shadowMaps.renderPass && shadowMaps.sunFramebuffer && shadowMaps.passesSinceUpdate <= 2 && !skip.shadow) {
         ++shadowMaps.passesSinceUpdate;
+        shadowMaps.heldCasterArea = shadowMaps.frameCasterArea;
         shadowPass.framebuffer = shadowMaps.sunFramebuffer;
         vkCmdBeginRenderPass(cmd, &shadowPass, VK_SUBPASS_CONTENTS_INLINE);
         setViewportAndScissor(cmd, {side, side});

@@ -8,6 +8,7 @@
 #include "net/game_client.h"
 #include "render/camera_math.h"
 #include "replay/replay_player.h"
+#include "scene/heli_slots.h"
 
 namespace {
 
@@ -144,6 +145,30 @@ void HelloTriangleApplication::updateLightUniforms(uint32_t slot) {
     uniforms.light.sunDirection = sun;
     const float halfWidth = sunShadowHalfWidth(!uniforms.remotePilots.empty(), heli.wreckActive, heli.crashed);
     uniforms.light.lightViewProjection = lightViewProjection(heli.position, sun, halfWidth);
+    // Alone, the map holds the own helicopter's parts as its shadow pass draws them; with other pilots
+    // listed, anything in the map may cast.
+    glm::vec4 area = kWholeShadowMap;
+    if (uniforms.remotePilots.empty() && !uniforms.ownHeliHidden) {
+        const bool wreck = heli.wreckActive;
+        HeliDrawRequest request;
+        request.colourPass = false;
+        request.crashed = heli.crashed;
+        request.canopyDetached = heli.canopyLost || wreck;
+        request.skidsDetached = heli.gearLost || wreck;
+        request.boomDetached = wreck;
+        request.rotorFraction = heli.rotorLoad;
+        request.simpleLighting = activeGraphics.simpleLighting;
+        std::vector<ModelPartKind> kinds;
+        kinds.reserve(modelParts.size());
+        for (const ModelPart& part : modelParts) kinds.push_back(part.kind);
+        std::array<glm::mat4, kHeliObjectSlots> own;
+        for (size_t k = 0; k < own.size(); ++k) own[k] = uniforms.objectSlots[k].model;
+        area = planMapArea(planHeliDraw(kinds, request), 0, modelPartBounds, own, uniforms.light.lightViewProjection);
+        // The map's filtering reads a texel beyond each sample: two texels of slack.
+        const float slack = 2.0f * 2.0f / float(std::max(activeGraphics.shadowQuality, 1u));
+        area += glm::vec4(-slack, -slack, slack, slack);
+    }
+    shadowMaps.frameCasterArea = area;
     uniforms.light.cameraPosition = camera.eye;
     uniforms.light.reflectionViewProjection = terrainResourcesLive && terrainHasWater
                                                  ? camera.projection * camera.view * waterReflectionMatrix()

@@ -185,6 +185,10 @@ HeliSlotMatrices remoteHeliSlotMatrices(const glm::mat4& body, float mainAngle, 
     return s;
 }
 
+glm::vec4 uniteAreas(const glm::vec4& a, const glm::vec4& b) {
+    return glm::vec4(glm::min(a.x, b.x), glm::min(a.y, b.y), glm::max(a.z, b.z), glm::max(a.w, b.w));
+}
+
 uint32_t shadowIntervalMs(bool slowShadows, float yawRateTarget) {
     if (!slowShadows) return 5;
     return std::fabs(yawRateTarget) < 100.0f ? 40 : 30;

@@ -8,6 +8,7 @@
 
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
 
 #include "render/HeliObjectSlots.h"
 
@@ -80,6 +81,11 @@ HeliSlotMatrices ownHeliSlotMatrices(const OwnHeliPose& pose);
 // The ten model matrices of a remote helicopter from its body matrix (no blade pitch).
 HeliSlotMatrices remoteHeliSlotMatrices(const glm::mat4& body, float mainAngle, float tailAngle, float tailPos,
                                         float tailPos2);
+
+// The whole of the sun's shadow map as an area of its clip square: least x, least y, most x, most y.
+inline constexpr glm::vec4 kWholeShadowMap{-1.0f, -1.0f, 1.0f, 1.0f};
+// The least area (least x, least y, most x, most y) that holds both a and b.
+glm::vec4 uniteAreas(const glm::vec4& a, const glm::vec4& b);
 
 // The sun shadow throttle's interval, ms: 5, or with slow shadows 40 (30 while |yaw rate| >= 100).
 uint32_t shadowIntervalMs(bool slowShadows, float yawRateTarget);

@@ -14,8 +14,11 @@
 #include "world/TreeDrawBatch.h"
 
 inline constexpr uint32_t kGroundSectors = 32;  // azimuth sectors of each band
-// Inner radii of the bands, world units; the disc inside the first is drawn in every view.
-inline constexpr std::array<float, 5> kGroundBandRadii = {2.0f, 8.0f, 30.0f, 120.0f, 500.0f};
+// Inner radii of the bands, world units; the disc inside the first is drawn in every view. The bands
+// are narrow where the helicopter flies: only the draws its shadow may reach take the shadow map, and a
+// CPU device pays that lookup for every pixel of such a draw.
+inline constexpr std::array<float, 12> kGroundBandRadii = {2.0f,  5.0f,  8.0f,  11.0f, 14.0f,  18.0f,
+                                                           23.0f, 30.0f, 40.0f, 60.0f, 120.0f, 500.0f};
 // World units from the eye within which the ground shader takes the helicopter's shadow.
 inline constexpr float kHeliShadowGroundReach = 60.0f;
 

@@ -70,6 +70,25 @@ void appendGroup(const std::vector<TerrainVertex>& vertices, const std::vector<u
     plan.indices.insert(plan.indices.end(), group.begin(), group.end());
 }
 
+// A box's footprint in a shadow map's clip square (least x, least y, most x, most y): the bounds of its
+// eight corners, exact for an orthographic view; a box or matrix without numbers covers everything.
+glm::vec4 mapFootprint(const glm::mat4& map, const glm::vec3& least, const glm::vec3& most) {
+    const float inf = std::numeric_limits<float>::infinity();
+    glm::vec4 area(inf, inf, -inf, -inf);
+    for (int k = 0; k < 8; ++k) {
+        const glm::vec4 c = map * glm::vec4(boxCorner(least, most, k), 1.0f);
+        const glm::vec2 p = glm::vec2(c) / c.w;
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return glm::vec4(-inf, -inf, inf, inf);
+        area = glm::vec4(glm::min(glm::vec2(area), p), glm::max(glm::vec2(area.z, area.w), p));
+    }
+    return area;
+}
+
+// Whether two areas (least x, least y, most x, most y) share a point, growing the first by slack.
+bool areasMeet(const glm::vec4& a, const glm::vec4& b, float slack) {
+    return !(a.x > b.z + slack || a.z < b.x - slack || a.y > b.w + slack || a.w < b.y - slack);
+}
+
 }  // namespace
 
 GroundDrawPlan planGroundDraws(const std::vector<TerrainVertex>& vertices, const std::vector<uint32_t>& indices,
@@ -122,7 +141,7 @@ GroundDrawPlan planGroundDraws(const std::vector<TerrainVertex>& vertices, const
 }
 
 GroundRanges splitByHeliShadow(const GroundDrawPlan& plan, const std::vector<InstanceRange>& visible,
-                               const glm::mat4& shadowMatrix, glm::vec2 eye) {
+                               const glm::mat4& shadowMatrix, const glm::vec4& casterArea, glm::vec2 eye) {
     GroundRanges out;
     out.split = true;
     // A map whose clip volume is not a finite box (the bake's marker) may reach anything.
@@ -140,7 +159,8 @@ GroundRanges splitByHeliShadow(const GroundDrawPlan& plan, const std::vector<Ins
                     glm::clamp(eye, glm::vec2(box[0].x, box[0].z), glm::vec2(box[1].x, box[1].z));
                 // Outside the map: the box cannot be in its clip volume, as a view's culling tests it.
                 plain = glm::length(nearest - eye) >= kHeliShadowGroundReach ||
-                        !boxMayBeSeen(shadowMatrix, box[0], box[1]);
+                        !boxMayBeSeen(shadowMatrix, box[0], box[1]) ||
+                        !areasMeet(mapFootprint(shadowMatrix, box[0], box[1]), casterArea, 0.0f);
             }
             const bool treeShade = i >= plan.drawTreeShadow.size() || plan.drawTreeShadow[i] != 0;
             std::vector<InstanceRange>& list =
@@ -154,30 +174,15 @@ GroundRanges splitByHeliShadow(const GroundDrawPlan& plan, const std::vector<Ins
 std::vector<uint8_t> treeShadowedDraws(const GroundDrawPlan& plan,
                                        const std::vector<std::vector<InstanceBlock>>& blocks,
                                        const glm::mat4& treeShadowMatrix, uint32_t mapSize) {
-    // A box's footprint in the map's clip square (x, y): the bounds of its eight corners, exact for an
-    // orthographic view; a box or matrix without numbers covers everything.
-    const auto footprint = [&treeShadowMatrix](const glm::vec3& least, const glm::vec3& most) {
-        const float inf = std::numeric_limits<float>::infinity();
-        glm::vec4 area(inf, inf, -inf, -inf);
-        for (int k = 0; k < 8; ++k) {
-            const glm::vec4 c = treeShadowMatrix * glm::vec4(boxCorner(least, most, k), 1.0f);
-            const glm::vec2 p = glm::vec2(c) / c.w;
-            if (!std::isfinite(p.x) || !std::isfinite(p.y)) return glm::vec4(-inf, -inf, inf, inf);
-            area = glm::vec4(glm::min(glm::vec2(area), p), glm::max(glm::vec2(area.z, area.w), p));
-        }
-        return area;
-    };
     // The map's filtering reads a texel beyond each sample: two texels of slack.
     const float slack = 2.0f * 2.0f / float(std::max(mapSize, 1u));
     std::vector<glm::vec4> trees;
     for (const std::vector<InstanceBlock>& batch : blocks)
-        for (const InstanceBlock& b : batch) trees.push_back(footprint(b.least, b.most));
+        for (const InstanceBlock& b : batch) trees.push_back(mapFootprint(treeShadowMatrix, b.least, b.most));
     std::vector<uint8_t> shaded(plan.draws.size(), 1);
     for (size_t i = 0; i < plan.draws.size() && i < plan.drawBoxes.size(); ++i) {
-        const glm::vec4 d = footprint(plan.drawBoxes[i][0], plan.drawBoxes[i][1]);
-        shaded[i] = std::any_of(trees.begin(), trees.end(), [&](const glm::vec4& t) {
-            return !(t.x > d.z + slack || t.z < d.x - slack || t.y > d.w + slack || t.w < d.y - slack);
-        });
+        const glm::vec4 d = mapFootprint(treeShadowMatrix, plan.drawBoxes[i][0], plan.drawBoxes[i][1]);
+        shaded[i] = std::any_of(trees.begin(), trees.end(), [&](const glm::vec4& t) { return areasMeet(t, d, slack); });
     }
     return shaded;
 }

@@ -7,6 +7,7 @@
 
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
 
 #include "scene/GroundDrawPlan.h"
 #include "world/InstanceBlock.h"
@@ -19,11 +20,13 @@ GroundDrawPlan planGroundDraws(const std::vector<TerrainVertex>& vertices, const
                                glm::vec2 centre, uint32_t maxIndices);
 
 // Splits the visible draws by the shadows that may fall on them. The helicopter's cannot when the draw's
-// box lies outside its shadow map's reach (shadowMatrix: world to the map's clip space, depth 0 to 1) or
-// wholly kHeliShadowGroundReach or more from the eye (x, z), unless the matrix has no finite inverse; a
-// tree's cannot when plan.drawTreeShadow says so. All lists keep the runs' order.
+// box lies outside its shadow map's reach (shadowMatrix: world to the map's clip space, depth 0 to 1),
+// seen from the sun lies wholly beside casterArea (the part of the map's clip square, least x, least y,
+// most x, most y, its casters may cover, with the filter's reach), or lies wholly kHeliShadowGroundReach
+// or more from the eye (x, z), unless the matrix has no finite inverse; a tree's cannot when
+// plan.drawTreeShadow says so. All lists keep the runs' order.
 GroundRanges splitByHeliShadow(const GroundDrawPlan& plan, const std::vector<InstanceRange>& visible,
-                               const glm::mat4& shadowMatrix, glm::vec2 eye);
+                               const glm::mat4& shadowMatrix, const glm::vec4& casterArea, glm::vec2 eye);
 
 // Per draw of plan: 0 when no tree's shadow can fall on it, else 1. Seen from the sun (treeShadowMatrix:
 // world to the tree shadow map's clip space, an orthographic view), the draw's box and every tree block's

@@ -1,5 +1,11 @@
 #include "scene/heli_slots.h"
 
+#include <cmath>
+#include <limits>
+
+#include <glm/common.hpp>
+#include <glm/vec2.hpp>
+
 #include "scene/rotor_disc.h"
 
 namespace {
@@ -94,4 +100,37 @@ std::vector<HeliDrawOp> planDiscShadow(bool crashed, float f, bool simpleLightin
     if (f > kMainDiscThreshold) quads.push_back(HeliDrawOp::DrawMainDiscQuad);
     if (f > kTailDiscThreshold) quads.push_back(HeliDrawOp::DrawTailDiscQuad);
     return quads;
+}
+
+glm::vec4 planMapArea(const std::vector<HeliDrawStep>& plan, int base, const std::vector<ModelBounds>& partBoxes,
+                      const std::array<glm::mat4, kHeliObjectSlots>& slots, const glm::mat4& map) {
+    const glm::vec4 whole(-1.0f, -1.0f, 1.0f, 1.0f);
+    const float inf = std::numeric_limits<float>::infinity();
+    glm::vec2 least(inf), most(-inf);
+    int slot = -1;
+    for (const HeliDrawStep& step : plan) {
+        if (step.op == HeliDrawOp::BindObjectSlot) {
+            slot = step.value - base;
+            if (slot < 0 || slot >= kHeliObjectSlots) return whole;
+            continue;
+        }
+        if (step.op != HeliDrawOp::DrawPart) {
+            if (step.op == HeliDrawOp::BindRotorPipeline || step.op == HeliDrawOp::BindModelPipeline) continue;
+            return whole;  // a disc: its quad is shaped by push constants, not by a box
+        }
+        if (slot < 0 || step.value < 0 || size_t(step.value) >= partBoxes.size()) return whole;
+        const ModelBounds& box = partBoxes[size_t(step.value)];
+        if (!(box.min[0] <= box.max[0])) continue;  // a part without vertices draws nothing
+        const glm::mat4 toMap = map * slots[size_t(slot)];
+        for (int k = 0; k < 8; ++k) {
+            const glm::vec4 corner((k & 1) ? box.max[0] : box.min[0], (k & 2) ? box.max[1] : box.min[1],
+                                   (k & 4) ? box.max[2] : box.min[2], 1.0f);
+            const glm::vec4 c = toMap * corner;
+            const glm::vec2 p = glm::vec2(c) / c.w;
+            if (!std::isfinite(p.x) || !std::isfinite(p.y)) return whole;
+            least = glm::min(least, p);
+            most = glm::max(most, p);
+        }
+    }
+    return glm::vec4(least, most);
 }

@@ -190,6 +190,13 @@ void fillModelExtents(const std::vector<ModelPart>& parts, float modelScale, Mod
     heli.partsLoaded = true;
 }
 
+std::vector<ModelBounds> partBoundsOf(const std::vector<ModelPart>& parts) {
+    std::vector<ModelBounds> boxes(parts.size());
+    for (size_t i = 0; i < parts.size(); ++i)
+        for (const ModelVertex& v : parts[i].vertices) growBounds(boxes[i], v.position.x, v.position.y, v.position.z);
+    return boxes;
+}
+
 std::vector<ModelSlotRun> slotRunsOf(const ModelPart& part) {
     std::vector<ModelSlotRun> runs;
     for (size_t first = 0; first + 3 <= part.indices.size(); first += 3) {

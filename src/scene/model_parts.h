@@ -35,3 +35,5 @@ std::vector<ModelSlotRun> slotRunsOf(const ModelPart& part);
 // The own model's extents from its parts: modelBounds (all but rotor kinds), HeliState's part boxes,
 // point lists and modelHeight (|centre z of modelBounds| x modelScale, world units); partsLoaded set.
 void fillModelExtents(const std::vector<ModelPart>& parts, float modelScale, ModelBounds& bounds, HeliState& heli);
+// Per part, in list order, the box around its vertices (model units); empty for a part without any.
+std::vector<ModelBounds> partBoundsOf(const std::vector<ModelPart>& parts);

@@ -196,6 +196,7 @@ void HelloTriangleApplication::loadModel() {
         std::fflush(stdout);
     }
     fillModelExtents(modelParts, settings->modelScale, modelBounds, *heliState);
+    modelPartBounds = partBoundsOf(modelParts);
     loadedModelId = id;
 }
 

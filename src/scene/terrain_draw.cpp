@@ -80,7 +80,10 @@ void HelloTriangleApplication::updateTerrainUniforms(uint32_t slot, const glm::m
     t.treeRuns[slot] = seenTrees(t, t.instanceWedges[slot], projection * view);
     const glm::vec2 eyeAcross(camera.eye.x, camera.eye.z);
     const std::vector<InstanceRange> seenGround = visibleGroundDraws(t.ground.plan, projection * view, eyeOffset);
-    t.groundRanges[slot] = splitByHeliShadow(t.ground.plan, seenGround, block.shadowMatrix, eyeAcross);
+    // The sun's map holds this frame's helicopters if it is drawn this frame, else those of its last pass.
+    const glm::vec4 casterArea =
+        live ? uniteAreas(shadowMaps.frameCasterArea, shadowMaps.heldCasterArea) : kWholeShadowMap;
+    t.groundRanges[slot] = splitByHeliShadow(t.ground.plan, seenGround, block.shadowMatrix, casterArea, eyeAcross);
     if (t.waterPresent && t.reflectionUniforms.mapped.size() > slot) {
         const TerrainUniforms mirrored = reflectionUniformBlock(block, in, float(t.reflectionExtent.width),
                                                                 float(t.reflectionExtent.height));
@@ -104,7 +107,8 @@ void HelloTriangleApplication::updateTerrainUniforms(uint32_t slot, const glm::m
             t.mirroredHeliSeen[slot] =
                 boxMayBeSeen(seenMirror, heliState->position - reach, heliState->position + reach);
         }
-        t.mirroredGroundRanges[slot] = splitByHeliShadow(mirroredPlan, seenMirrored, mirrored.shadowMatrix, eyeAcross);
+        t.mirroredGroundRanges[slot] = splitByHeliShadow(mirroredPlan, seenMirrored, mirrored.shadowMatrix, casterArea,
+                                                       eyeAcross);
     }
 }
 

@@ -189,7 +189,7 @@ TEST(GroundDrawPlanTest, OnlyDrawsTheHelicoptersShadowMayReachTakeIt) {
     const glm::vec3 sun = glm::normalize(glm::vec3(0.4f, -0.8f, 0.3f));
     const glm::mat4 map = glm::orthoRH_ZO(-3.0f, 3.0f, -3.0f, 3.0f, 0.0f, 40.0f) *
                           glm::lookAt(heli - sun * 20.0f, heli, glm::vec3(0.0f, 0.0f, 1.0f));
-    const GroundRanges split = splitByHeliShadow(plan, all, map, eye);
+    const GroundRanges split = splitByHeliShadow(plan, all, map, kWholeShadowMap, eye);
     std::vector<int> seen(plan.draws.size(), 0);
     size_t shadowed = 0;
     for (const InstanceRange& r : split.shadowed)
@@ -211,8 +211,33 @@ TEST(GroundDrawPlanTest, OnlyDrawsTheHelicoptersShadowMayReachTakeIt) {
     EXPECT_GT(shadowed, 0u);
     EXPECT_LT(shadowed * 10, plan.draws.size()) << "the map covers a few draws";
 
+    // With the casters over a small part of the map, fewer draws take it, those under that part still
+    // do, and a draw that no longer takes it lies, seen from the sun, wholly beside that part.
+    const glm::vec4 small(-0.05f, -0.05f, 0.05f, 0.05f);
+    const GroundRanges tight = splitByHeliShadow(plan, all, map, small, eye);
+    std::vector<int> tightShadowed(plan.draws.size(), 0);
+    for (const InstanceRange& r : tight.shadowed)
+        for (uint32_t i = r.offset; i < r.offset + r.count; ++i) tightShadowed[i] = 1;
+    const size_t tightCount = size_t(std::count(tightShadowed.begin(), tightShadowed.end(), 1));
+    EXPECT_GT(tightCount, 0u);
+    EXPECT_LT(tightCount, shadowed);
+    std::vector<int> wasShadowed(plan.draws.size(), 0);
+    for (const InstanceRange& r : split.shadowed)
+        for (uint32_t i = r.offset; i < r.offset + r.count; ++i) wasShadowed[i] = 1;
+    for (size_t i = 0; i < plan.draws.size(); ++i) {
+        if (!wasShadowed[i] || tightShadowed[i]) continue;
+        glm::vec2 least(1e9f), most(-1e9f);
+        const TreeDrawBatch& d = plan.draws[i];
+        for (uint32_t k = 0; k < d.indexCount; ++k) {
+            const glm::vec4 c = map * glm::vec4(drawCorner(plan, d, k), 1.0f);
+            least = glm::min(least, glm::vec2(c) / c.w);
+            most = glm::max(most, glm::vec2(c) / c.w);
+        }
+        EXPECT_TRUE(least.x > small.z || most.x < small.x || least.y > small.w || most.y < small.y) << i;
+    }
+
     // A view that sees no ground is split too, into nothing; until split, nothing is known.
-    const GroundRanges none = splitByHeliShadow(plan, {}, map, eye);
+    const GroundRanges none = splitByHeliShadow(plan, {}, map, kWholeShadowMap, eye);
     EXPECT_TRUE(none.split);
     EXPECT_TRUE(none.shadowed.empty() && none.plain.empty() && none.heliOnly.empty() && none.bare.empty());
     EXPECT_FALSE(GroundRanges{}.split);
@@ -220,7 +245,7 @@ TEST(GroundDrawPlanTest, OnlyDrawsTheHelicoptersShadowMayReachTakeIt) {
     // A map without an inverse (the bake's marker) leaves every draw with the shadow.
     glm::mat4 marker(0.0f);
     marker[3] = glm::vec4(0.0f, 0.0f, 10.0f, 1.0f);
-    const GroundRanges baked = splitByHeliShadow(plan, all, marker, eye);
+    const GroundRanges baked = splitByHeliShadow(plan, all, marker, kWholeShadowMap, eye);
     EXPECT_TRUE(baked.plain.empty());
     ASSERT_EQ(baked.shadowed.size(), 1u);
     EXPECT_EQ(baked.shadowed[0].count, plan.draws.size());
@@ -267,7 +292,7 @@ TEST(GroundDrawPlanTest, OnlyDrawsATreesShadowMayReachTakeTheTreeShadowMap) {
     const glm::vec3 above(kCentre.x, 200.0f, kCentre.y), below(kCentre.x, 0.0f, kCentre.y);
     const glm::mat4 heliMap = glm::orthoRH_ZO(-100.0f, 100.0f, -100.0f, 100.0f, 0.0f, 400.0f) *
                               glm::lookAt(above, below, glm::vec3(0.0f, 0.0f, 1.0f));
-    const GroundRanges split = splitByHeliShadow(plan, all, heliMap, kCentre);
+    const GroundRanges split = splitByHeliShadow(plan, all, heliMap, kWholeShadowMap, kCentre);
     std::vector<int> kind(plan.draws.size(), -1);
     const std::vector<InstanceRange>* lists[4] = {&split.shadowed, &split.plain, &split.heliOnly, &split.bare};
     for (int k = 0; k < 4; ++k)

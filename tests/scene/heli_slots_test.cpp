@@ -5,6 +5,10 @@
 
 #include "scene/rotor_disc.h"
 
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
+
 namespace {
 
 using K = ModelPartKind;
@@ -148,3 +152,44 @@ TEST(HeliSlotsTest, DiscShadowQuads) {
 }
 
 }  // namespace
+
+TEST(HeliSlotsTest, PlanMapAreaCoversEachPartWhereItsSlotPlacesIt) {
+    // Seen straight down through a map 8 units across: map x is -world x / 4, map y is world z / 4.
+    const glm::mat4 map = glm::orthoRH_ZO(-4.0f, 4.0f, -4.0f, 4.0f, 0.0f, 20.0f) *
+                          glm::lookAt(glm::vec3(0, 10, 0), glm::vec3(0), glm::vec3(0, 0, 1));
+    std::array<glm::mat4, kHeliObjectSlots> slots;
+    slots.fill(glm::mat4(1.0f));
+    slots[7] = glm::translate(glm::mat4(1.0f), glm::vec3(2.0f, 0.0f, 0.0f));  // the canopy, fallen off
+    const ModelBounds unit{{-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}};
+    const std::vector<ModelBounds> boxes = {unit, unit, ModelBounds{}};
+    const auto areaOf = [&](const std::vector<HeliDrawStep>& plan, int base) {
+        return planMapArea(plan, base, boxes, slots, map);
+    };
+    const auto near = [](const glm::vec4& a, const glm::vec4& b) {
+        for (int i = 0; i < 4; ++i)
+            if (std::fabs(a[i] - b[i]) > 1e-5f) return false;
+        return true;
+    };
+    const glm::vec4 whole(-1, -1, 1, 1);
+    const struct {
+        const char* what;
+        std::vector<HeliDrawStep> plan;
+        int base;
+        glm::vec4 area;
+    } cases[] = {
+        {"one part at the centre", {bind(0), draw(0)}, 0, {-0.125f, -0.125f, 0.125f, 0.125f}},
+        {"a part moved by its own slot", {bind(0), draw(0), bind(7), draw(1)}, 0, {-0.625f, -0.125f, 0.125f, 0.125f}},
+        {"slots counted from the base", {bind(17), draw(1)}, 10, {-0.625f, -0.125f, -0.375f, 0.125f}},
+        {"a part without vertices adds nothing", {bind(0), draw(0), draw(2)}, 0, {-0.125f, -0.125f, 0.125f, 0.125f}},
+        {"a disc", {bind(0), draw(0), op(Op::DrawDiscMesh)}, 0, whole},
+        {"a part past the boxes", {bind(0), draw(3)}, 0, whole},
+        {"a slot past the helicopter's ten", {bind(10), draw(0)}, 0, whole},
+        {"a part before any slot", {draw(0)}, 0, whole},
+    };
+    for (const auto& c : cases) EXPECT_TRUE(near(areaOf(c.plan, c.base), c.area)) << c.what;
+    // Nothing drawn covers nothing; a slot without numbers covers the whole map.
+    const glm::vec4 none = areaOf({bind(0)}, 0);
+    EXPECT_GT(none.x, none.z);
+    slots[0][3][0] = std::nanf("");
+    EXPECT_TRUE(near(areaOf({bind(0), draw(0)}, 0), whole));
+}

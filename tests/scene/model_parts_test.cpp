@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -294,6 +295,24 @@ TEST_F(ModelFixtureTest, BoundsBoxesAndPointLists) {
     EXPECT_EQ(heli.partVertexLists[PartPointsTailBoom].size(), 0u);
     EXPECT_EQ(heli.partVertexLists[PartPointsFuselage].size(), 3u + 4u + 9u);
     EXPECT_EQ(heli.partBoxes[PartBoxTailBoom], kEmptyPartBounds);
+
+    // Each part's own box, in list order; a part without vertices keeps an empty one.
+    std::vector<ModelPart> withEmpty = parts;
+    withEmpty.push_back(ModelPart{});
+    const std::vector<ModelBounds> perPart = partBoundsOf(withEmpty);
+    ASSERT_EQ(perPart.size(), withEmpty.size());
+    for (size_t i = 0; i < parts.size(); ++i) {
+        for (int a = 0; a < 3; ++a) {
+            float least = 1e9f, most = -1e9f;
+            for (const ModelVertex& v : parts[i].vertices) {
+                least = std::min(least, v.position[a]);
+                most = std::max(most, v.position[a]);
+            }
+            EXPECT_FLOAT_EQ(perPart[i].min[a], least) << i;
+            EXPECT_FLOAT_EQ(perPart[i].max[a], most) << i;
+        }
+    }
+    EXPECT_GT(perPart.back().min[0], perPart.back().max[0]);
 }
 
 TEST(ModelPartsTest, FacesWithBadIndicesAreLeftOutAndMissingMaterialsKeepSlotZero) {
