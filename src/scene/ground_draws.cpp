@@ -70,20 +70,6 @@ void appendGroup(const std::vector<TerrainVertex>& vertices, const std::vector<u
     plan.indices.insert(plan.indices.end(), group.begin(), group.end());
 }
 
-// A box's footprint in a shadow map's clip square (least x, least y, most x, most y): the bounds of its
-// eight corners, exact for an orthographic view; a box or matrix without numbers covers everything.
-glm::vec4 mapFootprint(const glm::mat4& map, const glm::vec3& least, const glm::vec3& most) {
-    const float inf = std::numeric_limits<float>::infinity();
-    glm::vec4 area(inf, inf, -inf, -inf);
-    for (int k = 0; k < 8; ++k) {
-        const glm::vec4 c = map * glm::vec4(boxCorner(least, most, k), 1.0f);
-        const glm::vec2 p = glm::vec2(c) / c.w;
-        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return glm::vec4(-inf, -inf, inf, inf);
-        area = glm::vec4(glm::min(glm::vec2(area), p), glm::max(glm::vec2(area.z, area.w), p));
-    }
-    return area;
-}
-
 // Whether two areas (least x, least y, most x, most y) share a point, growing the first by slack.
 bool areasMeet(const glm::vec4& a, const glm::vec4& b, float slack) {
     return !(a.x > b.z + slack || a.z < b.x - slack || a.y > b.w + slack || a.w < b.y - slack);

@@ -3,10 +3,9 @@
 #include <cmath>
 #include <limits>
 
-#include <glm/common.hpp>
-#include <glm/vec2.hpp>
-
+#include "render/camera_math.h"
 #include "scene/rotor_disc.h"
+#include "scene/terrain_uniforms.h"
 
 namespace {
 
@@ -104,33 +103,25 @@ std::vector<HeliDrawOp> planDiscShadow(bool crashed, float f, bool simpleLightin
 
 glm::vec4 planMapArea(const std::vector<HeliDrawStep>& plan, int base, const std::vector<ModelBounds>& partBoxes,
                       const std::array<glm::mat4, kHeliObjectSlots>& slots, const glm::mat4& map) {
-    const glm::vec4 whole(-1.0f, -1.0f, 1.0f, 1.0f);
     const float inf = std::numeric_limits<float>::infinity();
-    glm::vec2 least(inf), most(-inf);
+    glm::vec4 area(inf, inf, -inf, -inf);
     int slot = -1;
     for (const HeliDrawStep& step : plan) {
         if (step.op == HeliDrawOp::BindObjectSlot) {
             slot = step.value - base;
-            if (slot < 0 || slot >= kHeliObjectSlots) return whole;
+            if (slot < 0 || slot >= kHeliObjectSlots) return kWholeShadowMap;
             continue;
         }
-        if (step.op != HeliDrawOp::DrawPart) {
-            if (step.op == HeliDrawOp::BindRotorPipeline || step.op == HeliDrawOp::BindModelPipeline) continue;
-            return whole;  // a disc: its quad is shaped by push constants, not by a box
-        }
-        if (slot < 0 || step.value < 0 || size_t(step.value) >= partBoxes.size()) return whole;
+        if (step.op == HeliDrawOp::BindRotorPipeline || step.op == HeliDrawOp::BindModelPipeline) continue;
+        // A disc's quad is shaped by push constants, not by a box.
+        if (step.op != HeliDrawOp::DrawPart) return kWholeShadowMap;
+        if (slot < 0 || step.value < 0 || size_t(step.value) >= partBoxes.size()) return kWholeShadowMap;
         const ModelBounds& box = partBoxes[size_t(step.value)];
         if (!(box.min[0] <= box.max[0])) continue;  // a part without vertices draws nothing
-        const glm::mat4 toMap = map * slots[size_t(slot)];
-        for (int k = 0; k < 8; ++k) {
-            const glm::vec4 corner((k & 1) ? box.max[0] : box.min[0], (k & 2) ? box.max[1] : box.min[1],
-                                   (k & 4) ? box.max[2] : box.min[2], 1.0f);
-            const glm::vec4 c = toMap * corner;
-            const glm::vec2 p = glm::vec2(c) / c.w;
-            if (!std::isfinite(p.x) || !std::isfinite(p.y)) return whole;
-            least = glm::min(least, p);
-            most = glm::max(most, p);
-        }
+        const glm::vec4 part = mapFootprint(map * slots[size_t(slot)], glm::vec3(box.min[0], box.min[1], box.min[2]),
+                                            glm::vec3(box.max[0], box.max[1], box.max[2]));
+        if (!std::isfinite(part.x) || !std::isfinite(part.z)) return kWholeShadowMap;
+        area = uniteAreas(area, part);
     }
-    return glm::vec4(least, most);
+    return area;
 }

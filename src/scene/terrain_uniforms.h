@@ -90,6 +90,10 @@ glm::vec3 boxCorner(const glm::vec3& least, const glm::vec3& most, int k);
 // volume: false only when all eight corners lie beyond one of its planes (true for a box not finite).
 bool boxMayBeSeen(const glm::mat4& viewProjection, const glm::vec3& least, const glm::vec3& most);
 
+// A box's footprint in a shadow map's clip square (least x, least y, most x, most y): the bounds of its
+// eight corners, exact for an orthographic view; a box or matrix without numbers covers everything.
+glm::vec4 mapFootprint(const glm::mat4& map, const glm::vec3& least, const glm::vec3& most);
+
 // Where on the screen any of the boxes (min x, min z, max x, max z; world units) between heights yLow and
 // yHigh may show in the view projection x view, as an area of the clip square (min x, min y, max x, max y,
 // -1 to 1): the bounds of their parts in front of the near plane, projected. The whole square when the
