@@ -253,12 +253,14 @@ public:
     void createUiRenderPass();
     // The depth-only pass of both shadow maps.
     void createShadowRenderPass();
-    // The multisampled colour target (nothing without multisampling).
+    // The main pass's size, its scene image when that is smaller than the swap chain's, and the
+    // multisampled colour target (nothing without multisampling).
     void createColorResources();
-    // The depth target.
+    // The depth target, of the main pass's size.
     void createDepthResources();
-    // A framebuffer of the swap chain's size.
-    VkFramebuffer makeFramebuffer(VkRenderPass pass, const std::vector<VkImageView>& views, const char* message);
+    // A framebuffer of the given size (pixels).
+    VkFramebuffer makeFramebuffer(VkRenderPass pass, const std::vector<VkImageView>& views, VkExtent2D extent,
+                                  const char* message);
     // The main pass's framebuffers, one per swap-chain image.
     void createFramebuffers();
     // The user interface's framebuffers, one per swap-chain image.
@@ -409,6 +411,9 @@ public:
     void recordLoadingScreen(VkCommandBuffer cmd, uint32_t imageIndex);
     // Records one scene frame: shadow maps, main pass, post passes, user interface, readback.
     void recordCommandBuffer(VkCommandBuffer cmd, uint32_t imageIndex);
+    // After the main pass: stretches a smaller scene image over the swap-chain image, which it leaves
+    // shader-read-only as the pass itself does; nothing when the pass rendered into that image.
+    void recordSceneStretch(VkCommandBuffer cmd, uint32_t imageIndex);
     // Records the rotor-disc shadows of the remote pilots into the bound disc-shadow pass.
     void recordRemoteDiscShadows(VkCommandBuffer cmd);
     // Serves the graphics side of model and airfield reloads (states 3 and 4) on loading-screen frames.

@@ -1,7 +1,8 @@
 #pragma once
-// The main pass's own targets of the swap chain's size (app_swapchain.cpp): depth, and the
-// multisampled colour image that resolves into the swap-chain image. Held by the application object
-// as `mainTargets`; remade with the swap chain.
+// The main pass's own targets (app_swapchain.cpp): depth, the multisampled colour image that resolves
+// into the pass's result, and on a CPU device the smaller scene image that is the result, stretched
+// into the swap-chain image before the post effects. Held by the application object as `mainTargets`;
+// remade with the swap chain.
 #include <vulkan/vulkan.h>
 
 struct MainTargetsState {
@@ -11,4 +12,9 @@ struct MainTargetsState {
     VkImage colorImage = VK_NULL_HANDLE;  // null without multisampling
     VkDeviceMemory colorImageMemory = VK_NULL_HANDLE;
     VkImageView colorImageView = VK_NULL_HANDLE;
+    VkImage sceneImage = VK_NULL_HANDLE;  // null when the pass renders straight into the swap-chain image
+    VkDeviceMemory sceneImageMemory = VK_NULL_HANDLE;
+    VkImageView sceneImageView = VK_NULL_HANDLE;
+    VkExtent2D sceneExtent = {0, 0};      // pixels the main pass renders; the swap chain's unless scaled
+    bool windowTakesBlit = false;         // the swap-chain images were made with TRANSFER_DST usage
 };

@@ -72,7 +72,8 @@ void HelloTriangleApplication::drawFrame() {
     if (terrainResourcesLive && cameraState) {
         updateOcean(slot, float(SDL_GetTicks() % 3600000u) * 0.001f);
         updateTerrainUniforms(slot, cameraState->view, cameraState->projection, *cameraState,
-                              float(swapChainExtent.width), float(swapChainExtent.height), TerrainViewKind::Live);
+                              float(mainTargets.sceneExtent.width), float(mainTargets.sceneExtent.height),
+                              TerrainViewKind::Live);
     }
 
     vkCheck(vkResetFences(device, 1, &frameControl.inFlight[slot]), "vkResetFences", "failed to reset a frame fence!");
@@ -136,14 +137,11 @@ void HelloTriangleApplication::recordLoadingScreen(VkCommandBuffer cmd, uint32_t
     pass.sType = VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO;
     pass.renderPass = renderPass;
     pass.framebuffer = swapChainFramebuffers[imageIndex];
-    pass.renderArea = {{0, 0}, swapChainExtent};
+    pass.renderArea = {{0, 0}, mainTargets.sceneExtent};
     pass.clearValueCount = 2;
     pass.pClearValues = clears;
     vkCmdBeginRenderPass(cmd, &pass, VK_SUBPASS_CONTENTS_INLINE);
-    const VkViewport viewport{0.0f, 0.0f, float(swapChainExtent.width), float(swapChainExtent.height), 0.0f, 1.0f};
-    const VkRect2D scissor{{0, 0}, swapChainExtent};
-    vkCmdSetViewport(cmd, 0, 1, &viewport);
-    vkCmdSetScissor(cmd, 0, 1, &scissor);
+    setViewportAndScissor(cmd, mainTargets.sceneExtent);
     vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, intro.pipelineLayout, 0, 1,
                             &intro.descriptorSets[frameControl.slot], 0, nullptr);
     vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, intro.pipeline);
@@ -152,6 +150,7 @@ void HelloTriangleApplication::recordLoadingScreen(VkCommandBuffer cmd, uint32_t
     vkCmdPushConstants(cmd, intro.pipelineLayout, VK_SHADER_STAGE_VERTEX_BIT, 0, sizeof push, push);
     vkCmdDraw(cmd, 4, 1, 0, 0);
     vkCmdEndRenderPass(cmd);
+    recordSceneStretch(cmd, imageIndex);
 
     VkImageMemoryBarrier barrier{};
     barrier.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
@@ -235,11 +234,11 @@ void HelloTriangleApplication::recordCommandBuffer(VkCommandBuffer cmd, uint32_t
     pass.sType = VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO;
     pass.renderPass = renderPass;
     pass.framebuffer = swapChainFramebuffers[imageIndex];
-    pass.renderArea = {{0, 0}, swapChainExtent};
+    pass.renderArea = {{0, 0}, mainTargets.sceneExtent};
     pass.clearValueCount = 2;
     pass.pClearValues = clears;
     vkCmdBeginRenderPass(cmd, &pass, VK_SUBPASS_CONTENTS_INLINE);
-    setViewportAndScissor(cmd, swapChainExtent);
+    setViewportAndScissor(cmd, mainTargets.sceneExtent);
     const uint32_t noOffset = 0;
     auto bindSceneSet = [&] {
         vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, modelPipelineLayout, 0, 1,
@@ -282,6 +281,7 @@ void HelloTriangleApplication::recordCommandBuffer(VkCommandBuffer cmd, uint32_t
     drawPlumeMask(cmd);
     if (!skip.gimbal) drawStickGimbals(cmd);
     vkCmdEndRenderPass(cmd);
+    recordSceneStretch(cmd, imageIndex);
 
     if (!skip.blur) recordHeatShimmerPass(cmd, imageIndex);
     buildUiFrame(imageIndex);
@@ -303,6 +303,36 @@ void HelloTriangleApplication::recordCommandBuffer(VkCommandBuffer cmd, uint32_t
 
     recordReadback(cmd, imageIndex);
     vkCheck(vkEndCommandBuffer(cmd), "vkEndCommandBuffer", "failed to record Main command buffer!");
+}
+
+// The swap-chain image's transition waits at colour output, where the acquire semaphore is waited on,
+// so it comes after the presentation engine let go of the image.
+void HelloTriangleApplication::recordSceneStretch(VkCommandBuffer cmd, uint32_t imageIndex) {
+    if (!mainTargets.sceneImage) return;
+    const VkImage window = swapChainImages[imageIndex];
+    recordImageBarrier(cmd, mainTargets.sceneImage, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
+                       VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
+                       {VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT, VK_ACCESS_TRANSFER_READ_BIT,
+                        VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT},
+                       VK_IMAGE_ASPECT_COLOR_BIT, 1);
+    recordImageBarrier(cmd, window, VK_IMAGE_LAYOUT_UNDEFINED, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
+                       {0, VK_ACCESS_TRANSFER_WRITE_BIT, VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT,
+                        VK_PIPELINE_STAGE_TRANSFER_BIT},
+                       VK_IMAGE_ASPECT_COLOR_BIT, 1);
+    VkImageBlit region{};
+    region.srcSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+    region.srcOffsets[1] = {int32_t(mainTargets.sceneExtent.width), int32_t(mainTargets.sceneExtent.height), 1};
+    region.dstSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+    region.dstOffsets[1] = {int32_t(swapChainExtent.width), int32_t(swapChainExtent.height), 1};
+    vkCmdBlitImage(cmd, mainTargets.sceneImage, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, window,
+                   VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region, VK_FILTER_LINEAR);
+    recordImageBarrier(cmd, window, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
+                       {VK_ACCESS_TRANSFER_WRITE_BIT,
+                        VK_ACCESS_SHADER_READ_BIT | VK_ACCESS_COLOR_ATTACHMENT_READ_BIT |
+                            VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT,
+                        VK_PIPELINE_STAGE_TRANSFER_BIT,
+                        VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT | VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT},
+                       VK_IMAGE_ASPECT_COLOR_BIT, 1);
 }
 
 // Remote pilots near enough to cast shadows, not crashed and not drawn as a proxy box: their main

@@ -51,6 +51,7 @@ void HelloTriangleApplication::createSwapChain() {
     vkCheck(vkCreateSwapchainKHR(device, &info, nullptr, &swapChain), "vkCreateSwapchainKHR",
             "failed to create swap chain!");
     readback.swapChainTransferSrc = transferSrc;
+    mainTargets.windowTakesBlit = (usage & VK_IMAGE_USAGE_TRANSFER_DST_BIT) != 0;
 
     uint32_t count = 0;
     vkCheck(vkGetSwapchainImagesKHR(device, swapChain, &count, nullptr), "vkGetSwapchainImagesKHR",
@@ -150,10 +151,12 @@ void HelloTriangleApplication::createRenderPass() {
     subpass.pColorAttachments = &colourRef;
     subpass.pDepthStencilAttachment = &depthRef;
     if (multisampled) subpass.pResolveAttachments = &resolveRef;
-    // In: the acquired image (its semaphore waits at colour output) and the previous frame's depth
-    // writes. Out: the resolved image is sampled by the post effects and loaded by the UI pass.
+    // In: the acquired image (its semaphore waits at colour output), the previous frame's depth writes
+    // and its stretch of the scene image (a transfer read). Out: the resolved image is sampled by the
+    // post effects and loaded by the UI pass, or the scene image is stretched into the swap chain's.
     const std::vector<VkSubpassDependency> dependencies = {
-        externalDependency(VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT | VK_PIPELINE_STAGE_LATE_FRAGMENT_TESTS_BIT,
+        externalDependency(VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT | VK_PIPELINE_STAGE_LATE_FRAGMENT_TESTS_BIT |
+                               VK_PIPELINE_STAGE_TRANSFER_BIT,
                            VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT | VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT,
                            VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT | VK_PIPELINE_STAGE_EARLY_FRAGMENT_TESTS_BIT |
                                VK_PIPELINE_STAGE_LATE_FRAGMENT_TESTS_BIT,
@@ -229,14 +232,33 @@ void HelloTriangleApplication::createShadowRenderPass() {
     shadowMaps.renderPass = makeRenderPass(attachments, subpass, dependencies, "failed to create shadow render pass!");
 }
 
+// The stretch needs the format to blit with a linear filter from and into optimally tiled images. The
+// scene image is sampled-capable only because the main pass leaves its result in the shader-read layout.
 void HelloTriangleApplication::createColorResources() {
+    VkFormatProperties formatProps{};
+    vkGetPhysicalDeviceFormatProperties(physicalDevice, swapChainImageFormat, &formatProps);
+    const VkFormatFeatureFlags blit = VK_FORMAT_FEATURE_BLIT_SRC_BIT | VK_FORMAT_FEATURE_BLIT_DST_BIT |
+                                      VK_FORMAT_FEATURE_SAMPLED_IMAGE_FILTER_LINEAR_BIT;
+    const bool canBlit = mainTargets.windowTakesBlit && (formatProps.optimalTilingFeatures & blit) == blit;
+    const VkExtent2D scene = sceneExtentFor(swapChainExtent, gpuChoice.cpuDevice, canBlit);
+    mainTargets.sceneExtent = scene;
+    mainTargets.sceneImage = VK_NULL_HANDLE;
+    mainTargets.sceneImageMemory = VK_NULL_HANDLE;
+    mainTargets.sceneImageView = VK_NULL_HANDLE;
+    if (scene.width != swapChainExtent.width || scene.height != swapChainExtent.height) {
+        createImage(scene.width, scene.height, VK_SAMPLE_COUNT_1_BIT, swapChainImageFormat, VK_IMAGE_TILING_OPTIMAL,
+                    VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_TRANSFER_SRC_BIT,
+                    VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, mainTargets.sceneImage, mainTargets.sceneImageMemory);
+        mainTargets.sceneImageView =
+            createImageView(mainTargets.sceneImage, swapChainImageFormat, VK_IMAGE_ASPECT_COLOR_BIT, 1);
+    }
     if (gpuChoice.msaaSamples == VK_SAMPLE_COUNT_1_BIT) {
         mainTargets.colorImage = VK_NULL_HANDLE;
         mainTargets.colorImageMemory = VK_NULL_HANDLE;
         mainTargets.colorImageView = VK_NULL_HANDLE;
         return;
     }
-    createImage(swapChainExtent.width, swapChainExtent.height, gpuChoice.msaaSamples, swapChainImageFormat,
+    createImage(scene.width, scene.height, gpuChoice.msaaSamples, swapChainImageFormat,
                 VK_IMAGE_TILING_OPTIMAL, VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_TRANSIENT_ATTACHMENT_BIT,
                 VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, mainTargets.colorImage, mainTargets.colorImageMemory);
     mainTargets.colorImageView =
@@ -245,20 +267,21 @@ void HelloTriangleApplication::createColorResources() {
 
 void HelloTriangleApplication::createDepthResources() {
     const VkFormat depthFormat = findDepthFormat();
-    createImage(swapChainExtent.width, swapChainExtent.height, gpuChoice.msaaSamples, depthFormat,
+    createImage(mainTargets.sceneExtent.width, mainTargets.sceneExtent.height, gpuChoice.msaaSamples, depthFormat,
                 VK_IMAGE_TILING_OPTIMAL, VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT,
                 mainTargets.depthImage, mainTargets.depthImageMemory);
     mainTargets.depthImageView = createImageView(mainTargets.depthImage, depthFormat, VK_IMAGE_ASPECT_DEPTH_BIT, 1);
 }
 
-VkFramebuffer HelloTriangleApplication::makeFramebuffer(VkRenderPass pass, const std::vector<VkImageView>& views, const char* message) {
+VkFramebuffer HelloTriangleApplication::makeFramebuffer(VkRenderPass pass, const std::vector<VkImageView>& views,
+                                                       VkExtent2D extent, const char* message) {
     VkFramebufferCreateInfo info{};
     info.sType = VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO;
     info.renderPass = pass;
     info.attachmentCount = static_cast<uint32_t>(views.size());
     info.pAttachments = views.data();
-    info.width = swapChainExtent.width;
-    info.height = swapChainExtent.height;
+    info.width = extent.width;
+    info.height = extent.height;
     info.layers = 1;
     VkFramebuffer framebuffer = VK_NULL_HANDLE;
     vkCheck(vkCreateFramebuffer(device, &info, nullptr, &framebuffer), "vkCreateFramebuffer", message);
@@ -268,19 +291,21 @@ VkFramebuffer HelloTriangleApplication::makeFramebuffer(VkRenderPass pass, const
 void HelloTriangleApplication::createFramebuffers() {
     swapChainFramebuffers.resize(swapChainImageViews.size());
     for (size_t i = 0; i < swapChainImageViews.size(); ++i) {
+        const VkImageView result = mainTargets.sceneImageView ? mainTargets.sceneImageView : swapChainImageViews[i];
         const std::vector<VkImageView> views =
             gpuChoice.msaaSamples == VK_SAMPLE_COUNT_1_BIT
-                ? std::vector<VkImageView>{swapChainImageViews[i], mainTargets.depthImageView}
-                : std::vector<VkImageView>{mainTargets.colorImageView, mainTargets.depthImageView,
-                                           swapChainImageViews[i]};
-        swapChainFramebuffers[i] = makeFramebuffer(renderPass, views, "failed to create framebuffer!");
+                ? std::vector<VkImageView>{result, mainTargets.depthImageView}
+                : std::vector<VkImageView>{mainTargets.colorImageView, mainTargets.depthImageView, result};
+        swapChainFramebuffers[i] =
+            makeFramebuffer(renderPass, views, mainTargets.sceneExtent, "failed to create framebuffer!");
     }
 }
 
 void HelloTriangleApplication::createUiFramebuffers() {
     uiFramebuffers.resize(swapChainImageViews.size());
     for (size_t i = 0; i < swapChainImageViews.size(); ++i)
-        uiFramebuffers[i] = makeFramebuffer(uiRenderPass, {swapChainImageViews[i]}, "failed to create UI framebuffer!");
+        uiFramebuffers[i] =
+            makeFramebuffer(uiRenderPass, {swapChainImageViews[i]}, swapChainExtent, "failed to create UI framebuffer!");
 }
 
 // Destroys what depends on the swap chain's images and size; null handles are skipped.
@@ -293,6 +318,9 @@ void HelloTriangleApplication::cleanupSwapChain() {
     vkDestroyImageView(device, mainTargets.colorImageView, nullptr);
     vkDestroyImage(device, mainTargets.colorImage, nullptr);
     vkFreeMemory(device, mainTargets.colorImageMemory, nullptr);
+    vkDestroyImageView(device, mainTargets.sceneImageView, nullptr);
+    vkDestroyImage(device, mainTargets.sceneImage, nullptr);
+    vkFreeMemory(device, mainTargets.sceneImageMemory, nullptr);
     mainTargets = MainTargetsState{};
     for (VkFramebuffer fb : uiFramebuffers) vkDestroyFramebuffer(device, fb, nullptr);
     uiFramebuffers.clear();

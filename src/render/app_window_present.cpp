@@ -39,10 +39,12 @@ void HelloTriangleApplication::createWindowImages() {
     for (int i = 0; i < MAX_FRAMES_IN_FLIGHT; ++i) {
         createImage(swapChainExtent.width, swapChainExtent.height, VK_SAMPLE_COUNT_1_BIT, swapChainImageFormat,
                     VK_IMAGE_TILING_OPTIMAL,
-                    VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_TRANSFER_SRC_BIT,
+                    VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_TRANSFER_SRC_BIT |
+                        VK_IMAGE_USAGE_TRANSFER_DST_BIT,
                     VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, swapChainImages[i], windowPresent.imageMemory[i]);
     }
     readback.swapChainTransferSrc = true;
+    mainTargets.windowTakesBlit = true;
     windowPresent.waitingSlot = -1;
 }
 

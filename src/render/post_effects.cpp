@@ -72,19 +72,6 @@ void HelloTriangleApplication::createPostEffectTargets() {
         createBlurDescriptorPool();
     }
 
-    auto makeFramebuffer = [&](VkImageView view, VkExtent2D extent, const char* message) {
-        VkFramebufferCreateInfo info{};
-        info.sType = VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO;
-        info.renderPass = post.blurRenderPass;
-        info.attachmentCount = 1;
-        info.pAttachments = &view;
-        info.width = extent.width;
-        info.height = extent.height;
-        info.layers = 1;
-        VkFramebuffer framebuffer = VK_NULL_HANDLE;
-        vkCheck(vkCreateFramebuffer(device, &info, nullptr, &framebuffer), "vkCreateFramebuffer", message);
-        return framebuffer;
-    };
     const VkImageUsageFlags usage = VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_SAMPLED_BIT;
 
     // Lists sized first, so a failure part-way leaves only null or made handles for the teardown.
@@ -97,7 +84,8 @@ void HelloTriangleApplication::createPostEffectTargets() {
                     VK_IMAGE_TILING_OPTIMAL, usage, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, post.blurImages[i],
                     post.blurImageMemories[i]);
         post.blurImageViews[i] = createImageView(post.blurImages[i], swapChainImageFormat, VK_IMAGE_ASPECT_COLOR_BIT, 1);
-        post.blurFramebuffers[i] = makeFramebuffer(post.blurImageViews[i], post.blurExtent, "failed to create blur framebuffer!");
+        post.blurFramebuffers[i] = makeFramebuffer(post.blurRenderPass, {post.blurImageViews[i]}, post.blurExtent,
+                                                   "failed to create blur framebuffer!");
     }
 
     auto allocateSets = [&](std::vector<VkDescriptorSet>& sets, const char* message) {
@@ -140,7 +128,8 @@ void HelloTriangleApplication::createPostEffectTargets() {
                     post.shimmerImageMemories[i]);
         post.shimmerImageViews[i] = createImageView(post.shimmerImages[i], swapChainImageFormat, VK_IMAGE_ASPECT_COLOR_BIT, 1);
         post.shimmerFramebuffers[i] =
-            makeFramebuffer(post.shimmerImageViews[i], shimmerExtent, "failed to create shimmer framebuffer!");
+            makeFramebuffer(post.blurRenderPass, {post.shimmerImageViews[i]}, shimmerExtent,
+                            "failed to create shimmer framebuffer!");
     }
     post.shimmerVisible = false;
 

@@ -1,6 +1,7 @@
 #include "render/vulkan_choices.h"
 
 #include <algorithm>
+#include <cmath>
 
 QueueFamilyIndices walkQueueFamilies(const std::vector<VkQueueFamilyProperties>& families,
                                      const std::function<bool(uint32_t)>& presents) {
@@ -121,6 +122,14 @@ bool chooseSwapImageUsage(VkImageUsageFlags supported, VkImageUsageFlags& usage,
     transferSrc = (supported & VK_IMAGE_USAGE_TRANSFER_SRC_BIT) != 0;
     if (transferSrc) usage |= VK_IMAGE_USAGE_TRANSFER_SRC_BIT;
     return true;
+}
+
+VkExtent2D sceneExtentFor(VkExtent2D window, bool cpuDevice, bool blitToWindow) {
+    if (!cpuDevice || !blitToWindow) return window;
+    auto side = [](uint32_t pixels) {
+        return std::max<uint32_t>(1, static_cast<uint32_t>(std::lround(double(pixels) * kCpuSceneScale)));
+    };
+    return {side(window.width), side(window.height)};
 }
 
 int32_t findMemoryTypeIndex(const VkPhysicalDeviceMemoryProperties& memory, uint32_t typeBits,

@@ -47,6 +47,12 @@ uint32_t chooseSwapImageCount(const VkSurfaceCapabilitiesKHR& caps);
 // The swap-chain image usage from what the surface supports: colour attachment and sampled are
 // required (false when either is missing); transfer destination and source are added when offered.
 bool chooseSwapImageUsage(VkImageUsageFlags supported, VkImageUsageFlags& usage, bool& transferSrc);
+// Share of each side of the window that the main pass renders on a CPU device, which shades every
+// pixel on the processor: the scene is stretched to the window before the user interface is drawn.
+inline constexpr float kCpuSceneScale = 0.8f;
+// The main pass's size for a window of `window` pixels: on a CPU device whose window images can take
+// a filtered blit, kCpuSceneScale of each side (rounded, at least 1); otherwise the window's own.
+VkExtent2D sceneExtentFor(VkExtent2D window, bool cpuDevice, bool blitToWindow);
 // Index of the lowest memory type allowed by `typeBits` whose flags hold all of `properties`;
 // -1 when none qualifies.
 int32_t findMemoryTypeIndex(const VkPhysicalDeviceMemoryProperties& memory, uint32_t typeBits,

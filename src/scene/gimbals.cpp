@@ -76,13 +76,19 @@ void HelloTriangleApplication::drawStickGimbals(VkCommandBuffer cmd) {
     const GimbalScreen screen = gimbalScreen();
     const GimbalLayout layout = gimbalLayout(modes, screen);
 
+    // The layout is in window pixels; the main pass may render fewer, stretched to the window after it.
+    const VkExtent2D target = mainTargets.sceneExtent;
+    const float toTargetX = float(target.width) / screen.width;
+    const float toTargetY = float(target.height) / screen.height;
+    const float left = layout.x * toTargetX;
+    const float top = layout.y * toTargetY;
     // Keep the rectangle inside the framebuffer: viewports and scissors may not leave it.
-    const float right = std::min(layout.x + layout.width, screen.width);
-    const float bottom = std::min(layout.y + layout.height, screen.height);
-    if (!(right - layout.x >= 1.0f) || !(bottom - layout.y >= 1.0f)) return;
-    const VkViewport viewport{layout.x, layout.y, layout.width, layout.height, 0.0f, 1.0f};
-    const VkRect2D scissor{{int32_t(layout.x), int32_t(layout.y)},
-                           {uint32_t(right) - uint32_t(layout.x), uint32_t(bottom) - uint32_t(layout.y)}};
+    const float right = std::min((layout.x + layout.width) * toTargetX, float(target.width));
+    const float bottom = std::min((layout.y + layout.height) * toTargetY, float(target.height));
+    if (!(right - left >= 1.0f) || !(bottom - top >= 1.0f)) return;
+    const VkViewport viewport{left, top, layout.width * toTargetX, layout.height * toTargetY, 0.0f, 1.0f};
+    const VkRect2D scissor{{int32_t(left), int32_t(top)},
+                           {uint32_t(right) - uint32_t(left), uint32_t(bottom) - uint32_t(top)}};
     vkCmdSetViewport(cmd, 0, 1, &viewport);
     vkCmdSetScissor(cmd, 0, 1, &scissor);
 
@@ -111,8 +117,8 @@ void HelloTriangleApplication::drawStickGimbals(VkCommandBuffer cmd) {
                    gimbals.meshBuffers, gimbals.vertexCounts);
     }
 
-    const VkViewport full{0.0f, 0.0f, float(swapChainExtent.width), float(swapChainExtent.height), 0.0f, 1.0f};
-    const VkRect2D whole{{0, 0}, swapChainExtent};
+    const VkViewport full{0.0f, 0.0f, float(target.width), float(target.height), 0.0f, 1.0f};
+    const VkRect2D whole{{0, 0}, target};
     vkCmdSetViewport(cmd, 0, 1, &full);
     vkCmdSetScissor(cmd, 0, 1, &whole);
 }

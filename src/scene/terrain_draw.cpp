@@ -125,8 +125,9 @@ void HelloTriangleApplication::initTerrainShadowAndOcean() {
                                           : std::vector<uint8_t>{};
     if (t.oceanEnabled) updateOcean(0, float(SDL_GetTicks() % 3600000u) * 0.001f);
     if (cameraState)
-        updateTerrainUniforms(0, cameraState->view, cameraState->projection, *cameraState, float(swapChainExtent.width),
-                              float(swapChainExtent.height), TerrainViewKind::Live);
+        updateTerrainUniforms(0, cameraState->view, cameraState->projection, *cameraState,
+                              float(mainTargets.sceneExtent.width), float(mainTargets.sceneExtent.height),
+                              TerrainViewKind::Live);
 
     VkCommandBuffer cmd = beginSingleTimeCommands(commandPool);
     VkClearValue clear{};

@@ -4,8 +4,8 @@
 //       succeeds when the centred box covering <fraction> of each side is not black; prints the mean
 //   render_tool xwd-to-png <xwd file> <png>         writes the X screen dump as a PNG (for looking at it)
 //   render_tool check-scene <png> <intro png> [<background png>]  succeeds when the picture shows a
-//       scene with a helicopter (see checkScene), with a background in front of the sky; prints what
-//       it measured
+//       scene with a helicopter reaching the picture's edges (see checkScene), with a background in
+//       front of the sky; prints what it measured
 // Exit 0 on success, 1 on a failed check, 2 on bad use or an unreadable file.
 #include <algorithm>
 #include <cstdint>
@@ -220,10 +220,18 @@ int checkScene(const char* path, const char* introPath, const char* backgroundPa
         minY = ys[lo];
         maxY = ys[hi];
     }
+    // A scene rendered smaller than the window and stretched over it must reach the right and bottom
+    // edges: where the stretch fell short, the window image keeps its black.
+    const int edgeW = std::max(1, w / 20), edgeH = std::max(1, h / 20);
+    const long edgeBlack = halvex::e2e::countNear(shot, {w - edgeW, 0, w, h}, 0, 0, 0, 2) +
+                           halvex::e2e::countNear(shot, {0, h - edgeH, w - edgeW, h}, 0, 0, 0, 2);
+    const double edgeShare = double(edgeBlack) / (double(edgeW) * h + double(edgeH) * (w - edgeW));
     std::printf("picture %dx%d: %d colours, %.1f from the loading screen, sky (%.0f, %.0f, %.0f), helicopter %.3f%% "
-                "in (%d,%d)-(%d,%d)\n",
-                w, h, distinct, introDifference, sky[0], sky[1], sky[2], share * 100.0, minX, minY, maxX, maxY);
-    bool ok = distinct >= 200 && introDifference > 25.0 && share >= 0.0005 && share <= 0.4 && maxX - minX < w * 9 / 10;
+                "in (%d,%d)-(%d,%d), black edges %.1f%%\n",
+                w, h, distinct, introDifference, sky[0], sky[1], sky[2], share * 100.0, minX, minY, maxX, maxY,
+                edgeShare * 100.0);
+    bool ok = distinct >= 200 && introDifference > 25.0 && share >= 0.0005 && share <= 0.4 &&
+              maxX - minX < w * 9 / 10 && edgeShare < 0.2;
     if (wantSky) ok = ok && sky[2] >= sky[0] && sky[2] >= sky[1] && sky[2] > 90.0 && minY < h * 4 / 5;
     return ok ? 0 : 1;
 }

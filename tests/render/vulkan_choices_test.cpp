@@ -212,6 +212,26 @@ TEST(SwapChain, UsageChecksWhatTheSurfaceSupports) {
     EXPECT_FALSE(chooseSwapImageUsage(VK_IMAGE_USAGE_SAMPLED_BIT, usage, transferSrc));
 }
 
+TEST(SwapChain, SceneShrinksOnlyOnACpuDeviceThatCanBlitToTheWindow) {
+    struct Case {
+        VkExtent2D window;
+        bool cpuDevice, blit;
+        VkExtent2D scene;
+    };
+    const Case cases[] = {
+        {{1280, 720}, false, true, {1280, 720}},  // a GPU renders the whole window
+        {{1280, 720}, true, false, {1280, 720}},  // nothing to stretch it with
+        {{1280, 720}, true, true, {1024, 576}},
+        {{1366, 768}, true, true, {1093, 614}},   // rounded, not cut
+        {{1, 1}, true, true, {1, 1}},             // never empty
+    };
+    for (const Case& c : cases) {
+        const VkExtent2D e = sceneExtentFor(c.window, c.cpuDevice, c.blit);
+        EXPECT_EQ(e.width, c.scene.width) << c.window.width << " x " << c.window.height;
+        EXPECT_EQ(e.height, c.scene.height) << c.window.width << " x " << c.window.height;
+    }
+}
+
 TEST(MemoryType, LowestQualifyingIndexWins) {
     VkPhysicalDeviceMemoryProperties memory{};
     memory.memoryTypeCount = 3;
