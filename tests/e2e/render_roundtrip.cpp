@@ -279,6 +279,13 @@ void resize(SDL_Window* window) {
     }
     check(resized, "the swap chain follows the window to 800x600 (now " + std::to_string(app.swapChainExtent.width) +
                        "x" + std::to_string(app.swapChainExtent.height) + ")");
+    // A CPU device renders the scene at four fifths of each side (this device's images all take a blit).
+    const VkExtent2D scene = app.mainTargets.sceneExtent;
+    const bool stretched = app.mainTargets.sceneImage != VK_NULL_HANDLE;
+    check(stretched == app.gpuChoice.cpuDevice &&
+              (stretched ? scene.width == 640 && scene.height == 480 : scene.width == 800 && scene.height == 600),
+          "the main pass's targets follow the window (now " + std::to_string(scene.width) + "x" +
+              std::to_string(scene.height) + ")");
     for (int i = 0; i < 3; ++i) renderFrame();
     check(!isRenderLoopStopped(), "the render loop runs on after the resize");
 }
