@@ -26,13 +26,6 @@ const PassSwitches& passSwitches() {
     return switches;
 }
 
-void setViewportAndScissor(VkCommandBuffer cmd, VkExtent2D extent) {
-    const VkViewport viewport{0.0f, 0.0f, float(extent.width), float(extent.height), 0.0f, 1.0f};
-    const VkRect2D scissor{{0, 0}, extent};
-    vkCmdSetViewport(cmd, 0, 1, &viewport);
-    vkCmdSetScissor(cmd, 0, 1, &scissor);
-}
-
 }  // namespace
 
 // Renders and presents one frame; until the scene is ready every frame is the loading screen.
@@ -141,7 +134,7 @@ void HelloTriangleApplication::recordLoadingScreen(VkCommandBuffer cmd, uint32_t
     pass.clearValueCount = 2;
     pass.pClearValues = clears;
     vkCmdBeginRenderPass(cmd, &pass, VK_SUBPASS_CONTENTS_INLINE);
-    setViewportAndScissor(cmd, mainTargets.sceneExtent);
+    setWholeViewport(cmd, mainTargets.sceneExtent);
     vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, intro.pipelineLayout, 0, 1,
                             &intro.descriptorSets[frameControl.slot], 0, nullptr);
     vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, intro.pipeline);
@@ -204,7 +197,7 @@ void HelloTriangleApplication::recordCommandBuffer(VkCommandBuffer cmd, uint32_t
         shadowMaps.heldCasterArea = shadowMaps.frameCasterArea;
         shadowPass.framebuffer = shadowMaps.sunFramebuffer;
         vkCmdBeginRenderPass(cmd, &shadowPass, VK_SUBPASS_CONTENTS_INLINE);
-        setViewportAndScissor(cmd, {side, side});
+        setWholeViewport(cmd, {side, side});
         vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, shadowMaps.pipeline);
         if (!uniforms.ownHeliHidden)
             recordHeliDraw(cmd, 0, false, heli.crashed, heli.canopyLost || wreck, heli.gearLost || wreck, wreck,
@@ -217,7 +210,7 @@ void HelloTriangleApplication::recordCommandBuffer(VkCommandBuffer cmd, uint32_t
     if (shadowMaps.discFramebuffer && !skip.disc) {
         shadowPass.framebuffer = shadowMaps.discFramebuffer;
         vkCmdBeginRenderPass(cmd, &shadowPass, VK_SUBPASS_CONTENTS_INLINE);
-        setViewportAndScissor(cmd, {side, side});
+        setWholeViewport(cmd, {side, side});
         vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, shadowMaps.discPipeline);
         if (!uniforms.ownHeliHidden) drawRotorDiscShadow(cmd, 0, heli.crashed, heli.rotorLoad);
         recordRemoteDiscShadows(cmd);
@@ -238,7 +231,7 @@ void HelloTriangleApplication::recordCommandBuffer(VkCommandBuffer cmd, uint32_t
     pass.clearValueCount = 2;
     pass.pClearValues = clears;
     vkCmdBeginRenderPass(cmd, &pass, VK_SUBPASS_CONTENTS_INLINE);
-    setViewportAndScissor(cmd, mainTargets.sceneExtent);
+    setWholeViewport(cmd, mainTargets.sceneExtent);
     const uint32_t noOffset = 0;
     auto bindSceneSet = [&] {
         vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, modelPipelineLayout, 0, 1,
@@ -296,7 +289,7 @@ void HelloTriangleApplication::recordCommandBuffer(VkCommandBuffer cmd, uint32_t
     uiPass.framebuffer = uiFramebuffers[imageIndex];
     uiPass.renderArea = {{0, 0}, swapChainExtent};
     vkCmdBeginRenderPass(cmd, &uiPass, VK_SUBPASS_CONTENTS_INLINE);
-    setViewportAndScissor(cmd, swapChainExtent);
+    setWholeViewport(cmd, swapChainExtent);
     frameControl.recording = cmd;
     if (!skip.ui) renderUiDrawData(cmd);
     vkCmdEndRenderPass(cmd);

@@ -242,9 +242,6 @@ void HelloTriangleApplication::createColorResources() {
     const bool canBlit = mainTargets.windowTakesBlit && (formatProps.optimalTilingFeatures & blit) == blit;
     const VkExtent2D scene = sceneExtentFor(swapChainExtent, gpuChoice.cpuDevice, canBlit);
     mainTargets.sceneExtent = scene;
-    mainTargets.sceneImage = VK_NULL_HANDLE;
-    mainTargets.sceneImageMemory = VK_NULL_HANDLE;
-    mainTargets.sceneImageView = VK_NULL_HANDLE;
     if (scene.width != swapChainExtent.width || scene.height != swapChainExtent.height) {
         createImage(scene.width, scene.height, VK_SAMPLE_COUNT_1_BIT, swapChainImageFormat, VK_IMAGE_TILING_OPTIMAL,
                     VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_TRANSFER_SRC_BIT,

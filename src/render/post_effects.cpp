@@ -37,13 +37,6 @@ void toShaderRead(VkCommandBuffer cmd, VkImage image) {
                          nullptr, 0, nullptr, 1, &barrier);
 }
 
-void setViewport(VkCommandBuffer cmd, VkExtent2D extent) {
-    const VkViewport viewport{0.0f, 0.0f, float(extent.width), float(extent.height), 0.0f, 1.0f};
-    const VkRect2D scissor{{0, 0}, extent};
-    vkCmdSetViewport(cmd, 0, 1, &viewport);
-    vkCmdSetScissor(cmd, 0, 1, &scissor);
-}
-
 // Begins post.blurRenderPass on a framebuffer of `extent`; the pass does not load, so the clear is nominal.
 void beginPostPass(VkCommandBuffer cmd, VkRenderPass pass, VkFramebuffer framebuffer, VkExtent2D extent) {
     VkClearValue clear{};
@@ -55,7 +48,7 @@ void beginPostPass(VkCommandBuffer cmd, VkRenderPass pass, VkFramebuffer framebu
     begin.clearValueCount = 1;
     begin.pClearValues = &clear;
     vkCmdBeginRenderPass(cmd, &begin, VK_SUBPASS_CONTENTS_INLINE);
-    setViewport(cmd, extent);
+    setWholeViewport(cmd, extent);
 }
 
 }  // namespace
@@ -205,7 +198,7 @@ void HelloTriangleApplication::drawWindowBackdrop(const ImDrawList*, const ImDra
     VkCommandBuffer cmd = self.frameControl.recording;
     if (!cmd || !self.post.backdropPipeline) return;
     // The whole frame, whatever the window's clip rectangle: the backdrop is never cut.
-    setViewport(cmd, self.swapChainExtent);
+    setWholeViewport(cmd, self.swapChainExtent);
     vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, self.post.backdropPipeline);
     const uint32_t image = self.frameControl.imageIndex;
     if (image >= self.post.windowBackdropSets.size() || !self.post.windowBackdropSets[image]) return;

@@ -214,6 +214,13 @@ void endOneShot(const OneShotQueue& queue, VkCommandBuffer cmd) {
     vkFreeCommandBuffers(device, queue.pool, 1, &cmd);
 }
 
+void setWholeViewport(VkCommandBuffer cmd, VkExtent2D extent) {
+    const VkViewport viewport{0.0f, 0.0f, float(extent.width), float(extent.height), 0.0f, 1.0f};
+    const VkRect2D scissor{{0, 0}, extent};
+    vkCmdSetViewport(cmd, 0, 1, &viewport);
+    vkCmdSetScissor(cmd, 0, 1, &scissor);
+}
+
 void recordImageBarrier(VkCommandBuffer cmd, VkImage image, VkImageLayout from, VkImageLayout to,
                         const LayoutTransition& t, VkImageAspectFlags aspect, uint32_t levels) {
     VkImageMemoryBarrier barrier{};

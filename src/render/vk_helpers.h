@@ -49,6 +49,8 @@ VkCommandBuffer beginOneShot(const OneShotQueue& queue);
 // throws, so work that did not happen is never taken for done; a failed wait throws
 // OneShotStillRunning and leaves the buffer (and fence) to the device's end.
 void endOneShot(const OneShotQueue& queue, VkCommandBuffer cmd);
+// Sets the viewport (depth 0 to 1) and the scissor to the whole of a target of `extent` pixels.
+void setWholeViewport(VkCommandBuffer cmd, VkExtent2D extent);
 // Records one image layout barrier over levels 0..levels-1 of layer 0, with the transition's masks.
 void recordImageBarrier(VkCommandBuffer cmd, VkImage image, VkImageLayout from, VkImageLayout to,
                         const LayoutTransition& transition, VkImageAspectFlags aspect, uint32_t levels);

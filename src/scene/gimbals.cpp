@@ -117,8 +117,5 @@ void HelloTriangleApplication::drawStickGimbals(VkCommandBuffer cmd) {
                    gimbals.meshBuffers, gimbals.vertexCounts);
     }
 
-    const VkViewport full{0.0f, 0.0f, float(target.width), float(target.height), 0.0f, 1.0f};
-    const VkRect2D whole{{0, 0}, target};
-    vkCmdSetViewport(cmd, 0, 1, &full);
-    vkCmdSetScissor(cmd, 0, 1, &whole);
+    setWholeViewport(cmd, target);
 }

@@ -40,11 +40,7 @@ void HelloTriangleApplication::drawPlumeMask(VkCommandBuffer cmd) {
     if (!exhaustPlumeSegment(*heliState, *settings, activeGraphics, worldScale, plume)) return;
     std::array<glm::vec4, 4> corners;
     if (!plumeMaskCorners(plume, cameraState->eye, cameraState->projection * cameraState->view, corners)) return;
-    const VkViewport viewport{0.0f, 0.0f, float(mainTargets.sceneExtent.width), float(mainTargets.sceneExtent.height),
-                              0.0f, 1.0f};
-    const VkRect2D scissor{{0, 0}, mainTargets.sceneExtent};
-    vkCmdSetViewport(cmd, 0, 1, &viewport);
-    vkCmdSetScissor(cmd, 0, 1, &scissor);
+    setWholeViewport(cmd, mainTargets.sceneExtent);
     vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, post.plumeMaskPipeline);
     vkCmdPushConstants(cmd, post.plumeMaskPipelineLayout, VK_SHADER_STAGE_VERTEX_BIT, 0, sizeof corners, corners.data());
     vkCmdDraw(cmd, 4, 1, 0, 0);

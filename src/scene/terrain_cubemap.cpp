@@ -150,10 +150,7 @@ void HelloTriangleApplication::bakeTerrainCubemap() {
             pass.clearValueCount = msaa ? 3 : 2;
             pass.pClearValues = clears;
             vkCmdBeginRenderPass(cmd, &pass, VK_SUBPASS_CONTENTS_INLINE);
-            const VkViewport viewport{0.0f, 0.0f, float(size), float(size), 0.0f, 1.0f};
-            const VkRect2D scissor{{0, 0}, {size, size}};
-            vkCmdSetViewport(cmd, 0, 1, &viewport);
-            vkCmdSetScissor(cmd, 0, 1, &scissor);
+            setWholeViewport(cmd, {size, size});
             recordTerrainDraw(cmd, 0);
             recordWaterDraw(cmd, 0);
             vkCmdEndRenderPass(cmd);

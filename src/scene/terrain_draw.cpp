@@ -140,10 +140,7 @@ void HelloTriangleApplication::initTerrainShadowAndOcean() {
     pass.clearValueCount = 1;
     pass.pClearValues = &clear;
     vkCmdBeginRenderPass(cmd, &pass, VK_SUBPASS_CONTENTS_INLINE);
-    const VkViewport viewport{0.0f, 0.0f, float(t.shadowSize), float(t.shadowSize), 0.0f, 1.0f};
-    const VkRect2D scissor{{0, 0}, {t.shadowSize, t.shadowSize}};
-    vkCmdSetViewport(cmd, 0, 1, &viewport);
-    vkCmdSetScissor(cmd, 0, 1, &scissor);
+    setWholeViewport(cmd, {t.shadowSize, t.shadowSize});
     if (!t.treeDrawBatches.empty()) {
         vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, t.treeShadowPipeline);
         vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, t.pipelineLayout, 0, 1, &t.mainUniforms.sets[0], 0,
