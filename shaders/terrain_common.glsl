@@ -1,5 +1,5 @@
 // The terrain shaders' shared descriptor set (set 0, bindings 0..14) and helpers. The block layout
-// is std140 and matches the renderer's 496-byte TerrainUniforms record byte for byte.
+// is std140 and matches the renderer's 560-byte TerrainUniforms record byte for byte.
 layout(constant_id = 0) const int LIGHTER = 0;  // 1: the lighter path (fewer samples, no detail)
 layout(constant_id = 1) const int MIRRORED = 0;  // 1: the water reflection's pipelines
 // What stays fixed for an airfield is a constant of its pipelines, not a branch on the uniform block:
@@ -43,6 +43,7 @@ layout(set = 0, binding = 0) uniform TerrainBlock {
     vec2 windOffset;
     float windSpeed;
     float gustFactor;
+    mat4 reflectionLookup;  // world to the clip space of the view the reflection image was drawn for
 } u;
 
 layout(set = 0, binding = 1) uniform samplerCube skyCube;

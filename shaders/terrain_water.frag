@@ -9,6 +9,7 @@ layout(location = 1) in vec2 oceanUv;
 layout(location = 2) in float oceanFade;
 layout(location = 3) in vec4 fog;
 layout(location = 4) flat in float liveRings;  // rings [0, liveRings) may be spreading
+layout(location = 5) in vec4 reflectionClip;
 layout(location = 0) out vec4 outColour;
 
 // The reflection image holds tone-mapped colour; back to radiance.
@@ -53,7 +54,8 @@ void main() {
     float m1 = 1.0 - cosTheta;
     float m2 = m1 * m1;
     float fresnel = 0.02 + 0.98 * (m2 * m2 * m1);
-    vec2 screen = gl_FragCoord.xy / u.viewportSize + n.xz * 0.03;
+    // A point behind the drawn view's camera (it moved forward) takes the image's edge, as one off its side.
+    vec2 screen = reflectionClip.xy / max(reflectionClip.w, 1e-4) * 0.5 + 0.5 + n.xz * 0.03;
     vec3 reflected = untone(texture(reflectionImage, clamp(screen, vec2(0.001), vec2(0.999))).rgb);
     vec3 deep = COAST == 1 ? vec3(0.004, 0.030, 0.060) : vec3(0.006, 0.025, 0.030);
     vec3 shallow = COAST == 1 ? vec3(0.05, 0.16, 0.15) : vec3(0.04, 0.08, 0.05);

@@ -15,6 +15,9 @@ layout(location = 3) out vec4 fog;
 // that many rings only, which is the same sum (a spent ring adds nothing) without a CPU device
 // evaluating four rings for every pixel of water while nothing splashes.
 layout(location = 4) flat out float liveRings;
+// Where the reflection image holds this point's mirrored scene: the point in the clip space of the
+// view the image was drawn for (this frame's, or the frame before's when that image is sampled again).
+layout(location = 5) out vec4 reflectionClip;
 
 layout(constant_id = 5) const int WATER_SEGMENTS = 192;
 layout(constant_id = 6) const int WATER_RINGS = 240;
@@ -50,5 +53,6 @@ void main() {
     liveRings = 0.0;
     for (int i = 0; i < 4; ++i) liveRings = max(liveRings, float(i + 1) * float(u.splashRings[i].w > 0.0));
     fog = fogAt(p);
+    reflectionClip = u.reflectionLookup * vec4(p, 1.0);
     gl_Position = terrainClip(p);
 }

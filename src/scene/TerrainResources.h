@@ -13,6 +13,7 @@
 #include <glm/vec3.hpp>
 
 #include "scene/GroundDrawPlan.h"
+#include "scene/ReflectionCadence.h"
 #include "scene/WaterWedge.h"
 #include "scene/WindDrift.h"
 #include "world/InstanceSectors.h"
@@ -50,7 +51,8 @@ struct TerrainUniformSet {
 };
 
 // The water reflection of one frame slot: each slot renders into its own target, so a frame never
-// overwrites the image an earlier frame in flight still samples.
+// overwrites the image an earlier frame in flight still samples. Where the reflection is drawn every
+// other frame, every slot shares the first target (see reflectionTargetOf).
 struct ReflectionTarget {
     VkImage colourImage = VK_NULL_HANDLE;
     VkDeviceMemory colourMemory = VK_NULL_HANDLE;
@@ -71,7 +73,6 @@ struct OceanTexture {
     void* stagingMapped = nullptr;
 };
 
-inline constexpr uint32_t kTerrainSlots = 3;           // frames in flight
 inline constexpr uint32_t kWaterSegments = 192;  // the water grid's wedges around the eye (terrain_water.vert)
 inline constexpr uint32_t kWaterRings = 240;     // its rings, each segment's quads one after the other
 inline constexpr float kWaterWedgeMargin = 0.21f;  // radians (12 degrees) past the view: waves move sideways
@@ -132,6 +133,7 @@ struct TerrainResources {
     std::array<bool, kTerrainSlots> mirroredHeliSeen = {{true, true, true}};
     std::array<ReflectionTarget, kTerrainSlots> reflections{};
     VkSampler reflectionSampler = VK_NULL_HANDLE;
+    ReflectionCadence reflectionCadence;
     // Tree shadow map, made once per airfield.
     uint32_t shadowSize = 0;                  // texels per edge
     VkImage shadowImage = VK_NULL_HANDLE;

@@ -1,5 +1,5 @@
 #pragma once
-// The terrain shaders' uniform block, 496 bytes, copied whole into a frame slot's buffer; the byte
+// The terrain shaders' uniform block, 560 bytes, copied whole into a frame slot's buffer; the byte
 // layout is the contract with shaders/terrain_common.glsl (std140). Matrices column-major.
 #include <cstddef>
 #include <glm/mat4x4.hpp>
@@ -38,10 +38,14 @@ struct TerrainUniforms {
     float windOffset[2] = {};             // world units, each in [0, 4096)
     float windSpeed = 0.0f;               // metres per second
     float gustFactor = 0.0f;
+    // World to the clip space of the view the water's reflection image was drawn for: viewProj, or
+    // the frame before's where that frame's image is sampled again.
+    glm::mat4 reflectionLookup{0.0f};
 };
-static_assert(sizeof(TerrainUniforms) == 496, "terrain uniform block is 496 bytes");
+static_assert(sizeof(TerrainUniforms) == 560, "terrain uniform block is 560 bytes");
 static_assert(offsetof(TerrainUniforms, eyePosition) == 256 && offsetof(TerrainUniforms, rotorHub) == 336 &&
                   offsetof(TerrainUniforms, windDirection) == 352 && offsetof(TerrainUniforms, waterLevel) == 368 &&
                   offsetof(TerrainUniforms, waterMapCentre) == 384 && offsetof(TerrainUniforms, viewportSize) == 400 &&
-                  offsetof(TerrainUniforms, splashRings) == 416 && offsetof(TerrainUniforms, windOffset) == 480,
+                  offsetof(TerrainUniforms, splashRings) == 416 && offsetof(TerrainUniforms, windOffset) == 480 &&
+                  offsetof(TerrainUniforms, reflectionLookup) == 496,
               "terrain uniform layout");

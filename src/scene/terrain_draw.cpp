@@ -4,6 +4,7 @@
 
 #include "render/camera_math.h"
 #include "scene/ground_draws.h"
+#include "scene/reflection_cadence.h"
 #include "scene/terrain_uniforms.h"
 #include "world/instance_sectors.h"
 
@@ -60,7 +61,8 @@ void HelloTriangleApplication::updateTerrainUniforms(uint32_t slot, const glm::m
     in.waterHalfExtent = t.waterHalfExtent;
     in.oceanEnabled = t.oceanEnabled;
 
-    const TerrainUniforms block = terrainUniformBlock(in, t.windDrift, double(SDL_GetTicks64()) * 0.001);
+    TerrainUniforms block = terrainUniformBlock(in, t.windDrift, double(SDL_GetTicks64()) * 0.001);
+    block.reflectionLookup = planReflection(t.reflectionCadence, slot, live, block.viewProj);
     std::memcpy(t.mainUniforms.mapped[slot], &block, sizeof block);
     t.waterWedges[slot] = visibleWaterWedge(projection * view, t.waterSegments, kWaterWedgeMargin);
     const float eyeOffset = glm::length(glm::vec2(camera.eye.x, camera.eye.z) - t.instanceCentre);
@@ -84,7 +86,7 @@ void HelloTriangleApplication::updateTerrainUniforms(uint32_t slot, const glm::m
     const glm::vec4 casterArea =
         live ? uniteAreas(shadowMaps.frameCasterArea, shadowMaps.heldCasterArea) : kWholeShadowMap;
     t.groundRanges[slot] = splitByHeliShadow(t.ground.plan, seenGround, block.shadowMatrix, casterArea, eyeAcross);
-    if (t.waterPresent && t.reflectionUniforms.mapped.size() > slot) {
+    if (t.waterPresent && t.reflectionUniforms.mapped.size() > slot && !reusesReflection(t.reflectionCadence, slot)) {
         const TerrainUniforms mirrored = reflectionUniformBlock(block, in, float(t.reflectionExtent.width),
                                                                 float(t.reflectionExtent.height));
         std::memcpy(t.reflectionUniforms.mapped[slot], &mirrored, sizeof mirrored);

@@ -4,6 +4,7 @@
 
 #include "render/pipeline_builder.h"
 #include "scene/ground_draws.h"
+#include "scene/reflection_cadence.h"
 #include "scene/terrain_uniforms.h"
 
 namespace {
@@ -218,8 +219,10 @@ void HelloTriangleApplication::createTerrainUniforms(TerrainUniformSet& set, boo
         images[4] = image(shadowMaps.sampler, t.shadowView);
         for (int k = 0; k < 4; ++k) images[5 + k] = image(t.surfaceTextures[k].sampler, t.surfaceTextures[k].view);
         // The mirrored view never samples its own target: its binding 9 holds the fallback.
-        images[9] = t.waterPresent && !reflection ? image(t.reflectionSampler, t.reflections[i].colourView)
-                                                  : image(fallback.sampler, fallback.view);
+        images[9] = t.waterPresent && !reflection
+                        ? image(t.reflectionSampler,
+                                t.reflections[reflectionTargetOf(t.reflectionCadence, i)].colourView)
+                        : image(fallback.sampler, fallback.view);
         for (int k = 0; k < 2; ++k)
             images[10 + k] = t.waterPresent ? image(t.waterTextures[k].sampler, t.waterTextures[k].view)
                                             : image(fallback.sampler, fallback.view);
@@ -341,6 +344,10 @@ void HelloTriangleApplication::createTerrainResources() {
             // the frame rate flyable, and the rippled, blurred-by-waves reflection hides the lower detail.
             if (gpuChoice.cpuDevice && !activeGraphics.preRenderedTerrain)
                 t.reflectionExtent = VkExtent2D{640, 360};
+            // Its render pass is a large, fixed part of that device's frame, whatever it draws: the frame
+            // between two passes samples the last image, looked up through the view it was drawn for.
+            t.reflectionCadence = {};
+            t.reflectionCadence.everyOtherFrame = lighterReflection;
             createReflectionTargets();
         }
         terrainHasWater = t.waterPresent;
@@ -499,5 +506,6 @@ void HelloTriangleApplication::destroyTerrainResources() {
     t.waterBoxes.clear();
     t.waterInView = {{true, true, true}};
     t.reflectionAreas = {};
+    t.reflectionCadence = {};
     t.mirroredHeliSeen = {{true, true, true}};
 }

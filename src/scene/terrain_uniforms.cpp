@@ -70,6 +70,7 @@ void takeHeliInputs(TerrainViewInputs& in, const HeliState& heli, float mainPos)
 TerrainUniforms terrainUniformBlock(const TerrainViewInputs& in, WindDrift& drift, double nowSeconds) {
     TerrainUniforms u{};  // every member starts at zero
     u.viewProj = in.projection * in.view;
+    u.reflectionLookup = u.viewProj;
     u.skyRayMatrix = glm::inverse(in.projection * withoutTranslation(in.view));
     if (in.live) {
         u.shadowMatrix = in.lightViewProjection;

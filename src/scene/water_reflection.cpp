@@ -2,6 +2,7 @@
 // airfields with water, and the FFT ocean's per-slot height textures on the coast.
 #include "render/HelloTriangleApplication.h"
 
+#include "scene/reflection_cadence.h"
 #include "scene/terrain_uniforms.h"
 
 namespace {
@@ -40,7 +41,8 @@ void HelloTriangleApplication::createReflectionTargets() {
     subpass.colorAttachmentCount = 1;
     subpass.pColorAttachments = &colourRef;
     subpass.pDepthStencilAttachment = &depthRef;
-    // In: the earlier use of this slot's target (sampling, and its depth writes up to the late tests).
+    // In: the earlier use of this target (an earlier frame's sampling, and its depth writes up to the late
+    // tests).
     const std::vector<VkSubpassDependency> dependencies = {
         externalDependency(VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT | VK_PIPELINE_STAGE_LATE_FRAGMENT_TESTS_BIT |
                                VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT,
@@ -56,7 +58,8 @@ void HelloTriangleApplication::createReflectionTargets() {
 
     const uint32_t w = t.reflectionExtent.width;
     const uint32_t h = t.reflectionExtent.height;
-    for (ReflectionTarget& r : t.reflections) {
+    for (uint32_t i = 0; i < reflectionTargetCount(t.reflectionCadence); ++i) {
+        ReflectionTarget& r = t.reflections[i];
         createImage(w, h, VK_SAMPLE_COUNT_1_BIT, VK_FORMAT_R8G8B8A8_SRGB, VK_IMAGE_TILING_OPTIMAL,
                     VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_SAMPLED_BIT, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT,
                     r.colourImage, r.colourMemory);
@@ -105,6 +108,8 @@ void HelloTriangleApplication::createReflectionTargets() {
 void HelloTriangleApplication::recordWaterReflectionPass(VkCommandBuffer cmd, uint32_t slot, bool withHelicopter) {
     TerrainResources& t = terrain;
     if (!t.ready || !t.waterPresent || slot >= kTerrainSlots || t.reflectionUniforms.sets.size() <= slot) return;
+    // The water samples the image the frame before drew.
+    if (reusesReflection(t.reflectionCadence, slot)) return;
     if (!t.waterInView[slot]) return;  // its image is sampled by no water this frame
     VkClearValue clears[2]{};
     clears[0].color = {{0.5f, 0.6f, 0.7f, 1.0f}};
@@ -112,7 +117,7 @@ void HelloTriangleApplication::recordWaterReflectionPass(VkCommandBuffer cmd, ui
     VkRenderPassBeginInfo pass{};
     pass.sType = VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO;
     pass.renderPass = waterReflectionRenderPass;
-    pass.framebuffer = t.reflections[slot].framebuffer;
+    pass.framebuffer = t.reflections[reflectionTargetOf(t.reflectionCadence, slot)].framebuffer;
     // Only the part the water samples this frame is drawn; the rest of the image is never read.
     const VkRect2D area = t.reflectionAreas[slot].extent.width > 0 && t.reflectionAreas[slot].extent.height > 0
                               ? t.reflectionAreas[slot]
@@ -152,6 +157,7 @@ void HelloTriangleApplication::recordWaterReflectionPass(VkCommandBuffer cmd, ui
         activeRotorPipeline = mainRotor;
     }
     vkCmdEndRenderPass(cmd);
+    noteReflectionDrawn(t.reflectionCadence, slot);
 }
 
 void HelloTriangleApplication::recordWaterDraw(VkCommandBuffer cmd, uint32_t slot) {

@@ -54,6 +54,7 @@ TEST(TerrainUniformBlock, MainViewFieldsComeFromTheirSources) {
     const TerrainViewInputs in = liveInputs();
     const TerrainUniforms u = terrainUniformBlock(in, drift, 100.0);
     expectMatNear(u.viewProj, in.projection * in.view, kTol);
+    expectMatNear(u.reflectionLookup, u.viewProj, kTol);
     glm::mat4 v0 = in.view;
     v0[3] = glm::vec4(0, 0, 0, 1);
     expectMatNear(u.skyRayMatrix * (in.projection * v0), glm::mat4(1.0f), 1e-3f);
@@ -252,6 +253,27 @@ TEST(ReflectionBlock, MirrorsTheCameraAboutTheWater) {
     const glm::vec4 b = main.viewProj * mirrored;
     EXPECT_NEAR(a.x / a.w, b.x / b.w, 1e-4f);
     EXPECT_NEAR(a.y / a.w, b.y / b.w, 1e-4f);
+}
+
+TEST(ReflectionBlock, TheWaterFindsTheReflectedRaysSceneThroughTheLookup) {
+    // The mirrored view draws what a ray from the eye, bounced at a water point, meets. The water looks
+    // that up through reflectionLookup at the water point itself. Turning the camera (the next frame
+    // samples the image the frame before drew) moves neither the eye nor the bounced ray.
+    WindDrift drift;
+    const TerrainViewInputs in = liveInputs();
+    const TerrainUniforms main = terrainUniformBlock(in, drift, 0.0);
+    const TerrainUniforms r = reflectionUniformBlock(main, in, 640.0f, 360.0f);
+    for (const glm::vec3 water : {glm::vec3(4.0f, -0.8f, 15.0f), glm::vec3(-20.0f, -0.8f, 60.0f),
+                                  glm::vec3(1.0f, -0.8f, 400.0f)}) {
+        glm::vec3 bounced = water - in.eye;
+        bounced.y = -bounced.y;
+        for (const float along : {0.5f, 3.0f}) {
+            const glm::vec4 drawn = r.viewProj * glm::vec4(water + along * bounced, 1.0f);
+            const glm::vec4 lookedUp = main.reflectionLookup * glm::vec4(water, 1.0f);
+            EXPECT_NEAR(drawn.x / drawn.w, lookedUp.x / lookedUp.w, 1e-4f);
+            EXPECT_NEAR(drawn.y / drawn.w, lookedUp.y / lookedUp.w, 1e-4f);
+        }
+    }
 }
 
 TEST(TerrainShadowMatrix, CoversTheWholeShadowSquare) {

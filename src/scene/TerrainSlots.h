@@ -1,0 +1,4 @@
+#pragma once
+#include <cstdint>
+
+inline constexpr uint32_t kTerrainSlots = 3;  // frames in flight
