@@ -1,4 +1,7 @@
 #pragma once
 #include <cstdint>
 
-inline constexpr uint32_t kTerrainSlots = 3;  // frames in flight
+#include "render/FrameSlots.h"
+
+// The generated airfield's per-frame state (uniforms, reflection plans) is kept per frame slot.
+inline constexpr uint32_t kTerrainSlots = uint32_t(MAX_FRAMES_IN_FLIGHT);

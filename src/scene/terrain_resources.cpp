@@ -346,7 +346,6 @@ void HelloTriangleApplication::createTerrainResources() {
                 t.reflectionExtent = VkExtent2D{640, 360};
             // Its render pass is a large, fixed part of that device's frame, whatever it draws: the frame
             // between two passes samples the last image, looked up through the view it was drawn for.
-            t.reflectionCadence = {};
             t.reflectionCadence.everyOtherFrame = lighterReflection;
             createReflectionTargets();
         }
