@@ -8,6 +8,10 @@ layout(constant_id = 1) const int FEW_SHADOW_TAPS = 0;
 // 1 on a CPU device: each draw covers one slot and binds a set whose element 0 is that slot's texture. A
 // CPU device runs every case of the switch below (a texture read each) for every pixel, whatever the slot.
 layout(constant_id = 2) const int ONE_TEXTURE_PER_DRAW = 0;
+// 1 on a CPU device: the sky's reflections read the sky cube no sharper than mip level 2. Reads in its
+// large top levels land far apart from pixel to pixel and make the reflections the dearest part of the
+// shader there, while a helicopter's curved surfaces mirror the sky too minified to show those levels.
+layout(constant_id = 3) const int SOFT_REFLECTIONS = 0;
 
 layout(set = 0, binding = 3) uniform samplerCube skyCube;
 layout(set = 0, binding = 4) uniform sampler2DShadow sunShadowMap;

@@ -32,6 +32,9 @@ float ggx(float nDotH, float roughness) {
     return a2 / (PI * d * d);
 }
 
+// Mip level of a sky reflection; see SOFT_REFLECTIONS.
+float reflectionLod(float lod) { return SOFT_REFLECTIONS == 1 ? max(lod, 2.0) : lod; }
+
 vec3 fresnel(vec3 f0, float cosTheta) { return f0 + (1.0 - f0) * pow(1.0 - cosTheta, 5.0); }
 
 // Specular light of one smooth lobe (normalised GGX with a simple visibility term).
@@ -67,12 +70,12 @@ void main() {
     // Reflections of the sky: sharp on metal and clear coat, blurred on rough surfaces.
     vec3 r = reflect(-v, n);
     float horizon = clamp(1.0 + dot(r, n), 0.0, 1.0);
-    vec3 envBase = textureLod(skyCube, r, look.roughness * 7.0).rgb * horizon;
+    vec3 envBase = textureLod(skyCube, r, reflectionLod(look.roughness * 7.0)).rgb * horizon;
     vec3 envFresnel = f0 + (max(vec3(1.0 - look.roughness), f0) - f0) * pow(1.0 - nDotV, 5.0);
     colour += envBase * envFresnel * mix(0.3, 1.0, look.metal);
     if (look.coat > 0.0) {
         float coatFresnel = 0.04 + 0.96 * pow(1.0 - nDotV, 5.0);
-        vec3 envCoat = textureLod(skyCube, r, 0.5).rgb * horizon;
+        vec3 envCoat = textureLod(skyCube, r, reflectionLod(0.5)).rgb * horizon;
         colour += look.coat * (envCoat * coatFresnel * 0.5 +
                                sunLight * lobe(vec3(0.04), 0.08, nDotL, nDotV, nDotH, vDotH));
     }

@@ -348,7 +348,8 @@ public:
     void createModelPipelines(bool reflection);
     // The rotor discs' blended pipeline for the main (false) or the water reflection pass (true).
     void createRotorPipeline(bool reflection);
-    // The sky box's pipeline; its fragment shader follows the airfield's sun bloom.
+    // The sky box's pipeline (and, once, its layout); its fragment shader follows the airfield's sun
+    // bloom, and a CPU device's reads the cube a face at a time.
     void createSkyboxPipelines();
     // The depth-only pipeline of the sun shadow map (makes shadowMaps.pipelineLayout).
     void createShadowPipeline();
@@ -479,7 +480,9 @@ public:
     // Levels 1.. of all six faces from level 0 by linear blits; every level left shader-readable.
     void generateCubemapMipmaps(VkImage image, VkFormat format, uint32_t width, uint32_t height,
                                 uint32_t mipLevels);
-    // Destroys a cube's sampler, view, image and memory and clears it.
+    // The cube's CUBE and 2D_ARRAY views over every level of its image; throws on failure.
+    void createCubeViews(SkyboxCubemap& cube, VkFormat format);
+    // Destroys a cube's sampler, views, image and memory and clears it.
     void destroyCubemap(SkyboxCubemap& cube);
 
     // ==== uniforms and camera (app_uniforms.cpp) ====

@@ -244,9 +244,11 @@ void HelloTriangleApplication::recordCommandBuffer(VkCommandBuffer cmd, uint32_t
             bindSceneSet();
         } else {
             vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, sky.pipeline);
+            vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, sky.pipelineLayout, 1, 1, &sky.facesSet, 0,
+                                    nullptr);
             // A generated sky holds linear radiance above 1; the sky box shaders tone map it.
             const int32_t highRange = settings && settings->airfieldSettings.proceduralTerrain ? 1 : 0;
-            vkCmdPushConstants(cmd, modelPipelineLayout, VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT, 0,
+            vkCmdPushConstants(cmd, sky.pipelineLayout, VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT, 0,
                                sizeof highRange, &highRange);
             const VkDeviceSize zero = 0;
             vkCmdBindVertexBuffers(cmd, 0, 1, &sky.vertexBuffer, &zero);

@@ -252,8 +252,8 @@ void HelloTriangleApplication::cleanup() {
 
         destroyTerrainResources();
 
-        // The sky box draws with modelPipelineLayout (destroyed above).
         vkDestroyPipeline(device, take(sky.pipeline), nullptr);
+        vkDestroyPipelineLayout(device, take(sky.pipelineLayout), nullptr);
         vkDestroyPipeline(device, take(intro.pipeline), nullptr);
         vkDestroyPipelineLayout(device, take(intro.pipelineLayout), nullptr);
 
@@ -297,6 +297,7 @@ void HelloTriangleApplication::cleanup() {
         vkDestroyDescriptorPool(device, take(frameControl.descriptorPool), nullptr);
         frameControl.sceneSets.clear();
         frameControl.shadowSets.clear();
+        sky.facesSet = VK_NULL_HANDLE;
         vkDestroyDescriptorPool(device, take(intro.descriptorPool), nullptr);
         intro.descriptorSets.fill(VK_NULL_HANDLE);
 
@@ -323,6 +324,7 @@ void HelloTriangleApplication::cleanup() {
 
         vkDestroyDescriptorSetLayout(device, take(sceneDescriptorSetLayout), nullptr);
         vkDestroyDescriptorSetLayout(device, take(shadowMaps.setLayout), nullptr);
+        vkDestroyDescriptorSetLayout(device, take(sky.facesSetLayout), nullptr);
         vkDestroyDescriptorSetLayout(device, take(intro.descriptorSetLayout), nullptr);
         vkDestroyDescriptorSetLayout(device, take(modelTextures.setLayout), nullptr);
         vkDestroyDescriptorPool(device, take(modelTextures.ownPool), nullptr);

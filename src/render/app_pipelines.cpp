@@ -28,6 +28,9 @@ const std::vector<VkVertexInputBindingDescription> kSkyboxBindings = {{0, 12, VK
 const std::vector<VkVertexInputAttributeDescription> kSkyboxAttributes = {  // three floats per corner
     {0, 0, VK_FORMAT_R32G32B32_SFLOAT, 0}};
 
+// The sky box fragment shaders' one constant (SKY_FACES), an int32_t.
+constexpr VkSpecializationMapEntry kSkyFacesConstant{0, 0, sizeof(int32_t)};
+
 // The compiled vertex (".vspv") or fragment (".fspv") shader of a name.
 std::vector<unsigned char> shader(HelloTriangleApplication& app, const std::string& name, const char* extension) {
     return app.readShaderFile(std::string(kShaderFolder) + name + extension);
@@ -118,16 +121,26 @@ void HelloTriangleApplication::createRotorPipeline(bool reflection) {
 void HelloTriangleApplication::createSkyboxPipelines() {
     const bool sunBloom = settings && settings->airfieldSettings.sunBloom;
     const char* fragment = sunBloom && detailedLighting() ? "skybox_pc" : "skybox";
+    if (!sky.pipelineLayout) {
+        sky.pipelineLayout = makePipelineLayout(device, {sceneDescriptorSetLayout, sky.facesSetLayout}, 28,
+                                                VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT,
+                                                "failed to create pipeline layout!");
+    }
+    // A CPU device reads the sky a face at a time: a cube read there costs about twice a flat one, over
+    // every pixel the sky box covers.
+    sky.facesConstant = gpuChoice.cpuDevice ? 1 : 0;
+    sky.facesSpecialization = {1, &kSkyFacesConstant, sizeof sky.facesConstant, &sky.facesConstant};
     sky.pipeline =
         buildPipeline(device, {.vertexCode = shader(*this, "skybox", ".vspv"),
                                .fragmentCode = shader(*this, fragment, ".fspv"),
+                               .fragmentSpecialization = &sky.facesSpecialization,
                                .bindings = kSkyboxBindings,
                                .attributes = kSkyboxAttributes,
                                .cull = VK_CULL_MODE_BACK_BIT,
                                .writeMask = kWriteRgb,
                                .samples = gpuChoice.msaaSamples,
                                .renderPass = renderPass,
-                               .layout = modelPipelineLayout,
+                               .layout = sky.pipelineLayout,
                                .failure = "failed to create skybox pipeline!"});
 }
 

@@ -57,15 +57,16 @@ void HelloTriangleApplication::initScene() {
     createGimbalPipeline();
     createGimbalMeshBuffers();
 
-    // Per frame slot a scene set (two blocks, four images) and a shadow set (two blocks, one image).
+    // Per frame slot a scene set (two blocks, four images) and a shadow set (two blocks, one image); and
+    // the sky box's faces set (one image).
     const VkDescriptorPoolSize sizes[3] = {{VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC, 2 * MAX_FRAMES_IN_FLIGHT},
                                            {VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, 2 * MAX_FRAMES_IN_FLIGHT},
-                                           {VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 5 * MAX_FRAMES_IN_FLIGHT}};
+                                           {VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 5 * MAX_FRAMES_IN_FLIGHT + 1}};
     VkDescriptorPoolCreateInfo poolInfo{};
     poolInfo.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO;
     poolInfo.poolSizeCount = 3;
     poolInfo.pPoolSizes = sizes;
-    poolInfo.maxSets = 2 * MAX_FRAMES_IN_FLIGHT;
+    poolInfo.maxSets = 2 * MAX_FRAMES_IN_FLIGHT + 1;
     vkCheck(vkCreateDescriptorPool(device, &poolInfo, nullptr, &frameControl.descriptorPool), "vkCreateDescriptorPool",
             "failed to create descriptor pool!");
     createDescriptorSets();
@@ -109,6 +110,12 @@ void HelloTriangleApplication::createSceneSetLayouts() {
     info.pBindings = &textures;
     vkCheck(vkCreateDescriptorSetLayout(device, &info, nullptr, &modelTextures.setLayout), "vkCreateDescriptorSetLayout",
             "failed to create model texture set layout!");
+
+    const VkDescriptorSetLayoutBinding faces{0, VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 1,
+                                             VK_SHADER_STAGE_FRAGMENT_BIT, nullptr};
+    info.pBindings = &faces;
+    vkCheck(vkCreateDescriptorSetLayout(device, &info, nullptr, &sky.facesSetLayout), "vkCreateDescriptorSetLayout",
+            "failed to create descriptor set layout!");
 }
 
 void HelloTriangleApplication::createShadowMap(uint32_t side, VkImage& image, VkDeviceMemory& memory, VkImageView& view,
@@ -190,7 +197,20 @@ void HelloTriangleApplication::createDescriptorSets() {
             throw std::runtime_error("failed to allocate descriptor sets!");
         frameControl.sceneSets.assign(sets.begin(), sets.begin() + MAX_FRAMES_IN_FLIGHT);
         frameControl.shadowSets.assign(sets.begin() + MAX_FRAMES_IN_FLIGHT, sets.end());
+        alloc.descriptorSetCount = 1;
+        alloc.pSetLayouts = &sky.facesSetLayout;
+        if (!vkCheckResult(vkAllocateDescriptorSets(device, &alloc, &sky.facesSet), "vkAllocateDescriptorSets"))
+            throw std::runtime_error("failed to allocate descriptor sets!");
     }
+    // Every caller has let the device go idle: no frame in flight reads the faces set.
+    const VkDescriptorImageInfo faces{sky.cubemap.sampler, sky.cubemap.facesView, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
+    VkWriteDescriptorSet facesWrite{};
+    facesWrite.sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
+    facesWrite.dstSet = sky.facesSet;
+    facesWrite.descriptorCount = 1;
+    facesWrite.descriptorType = VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
+    facesWrite.pImageInfo = &faces;
+    vkUpdateDescriptorSets(device, 1, &facesWrite, 0, nullptr);
     for (int i = 0; i < MAX_FRAMES_IN_FLIGHT; ++i) {
         const VkDescriptorBufferInfo objectInfo{uniforms.objectBuffers[i], 0, kObjectUniformSize};
         const VkDescriptorBufferInfo lightInfo{uniforms.lightBuffers[i], 0, kLightUniformSize};

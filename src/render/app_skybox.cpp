@@ -140,14 +140,7 @@ bool HelloTriangleApplication::createCubemapView(const void* pixels, uint32_t wi
         }
         dropStaging();
 
-        VkImageViewCreateInfo info{};
-        info.sType = VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO;
-        info.image = cube.image;
-        info.viewType = VK_IMAGE_VIEW_TYPE_CUBE;
-        info.format = format;
-        info.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, cube.mipLevels, 0, 6};
-        vkCheck(vkCreateImageView(device, &info, nullptr, &cube.view), "vkCreateImageView",
-                "createCubemapView: failed to create image view!");
+        createCubeViews(cube, format);
         cube.sampler = createCubemapSampler(cube.mipLevels);
     } catch (...) {
         dropStaging();
@@ -221,9 +214,24 @@ void HelloTriangleApplication::generateCubemapMipmaps(VkImage image, VkFormat fo
     endSingleTimeCommands(cmd, commandPool);
 }
 
+void HelloTriangleApplication::createCubeViews(SkyboxCubemap& cube, VkFormat format) {
+    VkImageViewCreateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO;
+    info.image = cube.image;
+    info.viewType = VK_IMAGE_VIEW_TYPE_CUBE;
+    info.format = format;
+    info.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, cube.mipLevels, 0, 6};
+    vkCheck(vkCreateImageView(device, &info, nullptr, &cube.view), "vkCreateImageView",
+            "createCubemapView: failed to create image view!");
+    info.viewType = VK_IMAGE_VIEW_TYPE_2D_ARRAY;
+    vkCheck(vkCreateImageView(device, &info, nullptr, &cube.facesView), "vkCreateImageView",
+            "createCubemapView: failed to create image view!");
+}
+
 void HelloTriangleApplication::destroyCubemap(SkyboxCubemap& cube) {
     if (device != VK_NULL_HANDLE) {
         vkDestroySampler(device, take(cube.sampler), nullptr);
+        vkDestroyImageView(device, take(cube.facesView), nullptr);
         vkDestroyImageView(device, take(cube.view), nullptr);
         vkDestroyImage(device, take(cube.image), nullptr);
         vkFreeMemory(device, take(cube.memory), nullptr);

@@ -11,7 +11,7 @@
 #include "scene/ModelVertex.h"
 
 // The 36 corners (x, y, z) of the sky-box cube from -1 to 1, two triangles per face, faces -z, -x,
-// +x, +z, +y, -y.
+// +x, +z, +y, -y (the sky box's vertex shader finds a corner's face in the cube by this order).
 extern const std::array<float, 108> skyboxVertices;
 
 // The main disc quad (plane y = 0, corners +-1) with x and z scaled by 3 / modelScale and y at

@@ -16,6 +16,7 @@ struct ModelShaderConstants {
     int32_t slots = int32_t(kModelTextureSlots);  // 0: the texture array's size
     int32_t fewShadowTaps = 0;                    // 1: 1 = the filtered shadows' 2 x 2 taps (CPU devices)
     int32_t oneTexturePerDraw = 0;                // 2: 1 = element 0 is the draw's texture (CPU devices)
+    int32_t softReflections = 0;                  // 3: 1 = sky reflections from mip level 2 on (CPU devices)
 };
 
 struct ModelTexturesState {

@@ -39,10 +39,11 @@ struct ObjModel {
 };
 
 // The model shaders' constant ids and where ModelShaderConstants holds each.
-constexpr std::array<VkSpecializationMapEntry, 3> kModelShaderConstantEntries = {{
+constexpr std::array<VkSpecializationMapEntry, 4> kModelShaderConstantEntries = {{
     {0, offsetof(ModelShaderConstants, slots), sizeof(int32_t)},
     {1, offsetof(ModelShaderConstants, fewShadowTaps), sizeof(int32_t)},
     {2, offsetof(ModelShaderConstants, oneTexturePerDraw), sizeof(int32_t)},
+    {3, offsetof(ModelShaderConstants, softReflections), sizeof(int32_t)},
 }};
 
 }  // namespace
@@ -64,6 +65,9 @@ void HelloTriangleApplication::chooseModelTextureSlots() {
     // A CPU device runs every case of the shader's switch over the slots, a texture read each, for every
     // pixel; its draws go one slot at a time instead, the slot's texture bound as element 0.
     constants.oneTexturePerDraw = gpuChoice.cpuDevice ? 1 : 0;
+    // A CPU device reads the sky's reflections from the cube's smaller levels: the sharp top levels cost
+    // it about a third of the helicopter's shading and do not show on its curved surfaces.
+    constants.softReflections = gpuChoice.cpuDevice ? 1 : 0;
 }
 
 const VkSpecializationInfo* HelloTriangleApplication::modelTextureSpecialization() {

@@ -159,14 +159,7 @@ void HelloTriangleApplication::bakeTerrainCubemap() {
         generateCubemapMipmaps(cube.image, t.bakeFormat, size, size, kBakeMipLevels);
         release();
 
-        VkImageViewCreateInfo info{};
-        info.sType = VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO;
-        info.image = cube.image;
-        info.viewType = VK_IMAGE_VIEW_TYPE_CUBE;
-        info.format = t.bakeFormat;
-        info.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, kBakeMipLevels, 0, 6};
-        vkCheck(vkCreateImageView(device, &info, nullptr, &cube.view), "vkCreateImageView",
-                "createCubemapView: failed to create image view!");
+        createCubeViews(cube, t.bakeFormat);
         cube.sampler = createCubemapSampler(kBakeMipLevels);
     } catch (...) {
         release();
