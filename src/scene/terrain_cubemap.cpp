@@ -26,7 +26,7 @@ void HelloTriangleApplication::createBakeRenderPass() {
                                   VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL),
                        attachment(t.bakeFormat, VK_SAMPLE_COUNT_1_BIT, VK_ATTACHMENT_LOAD_OP_DONT_CARE,
                                   VK_ATTACHMENT_STORE_OP_STORE, VK_IMAGE_LAYOUT_UNDEFINED,
-                                  VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL)};
+                                  VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL)};
     } else {
         attachments = {attachment(t.bakeFormat, VK_SAMPLE_COUNT_1_BIT, VK_ATTACHMENT_LOAD_OP_CLEAR,
                                   VK_ATTACHMENT_STORE_OP_STORE, VK_IMAGE_LAYOUT_UNDEFINED,
@@ -65,9 +65,11 @@ void HelloTriangleApplication::bakeTerrainCubemap() {
     SkyboxCubemap cube;
     cube.width = cube.height = size;
     cube.mipLevels = kBakeMipLevels;
-    VkImage depthImage = VK_NULL_HANDLE, colourImage = VK_NULL_HANDLE;
-    VkDeviceMemory depthMemory = VK_NULL_HANDLE, colourMemory = VK_NULL_HANDLE;
-    VkImageView depthView = VK_NULL_HANDLE, colourView = VK_NULL_HANDLE;
+    // With several samples a face is resolved into a plain image and copied into its layer of the cube:
+    // lavapipe resolves into layer 0 whatever layer the resolve view names, which left five faces empty.
+    VkImage depthImage = VK_NULL_HANDLE, colourImage = VK_NULL_HANDLE, resolveImage = VK_NULL_HANDLE;
+    VkDeviceMemory depthMemory = VK_NULL_HANDLE, colourMemory = VK_NULL_HANDLE, resolveMemory = VK_NULL_HANDLE;
+    VkImageView depthView = VK_NULL_HANDLE, colourView = VK_NULL_HANDLE, resolveView = VK_NULL_HANDLE;
     std::array<VkImageView, 6> faceViews{};
     std::array<VkFramebuffer, 6> framebuffers{};
     auto release = [&] {
@@ -79,6 +81,9 @@ void HelloTriangleApplication::bakeTerrainCubemap() {
         vkDestroyImageView(device, take(colourView), nullptr);
         vkDestroyImage(device, take(colourImage), nullptr);
         vkFreeMemory(device, take(colourMemory), nullptr);
+        vkDestroyImageView(device, take(resolveView), nullptr);
+        vkDestroyImage(device, take(resolveImage), nullptr);
+        vkFreeMemory(device, take(resolveMemory), nullptr);
     };
     try {
         createImageCubemap(size, size, kBakeMipLevels, 6, t.bakeFormat,
@@ -107,18 +112,24 @@ void HelloTriangleApplication::bakeTerrainCubemap() {
                         VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, colourImage,
                         colourMemory);
             colourView = createImageView(colourImage, t.bakeFormat, VK_IMAGE_ASPECT_COLOR_BIT, 1);
+            createImage(size, size, VK_SAMPLE_COUNT_1_BIT, t.bakeFormat, VK_IMAGE_TILING_OPTIMAL,
+                        VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_TRANSFER_SRC_BIT,
+                        VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, resolveImage, resolveMemory);
+            resolveView = createImageView(resolveImage, t.bakeFormat, VK_IMAGE_ASPECT_COLOR_BIT, 1);
         }
         for (uint32_t i = 0; i < 6; ++i) {
-            VkImageViewCreateInfo info{};
-            info.sType = VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO;
-            info.image = cube.image;
-            info.viewType = VK_IMAGE_VIEW_TYPE_2D;
-            info.format = t.bakeFormat;
-            info.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, i, 1};
-            vkCheck(vkCreateImageView(device, &info, nullptr, &faceViews[i]), "vkCreateImageView",
-                    "failed to create cubemap face view!");
+            if (!msaa) {
+                VkImageViewCreateInfo info{};
+                info.sType = VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO;
+                info.image = cube.image;
+                info.viewType = VK_IMAGE_VIEW_TYPE_2D;
+                info.format = t.bakeFormat;
+                info.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, i, 1};
+                vkCheck(vkCreateImageView(device, &info, nullptr, &faceViews[i]), "vkCreateImageView",
+                        "failed to create cubemap face view!");
+            }
             const std::vector<VkImageView> views =
-                msaa ? std::vector<VkImageView>{colourView, depthView, faceViews[i]}
+                msaa ? std::vector<VkImageView>{colourView, depthView, resolveView}
                      : std::vector<VkImageView>{faceViews[i], depthView};
             VkFramebufferCreateInfo fb{};
             fb.sType = VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO;
@@ -154,6 +165,14 @@ void HelloTriangleApplication::bakeTerrainCubemap() {
             recordTerrainDraw(cmd, 0);
             recordWaterDraw(cmd, 0);
             vkCmdEndRenderPass(cmd);
+            if (msaa) {
+                VkImageCopy face{};
+                face.srcSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+                face.dstSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, i, 1};
+                face.extent = {size, size, 1};
+                vkCmdCopyImage(cmd, resolveImage, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, cube.image,
+                               VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &face);
+            }
             endSingleTimeCommands(cmd, commandPool);
         }
         generateCubemapMipmaps(cube.image, t.bakeFormat, size, size, kBakeMipLevels);

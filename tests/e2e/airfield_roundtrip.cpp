@@ -78,6 +78,16 @@ std::string describe(const Mean& m) {
 // What a region should look like.
 enum class Expect { Sky, Ground, Water, Landscape };
 
+const char* expectName(Expect e) {
+    switch (e) {
+        case Expect::Sky: return "sky";
+        case Expect::Ground: return "ground";
+        case Expect::Water: return "water";
+        case Expect::Landscape: return "landscape";
+    }
+    return "?";
+}
+
 bool plausible(const Mean& m, Expect e) {
     switch (e) {
         case Expect::Sky: return m.b >= m.r && m.brightness() > 90.0 && m.brightness() < 250.0;
@@ -132,10 +142,8 @@ void look(ProgramRecords& r, const std::string& label, const glm::vec3& eye, con
     const Mean upper = regionMean(px.data(), w, h, 0.10, 0.22);
     const Mean lower = regionMean(px.data(), w, h, 0.80, 0.95);
     std::printf("%s: top %s, bottom %s\n", label.c_str(), describe(upper).c_str(), describe(lower).c_str());
-    check(plausible(upper, top), label + ": the top band " + describe(upper) + " looks like " +
-                                     (top == Expect::Sky ? "sky" : top == Expect::Ground ? "ground" : "landscape"));
-    check(plausible(lower, bottom), label + ": the bottom band " + describe(lower) + " looks like " +
-                                        (bottom == Expect::Sky ? "sky" : bottom == Expect::Ground ? "ground" : "water"));
+    check(plausible(upper, top), label + ": the top band " + describe(upper) + " looks like " + expectName(top));
+    check(plausible(lower, bottom), label + ": the bottom band " + describe(lower) + " looks like " + expectName(bottom));
     std::fflush(stdout);
 }
 
@@ -232,6 +240,16 @@ void landAndSky(ProgramRecords& r, const std::string& label) {
     look(r, label + " land", eye, eye + d * 100.0f + glm::vec3(0.0f, 8.0f, 0.0f), Expect::Sky, Expect::Ground);
 }
 
+// Every side face of the baked cube holds its part of the landscape: a level view along each
+// horizontal axis has that face in both bands, and an empty face is black.
+void bakedSides(ProgramRecords& r, const std::string& label) {
+    const glm::vec3 eye(0.0f, getTerrainHeight(0.0f, 0.0f) + 1.7f, 0.0f);
+    const glm::vec3 axes[4] = {{1.0f, 0.0f, 0.0f}, {-1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, -1.0f}};
+    const char* const names[4] = {"+x", "-x", "+z", "-z"};
+    for (int i = 0; i < 4; ++i)
+        look(r, label + " " + names[i], eye, eye + axes[i] * 100.0f, Expect::Landscape, Expect::Landscape);
+}
+
 void reload(ProgramRecords& r, const ConfigSteps& steps, int32_t& state, const std::string& label) {
     state = ReloadRequested;
     serviceReloads(r, steps);
@@ -305,6 +323,7 @@ int main(int argc, char** argv) {
         check(app.terrain.setLayout == VK_NULL_HANDLE && app.terrain.bakeRenderPass == VK_NULL_HANDLE,
               airfield + ": the bake's resources are freed");
         landAndSky(r, airfield + " baked");
+        bakedSides(r, airfield + " baked");
     } else {
         checkLive(r.settings.airfieldSettings.terrainParams.water, airfield);
         saveSetting("airfield", argv[2]);
