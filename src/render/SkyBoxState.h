@@ -1,8 +1,6 @@
 #pragma once
 // The sky box's state (app_skybox.cpp): its cube mesh, pipeline and the airfield's sky cube. Held by
 // the application object as `sky`.
-#include <cstdint>
-
 #include <vulkan/vulkan.h>
 
 #include "render/SkyboxCubemap.h"
@@ -11,12 +9,9 @@ struct SkyBoxState {
     VkBuffer vertexBuffer = VK_NULL_HANDLE;
     VkDeviceMemory vertexBufferMemory = VK_NULL_HANDLE;
     VkPipeline pipeline = VK_NULL_HANDLE;
-    // The scene set and, as set 1, the cube's faces; its push range is the model pipeline layout's, so
-    // the scene set bound with either layout serves both.
+    // The scene set and, as set 1, the cube's faces; the model pipeline layout's push range.
     VkPipelineLayout pipelineLayout = VK_NULL_HANDLE;
     VkDescriptorSetLayout facesSetLayout = VK_NULL_HANDLE;  // binding 0: the faces as a 2D array
     VkDescriptorSet facesSet = VK_NULL_HANDLE;              // from the scene pool; rewritten with the cube
-    int32_t facesConstant = 0;  // the fragment shaders' constant 0: 1 = read the faces set (CPU devices)
-    VkSpecializationInfo facesSpecialization{};
     SkyboxCubemap cubemap;  // the airfield's sky; a 1 x 1 grey cube stands in until one loads
 };

@@ -2,6 +2,7 @@
 // ".//shaders/Compiled/<name>.vspv" and ".fspv"; modules live only until their pipeline exists.
 #include "render/HelloTriangleApplication.h"
 #include "render/pipeline_builder.h"
+#include "scene/DiscPushConstants.h"
 
 namespace {
 
@@ -30,6 +31,10 @@ const std::vector<VkVertexInputAttributeDescription> kSkyboxAttributes = {  // t
 
 // The sky box fragment shaders' one constant (SKY_FACES), an int32_t.
 constexpr VkSpecializationMapEntry kSkyFacesConstant{0, 0, sizeof(int32_t)};
+
+// The model pipeline layout's push range (the rotor discs' constants). The sky box's layout has the same
+// range, so the scene set bound with either layout stays bound for the other.
+constexpr uint32_t kModelPushBytes = sizeof(DiscPushConstants);
 
 // The compiled vertex (".vspv") or fragment (".fspv") shader of a name.
 std::vector<unsigned char> shader(HelloTriangleApplication& app, const std::string& name, const char* extension) {
@@ -80,7 +85,8 @@ void HelloTriangleApplication::createModelPipelines(bool reflection) {
     const char* vertex =
         detailed ? (reflection ? "model_refl" : "model_pc") : (reflection ? "model_refl_rpi" : "model");
     if (!reflection) {
-        modelPipelineLayout = makePipelineLayout(device, {sceneDescriptorSetLayout, modelTextures.setLayout}, 28,
+        modelPipelineLayout = makePipelineLayout(device, {sceneDescriptorSetLayout, modelTextures.setLayout},
+                                                 kModelPushBytes,
                                                  VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT,
                                                  "failed to create pipeline layout!");
     }
@@ -122,18 +128,19 @@ void HelloTriangleApplication::createSkyboxPipelines() {
     const bool sunBloom = settings && settings->airfieldSettings.sunBloom;
     const char* fragment = sunBloom && detailedLighting() ? "skybox_pc" : "skybox";
     if (!sky.pipelineLayout) {
-        sky.pipelineLayout = makePipelineLayout(device, {sceneDescriptorSetLayout, sky.facesSetLayout}, 28,
+        sky.pipelineLayout = makePipelineLayout(device, {sceneDescriptorSetLayout, sky.facesSetLayout},
+                                                kModelPushBytes,
                                                 VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT,
                                                 "failed to create pipeline layout!");
     }
     // A CPU device reads the sky a face at a time: a cube read there costs about twice a flat one, over
     // every pixel the sky box covers.
-    sky.facesConstant = gpuChoice.cpuDevice ? 1 : 0;
-    sky.facesSpecialization = {1, &kSkyFacesConstant, sizeof sky.facesConstant, &sky.facesConstant};
+    const int32_t faces = gpuChoice.cpuDevice ? 1 : 0;
+    const VkSpecializationInfo facesSpecialization{1, &kSkyFacesConstant, sizeof faces, &faces};
     sky.pipeline =
         buildPipeline(device, {.vertexCode = shader(*this, "skybox", ".vspv"),
                                .fragmentCode = shader(*this, fragment, ".fspv"),
-                               .fragmentSpecialization = &sky.facesSpecialization,
+                               .fragmentSpecialization = &facesSpecialization,
                                .bindings = kSkyboxBindings,
                                .attributes = kSkyboxAttributes,
                                .cull = VK_CULL_MODE_BACK_BIT,
