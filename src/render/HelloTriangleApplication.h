@@ -39,6 +39,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <span>
@@ -314,9 +315,8 @@ public:
                                VkCommandPool pool = VK_NULL_HANDLE);
     // Clears a depth image to 1.0 and leaves it readable by shaders.
     void clearDepthImage(VkImage image);
-    // Six consecutive faces of a staging buffer into level 0 of layers 0..5.
-    void copyBufferToCubemap(VkBuffer staging, VkImage image, uint32_t faceWidth, uint32_t faceHeight,
-                             uint32_t bytesPerPixel);
+    // Levels 0.. levels - 1 of the six faces from a staging buffer laid out as cubeStagingOffset says.
+    void copyBufferToCubemap(VkBuffer staging, VkImage image, uint32_t side, uint32_t bytesPerPixel, uint32_t levels);
     // Staged upload into a new device-local buffer; nothing for an empty block.
     void createDeviceLocalBuffer(const void* data, VkDeviceSize size, VkBufferUsageFlags usage, VkBuffer& buffer,
                                  VkDeviceMemory& memory);
@@ -472,9 +472,14 @@ public:
     // Builds sky.cubemap for the current airfield (generated sky or six photo faces); false, with
     // the old cube kept and the reason printed, when the faces cannot be used.
     bool loadSkyboxCubemap();
-    // Replaces sky.cubemap by a cube made from six faces in layer order; throws on Vulkan failures.
-    bool createCubemapView(const void* pixels, uint32_t width, uint32_t height, uint32_t bytesPerPixel,
-                           VkFormat format, bool generateMips);
+    // Replaces sky.cubemap by a cube made from six square faces in layer order; throws on Vulkan failures.
+    bool createCubemapView(const void* pixels, uint32_t side, uint32_t bytesPerPixel, VkFormat format,
+                           bool generateMips);
+    // Replaces sky.cubemap by a side x side cube of `levels` levels: fill writes the mapped staging
+    // memory (as cubeStagingOffset lays it out), with every level, or with level 0 only when blitMips
+    // makes the rest by blits. Throws on Vulkan failures.
+    bool createCubemap(uint32_t side, uint32_t bytesPerPixel, VkFormat format, uint32_t levels, bool blitMips,
+                       const std::function<void(uint8_t* staging)>& fill);
     // The cube's sampler: linear, clamped, levels 0..mipLevels.
     VkSampler createCubemapSampler(uint32_t mipLevels);
     // Levels 1.. of all six faces from level 0 by linear blits; every level left shader-readable.

@@ -4,6 +4,8 @@
 // always passes modelLoader.commandPool.
 #include "render/HelloTriangleApplication.h"
 
+#include "render/scene_geometry.h"
+
 GpuDevice HelloTriangleApplication::gpuDevice() const { return GpuDevice{physicalDevice, device}; }
 
 OneShotQueue HelloTriangleApplication::oneShotQueue(VkCommandPool pool) {
@@ -122,19 +124,23 @@ void HelloTriangleApplication::clearDepthImage(VkImage image) {
     endSingleTimeCommands(cmd, commandPool);
 }
 
-// Six faces one after another in the staging buffer (face i at i * w * h * bytesPerPixel) into
-// level 0 of layers 0..5 of an image in TRANSFER_DST_OPTIMAL.
-void HelloTriangleApplication::copyBufferToCubemap(VkBuffer staging, VkImage image, uint32_t faceWidth, uint32_t faceHeight,
-                                                   uint32_t bytesPerPixel) {
+// Every face's levels from the staging buffer (laid out as cubeStagingOffset says) into an image in
+// TRANSFER_DST_OPTIMAL.
+void HelloTriangleApplication::copyBufferToCubemap(VkBuffer staging, VkImage image, uint32_t side,
+                                                   uint32_t bytesPerPixel, uint32_t levels) {
     VkCommandBuffer cmd = beginSingleTimeCommands(commandPool);
-    std::array<VkBufferImageCopy, 6> regions{};
-    const VkDeviceSize faceBytes = VkDeviceSize(faceWidth) * faceHeight * bytesPerPixel;
-    for (uint32_t i = 0; i < 6; ++i) {
-        regions[i].bufferOffset = faceBytes * i;
-        regions[i].imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, i, 1};
-        regions[i].imageExtent = {faceWidth, faceHeight, 1};
+    std::vector<VkBufferImageCopy> regions;
+    for (uint32_t face = 0; face < 6; ++face) {
+        for (uint32_t level = 0; level < levels; ++level) {
+            const uint32_t levelSide = std::max(1u, side >> level);
+            VkBufferImageCopy& r = regions.emplace_back();
+            r.bufferOffset = cubeStagingOffset(side, levels, bytesPerPixel, face, level);
+            r.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, level, face, 1};
+            r.imageExtent = {levelSide, levelSide, 1};
+        }
     }
-    vkCmdCopyBufferToImage(cmd, staging, image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 6, regions.data());
+    vkCmdCopyBufferToImage(cmd, staging, image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, uint32_t(regions.size()),
+                           regions.data());
     endSingleTimeCommands(cmd, commandPool);
 }
 

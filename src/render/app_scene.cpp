@@ -23,7 +23,7 @@ void HelloTriangleApplication::initScene() {
     if (!loadSkyboxCubemap() && sky.cubemap.view == VK_NULL_HANDLE) {
         std::array<uint32_t, 6> faces;
         faces.fill(kPlaceholderSkyTexel);
-        createCubemapView(faces.data(), 1, 1, 4, VK_FORMAT_R8G8B8A8_SRGB, false);
+        createCubemapView(faces.data(), 1, 4, VK_FORMAT_R8G8B8A8_SRGB, false);
     }
     createSkyboxPipelines();
     createDeviceLocalBuffer(skyboxVertices.data(), sizeof(float) * skyboxVertices.size(),

@@ -43,16 +43,20 @@ bool HelloTriangleApplication::loadSkyboxCubemap() {
             std::fprintf(stderr, "Cubemap: the generated sky is empty\n");
             return false;
         }
-        return createCubemapView(proceduralWorld.skyTexels.data(), side, side, 8, VK_FORMAT_R16G16B16A16_SFLOAT, true);
+        return createCubemapView(proceduralWorld.skyTexels.data(), side, 8, VK_FORMAT_R16G16B16A16_SFLOAT, true);
     }
 
     const std::string folder = "./skybox/" + (settings ? settings->airfield : std::string()) + "_pc/";
     // The six faces are read and decoded side by side (the data pack serialises its reads); they
     // are then checked in layer order, so the first missing face is the one reported.
     struct Face {
-        unsigned char* pixels = nullptr;
+        unsigned char* pixels = nullptr;  // stb's RGBA8
         int width = 0;
         int height = 0;
+        Face() = default;
+        Face(const Face&) = delete;
+        Face& operator=(const Face&) = delete;
+        ~Face() { std::free(pixels); }
     };
     std::array<Face, 6> faces;
     {
@@ -66,46 +70,54 @@ bool HelloTriangleApplication::loadSkyboxCubemap() {
         }
         for (std::future<void>& f : decoding) f.wait();
     }
-    auto release = [&faces] {
-        for (Face& f : faces) std::free(f.pixels);
-    };
-    std::vector<uint8_t> block;
     const uint32_t width = uint32_t(faces[0].width);
     const uint32_t height = uint32_t(faces[0].height);
     for (size_t face = 0; face < 6; ++face) {
         if (!faces[face].pixels) {
             std::fprintf(stderr, "Cubemap: failed to load %s\n", (folder + kFaceFiles[face]).c_str());
-            release();
             return false;
         }
         if (uint32_t(faces[face].width) != width || uint32_t(faces[face].height) != height) {
             std::fprintf(stderr, "Cubemap: face sizes mismatch\n");
-            release();
             return false;
         }
     }
-    block.resize(size_t(width) * height * 4 * 6);
-    for (size_t face = 0; face < 6; ++face)
-        std::memcpy(block.data() + face * width * height * 4, faces[face].pixels, size_t(width) * height * 4);
-    release();
-    uint32_t faceWidth = width;
-    uint32_t faceHeight = height;
     // A cube face must be square; the faces agree with each other, so the first one decides.
-    if (faceWidth != faceHeight) {
-        std::fprintf(stderr, "Cubemap: faces are not square (%ux%u)\n", faceWidth, faceHeight);
+    if (width != height) {
+        std::fprintf(stderr, "Cubemap: faces are not square (%ux%u)\n", width, height);
         return false;
     }
-    limitCubeFaces(block, faceWidth, faceHeight, activeGraphics.airfieldPhotos);
-    return createCubemapView(block.data(), faceWidth, faceHeight, 4, VK_FORMAT_R8G8B8A8_SRGB, true);
+    // Every face's levels are made on its own thread straight into the staging memory: on a CPU
+    // device a separate copy of the faces and the mip blits cost more of the start than the decoding.
+    const uint32_t side = limitedFaceSide(width, activeGraphics.airfieldPhotos);
+    const uint32_t levels = cubeMipLevels(side, side, true);
+    return createCubemap(side, 4, VK_FORMAT_R8G8B8A8_SRGB, levels, false, [&](uint8_t* staging) {
+        std::array<std::future<void>, 6> making;
+        for (uint32_t face = 0; face < 6; ++face) {
+            making[face] = std::async(std::launch::async, [&, face] {
+                writeCubeFaceLevels(faces[face].pixels, width, side, levels,
+                                    staging + cubeStagingOffset(side, levels, 4, face, 0));
+            });
+        }
+        for (std::future<void>& f : making) f.wait();
+    });
 }
 
-bool HelloTriangleApplication::createCubemapView(const void* pixels, uint32_t width, uint32_t height,
-                                                 uint32_t bytesPerPixel, VkFormat format, bool generateMips) {
+bool HelloTriangleApplication::createCubemapView(const void* pixels, uint32_t side, uint32_t bytesPerPixel,
+                                                 VkFormat format, bool generateMips) {
+    const size_t bytes = size_t(cubeStagingOffset(side, 1, bytesPerPixel, 6, 0));
+    return createCubemap(side, bytesPerPixel, format, cubeMipLevels(side, side, generateMips), generateMips,
+                         [&](uint8_t* staging) { std::memcpy(staging, pixels, bytes); });
+}
+
+bool HelloTriangleApplication::createCubemap(uint32_t side, uint32_t bytesPerPixel, VkFormat format, uint32_t levels,
+                                             bool blitMips, const std::function<void(uint8_t*)>& fill) {
     SkyboxCubemap cube;
-    cube.width = width;
-    cube.height = height;
-    cube.mipLevels = cubeMipLevels(width, height, generateMips);
-    const VkDeviceSize size = VkDeviceSize(width) * bytesPerPixel * height * 6;
+    cube.width = side;
+    cube.height = side;
+    cube.mipLevels = levels;
+    const uint32_t stagedLevels = blitMips ? 1 : levels;
+    const VkDeviceSize size = cubeStagingOffset(side, stagedLevels, bytesPerPixel, 6, 0);
     VkBuffer staging = VK_NULL_HANDLE;
     VkDeviceMemory stagingMemory = VK_NULL_HANDLE;
     auto dropStaging = [&] {
@@ -114,23 +126,22 @@ bool HelloTriangleApplication::createCubemapView(const void* pixels, uint32_t wi
     try {
         createBuffer(size, VK_BUFFER_USAGE_TRANSFER_SRC_BIT,
                      VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT, staging, stagingMemory);
-        void* mapped = mapMemory(stagingMemory, size);
-        std::memcpy(mapped, pixels, size_t(size));
+        fill(static_cast<uint8_t*>(mapMemory(stagingMemory, size)));
         vkUnmapMemory(device, stagingMemory);
 
-        const VkImageUsageFlags usage = generateMips ? (VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT |
-                                                        VK_IMAGE_USAGE_SAMPLED_BIT)
-                                                     : (VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT);
-        createImageCubemap(width, height, cube.mipLevels, 6, format, usage, cube.image, cube.memory);
+        const VkImageUsageFlags usage = blitMips ? (VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT |
+                                                    VK_IMAGE_USAGE_SAMPLED_BIT)
+                                                 : (VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT);
+        createImageCubemap(side, side, cube.mipLevels, 6, format, usage, cube.image, cube.memory);
 
         VkCommandBuffer cmd = beginSingleTimeCommands(commandPool);
         cubeBarrier(cmd, cube.image, 0, cube.mipLevels, 0, 6, VK_IMAGE_LAYOUT_UNDEFINED,
                     VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 0, VK_ACCESS_TRANSFER_WRITE_BIT,
                     VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT);
         endSingleTimeCommands(cmd, commandPool);
-        copyBufferToCubemap(staging, cube.image, width, height, bytesPerPixel);
-        if (generateMips) {
-            generateCubemapMipmaps(cube.image, format, width, height, cube.mipLevels);
+        copyBufferToCubemap(staging, cube.image, side, bytesPerPixel, stagedLevels);
+        if (blitMips) {
+            generateCubemapMipmaps(cube.image, format, side, side, cube.mipLevels);
         } else {
             cmd = beginSingleTimeCommands(commandPool);
             cubeBarrier(cmd, cube.image, 0, cube.mipLevels, 0, 6, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,

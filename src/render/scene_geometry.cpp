@@ -1,8 +1,11 @@
 #include "render/scene_geometry.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 #include "scene/rotor_disc.h"
+#include "world/procedural_textures.h"
 
 // clang-format off
 const std::array<float, 108> skyboxVertices = {
@@ -48,36 +51,107 @@ std::array<ModelVertex, 6> placedTailDiscQuad(float modelScale, float tailDiscRa
     return quad;
 }
 
-std::vector<uint8_t> halveCubeFaces(const std::vector<uint8_t>& faces, uint32_t& width, uint32_t& height) {
-    const uint32_t w = width, h = height;
-    const uint32_t nw = w < 2 ? 1 : w / 2;
-    const uint32_t nh = h < 2 ? 1 : h / 2;
-    std::vector<uint8_t> out(size_t(nw) * nh * 4 * 6);
-    const size_t faceIn = size_t(w) * h * 4;
-    const size_t faceOut = size_t(nw) * nh * 4;
-    for (size_t f = 0; f < 6; ++f) {
-        const uint8_t* src = faces.data() + f * faceIn;
-        uint8_t* dst = out.data() + f * faceOut;
-        for (uint32_t y = 0; y < nh; ++y) {
-            const uint32_t y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
-            for (uint32_t x = 0; x < nw; ++x) {
-                const uint32_t x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
-                for (int c = 0; c < 4; ++c) {
-                    const unsigned sum = src[(size_t(y0) * w + x0) * 4 + c] + src[(size_t(y0) * w + x1) * 4 + c] +
-                                         src[(size_t(y1) * w + x0) * 4 + c] + src[(size_t(y1) * w + x1) * 4 + c];
-                    dst[(size_t(y) * nw + x) * 4 + c] = uint8_t((sum + 2) >> 2);
-                }
-            }
-        }
-    }
-    width = nw;
-    height = nh;
-    return out;
+namespace {
+
+// One output texel of the 2 x 2 box at (x, y): the rows and columns it reads, clamped to the face.
+struct BoxTaps {
+    size_t t00, t01, t10, t11;  // byte offsets of the four texels
+};
+
+BoxTaps boxTaps(uint32_t x, uint32_t y, uint32_t width, uint32_t height) {
+    const uint32_t x0 = std::min(2 * x, width - 1), x1 = std::min(2 * x + 1, width - 1);
+    const uint32_t y0 = std::min(2 * y, height - 1), y1 = std::min(2 * y + 1, height - 1);
+    return {(size_t(y0) * width + x0) * 4, (size_t(y0) * width + x1) * 4, (size_t(y1) * width + x0) * 4,
+            (size_t(y1) * width + x1) * 4};
 }
 
-void limitCubeFaces(std::vector<uint8_t>& faces, uint32_t& width, uint32_t& height, int32_t limit) {
-    while (limit > 0 && (width > uint32_t(limit) || height > uint32_t(limit)))
-        faces = halveCubeFaces(faces, width, height);
+// sRGB bytes to linear light in 16 bits, and 16-bit linear light back to the nearest sRGB byte.
+struct SrgbTables {
+    std::array<uint16_t, 256> toLinear{};
+    std::vector<uint8_t> toSrgb = std::vector<uint8_t>(65536);
+};
+
+const SrgbTables& srgbTables() {
+    static const SrgbTables tables = [] {
+        SrgbTables t;
+        for (int v = 0; v < 256; ++v)
+            t.toLinear[size_t(v)] = uint16_t(std::lround(srgbToLinear(float(v), 0.0f, 0.0f).x * 65535.0f));
+        for (size_t i = 0; i < t.toSrgb.size(); ++i)
+            t.toSrgb[i] = uint8_t(std::lround(std::clamp(linearToSrgb(float(i) / 65535.0f), 0.0f, 1.0f) * 255.0f));
+        return t;
+    }();
+    return tables;
+}
+
+}  // namespace
+
+void halveFace(const uint8_t* face, uint32_t width, uint32_t height, uint8_t* out) {
+    const uint32_t nw = std::max(1u, width / 2), nh = std::max(1u, height / 2);
+    for (uint32_t y = 0; y < nh; ++y) {
+        for (uint32_t x = 0; x < nw; ++x) {
+            const BoxTaps t = boxTaps(x, y, width, height);
+            for (size_t c = 0; c < 4; ++c)
+                *out++ = uint8_t((face[t.t00 + c] + face[t.t01 + c] + face[t.t10 + c] + face[t.t11 + c] + 2u) >> 2);
+        }
+    }
+}
+
+void halveSrgbFace(const uint8_t* face, uint32_t width, uint32_t height, uint8_t* out) {
+    const SrgbTables& s = srgbTables();
+    const uint32_t nw = std::max(1u, width / 2), nh = std::max(1u, height / 2);
+    for (uint32_t y = 0; y < nh; ++y) {
+        for (uint32_t x = 0; x < nw; ++x) {
+            const BoxTaps t = boxTaps(x, y, width, height);
+            for (size_t c = 0; c < 3; ++c) {
+                const uint32_t sum = s.toLinear[face[t.t00 + c]] + s.toLinear[face[t.t01 + c]] +
+                                     s.toLinear[face[t.t10 + c]] + s.toLinear[face[t.t11 + c]];
+                *out++ = s.toSrgb[(sum + 2u) >> 2];
+            }
+            *out++ = uint8_t((face[t.t00 + 3] + face[t.t01 + 3] + face[t.t10 + 3] + face[t.t11 + 3] + 2u) >> 2);
+        }
+    }
+}
+
+uint32_t limitedFaceSide(uint32_t side, int32_t limit) {
+    while (limit > 0 && side > uint32_t(limit)) side = std::max(1u, side / 2);
+    return side;
+}
+
+void writeCubeFaceLevels(const uint8_t* face, uint32_t side, uint32_t keptSide, uint32_t levels, uint8_t* out) {
+    std::vector<uint8_t> halved[2];
+    const uint8_t* level = face;
+    for (int i = 0; side > keptSide; i ^= 1) {
+        const uint32_t next = std::max(1u, side / 2);
+        uint8_t* dst = out;
+        if (next != keptSide) {
+            halved[i].resize(size_t(next) * next * 4);
+            dst = halved[i].data();
+        }
+        halveFace(level, side, side, dst);
+        level = dst;
+        side = next;
+    }
+    if (level != out) std::memcpy(out, level, size_t(side) * side * 4);
+    for (uint32_t l = 1; l < levels; ++l) {
+        uint8_t* next = out + size_t(side) * side * 4;
+        halveSrgbFace(out, side, side, next);
+        out = next;
+        side = std::max(1u, side / 2);
+    }
+}
+
+VkDeviceSize cubeStagingOffset(uint32_t side, uint32_t levels, uint32_t bytesPerPixel, uint32_t face, uint32_t level) {
+    auto levelBytes = [&](uint32_t l) {
+        const VkDeviceSize s = std::max(1u, side >> l);
+        return s * s * bytesPerPixel;
+    };
+    VkDeviceSize faceBytes = 0, before = 0;
+    for (uint32_t l = 0; l < levels; ++l) {
+        if (l == level) before = faceBytes;
+        faceBytes += levelBytes(l);
+    }
+    if (level >= levels) before = faceBytes;
+    return faceBytes * face + before;
 }
 
 uint32_t cubeMipLevels(uint32_t width, uint32_t height, bool generateMips) {

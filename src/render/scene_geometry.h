@@ -1,7 +1,7 @@
 #pragma once
 // Fixed geometry of the scene and the sky cube's pixel work, free of any device: the sky-box cube,
-// the two rotor-disc quads placed in the model's frame, the halving of photo faces and the cube's
-// mip count.
+// the two rotor-disc quads placed in the model's frame, the halving of photo faces, the cube's mip
+// levels and their place in a staging block.
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -21,12 +21,21 @@ std::array<ModelVertex, 6> placedMainDiscQuad(float modelScale, float mainPos);
 // x = tailPos2, y scaled by k, z scaled by k plus tailPos (model units).
 std::array<ModelVertex, 6> placedTailDiscQuad(float modelScale, float tailDiscRadius, float tailPos, float tailPos2);
 
-// Halves six RGBA8 faces (one after another, width x height each) with the 2 x 2 box filter
-// (a + b + c + d + 2) >> 2, reading the last column or row twice at an odd edge; width and height
-// become the halved sizes (at least 1).
-std::vector<uint8_t> halveCubeFaces(const std::vector<uint8_t>& faces, uint32_t& width, uint32_t& height);
-// Halves the faces while limit > 0 and a side exceeds it.
-void limitCubeFaces(std::vector<uint8_t>& faces, uint32_t& width, uint32_t& height, int32_t limit);
+// Halves one RGBA8 face (width x height) with the 2 x 2 box filter (a + b + c + d + 2) >> 2 on the
+// stored bytes, as the photo limit does; a side of 1 is read twice, an odd side's last texel is
+// dropped. out holds max(1, width / 2) x max(1, height / 2) texels.
+void halveFace(const uint8_t* face, uint32_t width, uint32_t height, uint8_t* out);
+// The same 2 x 2 box averaged in linear light for sRGB colour (alpha as stored), as a linear blit of
+// an sRGB image halves it: the cube's mip levels.
+void halveSrgbFace(const uint8_t* face, uint32_t width, uint32_t height, uint8_t* out);
+// The side a square photo face keeps: halved while limit > 0 and the side exceeds it.
+uint32_t limitedFaceSide(uint32_t side, int32_t limit);
+// Byte offset of (face, level) in a staging block that holds each face's levels 0.. levels - 1 one
+// after another, face after face; level l is max(1, side >> l) texels square.
+VkDeviceSize cubeStagingOffset(uint32_t side, uint32_t levels, uint32_t bytesPerPixel, uint32_t face, uint32_t level);
+// One photo face's block of a staging layout: the face (side x side) halved by halveFace down to
+// keptSide, then levels 1.. levels - 1 by halveSrgbFace, each right after the one before.
+void writeCubeFaceLevels(const uint8_t* face, uint32_t side, uint32_t keptSide, uint32_t levels, uint8_t* out);
 // floor(log2(max(width, height))) + 1 with mips, else 1.
 uint32_t cubeMipLevels(uint32_t width, uint32_t height, bool generateMips);
 

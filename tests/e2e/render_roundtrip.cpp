@@ -17,6 +17,7 @@
 
 #include "e2e_window.h"
 #include "render/HelloTriangleApplication.h"
+#include "render/scene_geometry.h"
 #include "render/renderer.h"
 #include "sim/model_cfg.h"
 
@@ -65,7 +66,7 @@ void imageBarrier(VkCommandBuffer cmd, VkImage image, VkImageLayout from, VkImag
     b.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
     b.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
     b.image = image;
-    b.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, layers};
+    b.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, VK_REMAINING_MIP_LEVELS, 0, layers};
     b.srcAccessMask = srcAccess;
     b.dstAccessMask = dstAccess;
     vkCmdPipelineBarrier(cmd, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0, nullptr, 0, nullptr,
@@ -125,31 +126,43 @@ void imageRoundTrip() {
 }
 
 void cubemapRoundTrip() {
-    const uint32_t side = 4;
-    const size_t faceBytes = side * side * 4;
-    const std::vector<uint8_t> faces = pattern(faceBytes * 6, 29);
+    // Two levels (4 x 4 and 2 x 2) of six faces, staged face after face with each face's levels together.
+    const uint32_t side = 4, levels = 2;
+    const std::vector<uint8_t> staged = pattern(size_t(cubeStagingOffset(side, levels, 4, 6, 0)), 29);
     VkImage image = VK_NULL_HANDLE;
     VkDeviceMemory memory = VK_NULL_HANDLE;
-    app.createImageCubemap(side, side, 1, 6, VK_FORMAT_R8G8B8A8_UNORM,
+    app.createImageCubemap(side, side, levels, 6, VK_FORMAT_R8G8B8A8_UNORM,
                            VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT,
                            image, memory);
-    HostBuffer up(faces.size(), VK_BUFFER_USAGE_TRANSFER_SRC_BIT);
-    up.write(faces);
+    HostBuffer up(staged.size(), VK_BUFFER_USAGE_TRANSFER_SRC_BIT);
+    up.write(staged);
     VkCommandBuffer cmd = app.beginSingleTimeCommands();
     imageBarrier(cmd, image, VK_IMAGE_LAYOUT_UNDEFINED, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 0,
                  VK_ACCESS_TRANSFER_WRITE_BIT, 6);
     app.endSingleTimeCommands(cmd);
-    app.copyBufferToCubemap(up.buffer, image, side, side, 4);
-    HostBuffer back(faces.size());
+    app.copyBufferToCubemap(up.buffer, image, side, 4, levels);
+    // Read back level by level, the six layers of a level one after another.
+    HostBuffer back(staged.size());
     cmd = app.beginSingleTimeCommands();
     imageBarrier(cmd, image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
                  VK_ACCESS_TRANSFER_WRITE_BIT, VK_ACCESS_TRANSFER_READ_BIT, 6);
-    VkBufferImageCopy region{};
-    region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 6};
-    region.imageExtent = {side, side, 1};
-    vkCmdCopyImageToBuffer(cmd, image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, back.buffer, 1, &region);
+    VkBufferImageCopy regions[2]{};
+    for (uint32_t level = 0; level < levels; ++level) {
+        regions[level].bufferOffset = level == 0 ? 0 : side * side * 4 * 6;
+        regions[level].imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, level, 0, 6};
+        regions[level].imageExtent = {side >> level, side >> level, 1};
+    }
+    vkCmdCopyImageToBuffer(cmd, image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, back.buffer, levels, regions);
     app.endSingleTimeCommands(cmd);
-    check(back.read() == faces, "six cubemap faces read back in layer order");
+    std::vector<uint8_t> expected;
+    for (uint32_t level = 0; level < levels; ++level) {
+        const size_t levelBytes = size_t(side >> level) * (side >> level) * 4;
+        for (uint32_t face = 0; face < 6; ++face) {
+            const auto at = staged.begin() + ptrdiff_t(cubeStagingOffset(side, levels, 4, face, level));
+            expected.insert(expected.end(), at, at + ptrdiff_t(levelBytes));
+        }
+    }
+    check(back.read() == expected, "six cubemap faces of two levels read back in layer order");
     vkDestroyImage(app.device, image, nullptr);
     vkFreeMemory(app.device, memory, nullptr);
 }

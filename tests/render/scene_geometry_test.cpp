@@ -78,40 +78,73 @@ std::vector<uint8_t> facePattern(uint32_t w, uint32_t h) {
 
 TEST(CubeFaces, HalvingAndLimit) {
     struct Case {
-        uint32_t width, height;
+        uint32_t side;
         int32_t limit;
-        uint32_t outWidth, outHeight;
+        uint32_t kept;
     };
-    const Case cases[] = {{2048, 2048, 1024, 1024, 1024}, {1025, 1025, 1000, 512, 512}, {512, 512, 1024, 512, 512},
-                          {300, 300, 0, 300, 300},        {1, 8, 2, 1, 2},              {8, 1, 4, 4, 1}};
-    for (const Case& c : cases) {
-        std::vector<uint8_t> faces(size_t(c.width) * c.height * 4 * 6, 7);
-        uint32_t w = c.width, h = c.height;
-        limitCubeFaces(faces, w, h, c.limit);
-        EXPECT_EQ(w, c.outWidth) << c.width << " limit " << c.limit;
-        EXPECT_EQ(h, c.outHeight) << c.height << " limit " << c.limit;
-        EXPECT_EQ(faces.size(), size_t(w) * h * 4 * 6);
-    }
-    // The box filter (a + b + c + d + 2) >> 2 per face; an odd edge's last column is dropped.
-    uint32_t w = 5, h = 4;
-    const std::vector<uint8_t> faces = facePattern(w, h);
-    const std::vector<uint8_t> half = halveCubeFaces(faces, w, h);
-    ASSERT_EQ(w, 2u);
-    ASSERT_EQ(h, 2u);
-    const uint8_t* face3 = &half[size_t(3) * 2 * 2 * 4];
-    EXPECT_EQ(face3[0], 120);                  // every source texel of face 3 has red 120
-    EXPECT_EQ(face3[4 + 1], (2 + 3 + 2 + 3 + 2) >> 2);  // texel (1, 0): columns 2 and 3
-    EXPECT_EQ(face3[2 * 4 * 1 + 2], (2 + 2 + 3 + 3 + 2) >> 2);  // texel (0, 1): rows 2 and 3
+    const Case cases[] = {{2048, 1024, 1024}, {1025, 1000, 512}, {512, 1024, 512}, {300, 0, 300}, {8, 1, 1}};
+    for (const Case& c : cases) EXPECT_EQ(limitedFaceSide(c.side, c.limit), c.kept) << c.side << " limit " << c.limit;
+
+    // The box filter (a + b + c + d + 2) >> 2 on the stored bytes; an odd side's last column is dropped.
+    const std::vector<uint8_t> faces = facePattern(5, 4);
+    uint8_t half[2 * 2 * 4];
+    halveFace(&faces[size_t(3) * 5 * 4 * 4], 5, 4, half);
+    EXPECT_EQ(half[0], 120);                       // every source texel of face 3 has red 120
+    EXPECT_EQ(half[4 + 1], (2 + 3 + 2 + 3 + 2) >> 2);  // texel (1, 0): columns 2 and 3
+    EXPECT_EQ(half[2 * 4 * 1 + 2], (2 + 2 + 3 + 3 + 2) >> 2);  // texel (0, 1): rows 2 and 3
     // One texel wide: its single column is read for both texels of the pair.
-    w = 1;
-    h = 2;
-    std::vector<uint8_t> thin(size_t(1) * 2 * 4 * 6, 0);
-    thin[0] = 10;
-    thin[4] = 21;
-    const std::vector<uint8_t> thinHalf = halveCubeFaces(thin, w, h);
-    EXPECT_EQ(w, 1u);
-    EXPECT_EQ(h, 1u);
+    uint8_t thin[2 * 4] = {10, 0, 0, 0, 21, 0, 0, 0};
+    uint8_t thinHalf[4];
+    halveFace(thin, 1, 2, thinHalf);
     EXPECT_EQ(thinHalf[0], (10 + 10 + 21 + 21 + 2) >> 2);
+}
+
+TEST(CubeFaces, MipLevelsAverageInLinearLight) {
+    // One white texel of four: a quarter of the light is sRGB 137 (0.25 encoded is 0.537); alpha is
+    // averaged as stored.
+    const uint8_t quarter[4 * 4] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255, 255, 255, 255};
+    uint8_t out[4];
+    halveSrgbFace(quarter, 2, 2, out);
+    EXPECT_EQ(out[0], 137);
+    EXPECT_EQ(out[2], 137);
+    EXPECT_EQ(out[3], 64);
+    // A flat face keeps its colour at every byte value.
+    for (int v = 0; v < 256; ++v) {
+        const std::vector<uint8_t> flat(2 * 2 * 4, uint8_t(v));
+        halveSrgbFace(flat.data(), 2, 2, out);
+        EXPECT_EQ(out[1], v);
+    }
+}
+
+TEST(CubeFaces, StagingLayout) {
+    // 4 x 4 faces with 3 levels: 64, 16 and 4 bytes, 84 a face.
+    EXPECT_EQ(cubeStagingOffset(4, 3, 4, 0, 1), 64u);
+    EXPECT_EQ(cubeStagingOffset(4, 3, 4, 1, 0), 84u);
+    EXPECT_EQ(cubeStagingOffset(4, 3, 4, 5, 2), 5u * 84 + 80);
+    EXPECT_EQ(cubeStagingOffset(4, 3, 4, 6, 0), 6u * 84);
+    EXPECT_EQ(cubeStagingOffset(1024, 1, 8, 6, 0), 6u * 1024 * 1024 * 8);
+
+    // A face's block: the photo limit's halvings, then the linear-light levels, one after another.
+    struct Case {
+        uint32_t side, kept, levels;
+    };
+    for (const Case c : {Case{8, 8, 4}, Case{8, 4, 3}, Case{8, 2, 2}, Case{8, 4, 1}}) {
+        const std::vector<uint8_t> faces = facePattern(c.side, c.side);
+        std::vector<uint8_t> expected(faces.begin(), faces.begin() + ptrdiff_t(c.side) * c.side * 4);
+        for (uint32_t side = c.side; side > c.kept; side /= 2) {
+            std::vector<uint8_t> half(size_t(side / 2) * (side / 2) * 4);
+            halveFace(expected.data(), side, side, half.data());
+            expected = half;
+        }
+        for (uint32_t l = 1, side = c.kept; l < c.levels; ++l, side /= 2) {
+            const size_t at = size_t(cubeStagingOffset(c.kept, c.levels, 4, 0, l - 1));
+            expected.resize(size_t(cubeStagingOffset(c.kept, c.levels, 4, 0, l + 1)));
+            halveSrgbFace(&expected[at], side, side, &expected[size_t(cubeStagingOffset(c.kept, c.levels, 4, 0, l))]);
+        }
+        std::vector<uint8_t> out(size_t(cubeStagingOffset(c.kept, c.levels, 4, 1, 0)), 0xCD);
+        writeCubeFaceLevels(faces.data(), c.side, c.kept, c.levels, out.data());
+        EXPECT_EQ(out, expected) << c.side << " kept " << c.kept << " levels " << c.levels;
+    }
 }
 
 TEST(CubeFaces, MipLevels) {
