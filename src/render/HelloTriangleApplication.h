@@ -50,6 +50,7 @@
 
 #include "app/Settings.h"
 #include "app/data_pack.h"
+#include "render/DecodedPicture.h"
 #include "render/GimbalVertex.h"
 #include "render/GpuChoiceState.h"
 #include "render/ModelBounds.h"
@@ -392,8 +393,10 @@ public:
     void createUniformBuffers();
     // A picture file read through the data pack and decoded to RGBA8 (free it); null on failure.
     unsigned char* loadImageRgba(const std::string& path, int* w, int* h, int* channels);
-    // The loading screen's picture, uploaded once.
-    void loadIntroImage();
+    // The same as a picture that frees itself (pixels null on failure); safe on any thread.
+    DecodedPicture loadPicture(const std::string& path);
+    // Uploads the loading screen's picture once; throws when it did not decode.
+    void loadIntroImage(const DecodedPicture& picture);
     // The loading screen's descriptor pool.
     void createIntroDescriptorPool();
     // The loading screen's sets, one per frame slot.

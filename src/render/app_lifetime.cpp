@@ -1,10 +1,16 @@
 // Members of the application class (HelloTriangleApplication.h): the first set-up phase initVulkan, the
 // loading-screen picture, image loading through the data pack, and the teardown.
 #include "render/HelloTriangleApplication.h"
+
+#include <future>
+
 #include "render/post_effect_math.h"
 
 void HelloTriangleApplication::initVulkan() {
     loadProgress = 0;
+    // The loading screen's picture decodes while the device and the first pipelines come up.
+    std::future<DecodedPicture> introPicture =
+        std::async(std::launch::async, [this] { return loadPicture(kIntroImagePath); });
     createInstance();
     if (validationEnabled) setupDebugMessenger();
     if (!SDL_Vulkan_CreateSurface(window, instance, &surface)) throw std::runtime_error("SDL_Vulkan_CreateSurface failed");
@@ -30,7 +36,7 @@ void HelloTriangleApplication::initVulkan() {
     createPostEffectTargets();
     createUiFramebuffers();
     createUniformBuffers();
-    loadIntroImage();
+    loadIntroImage(introPicture.get());
     createIntroPipeline();
     createIntroDescriptorPool();
     createIntroDescriptorSets();
@@ -127,25 +133,23 @@ unsigned char* HelloTriangleApplication::loadImageRgba(const std::string& path, 
     return decodeImageRgba(bytes.data(), bytes.size(), w, h, channels);
 }
 
-// The loading screen's picture, uploaded once into a sampled sRGB image.
-void HelloTriangleApplication::loadIntroImage() {
-    int w = 0;
-    int h = 0;
+DecodedPicture HelloTriangleApplication::loadPicture(const std::string& path) {
+    DecodedPicture picture;
     int channels = 0;
-    unsigned char* pixels = loadImageRgba(kIntroImagePath, &w, &h, &channels);
-    if (!pixels) throw std::runtime_error(std::string("failed to load texture image: ") + kIntroImagePath);
-    try {
-        createImage(uint32_t(w), uint32_t(h), VK_SAMPLE_COUNT_1_BIT, VK_FORMAT_R8G8B8A8_SRGB, VK_IMAGE_TILING_OPTIMAL,
-                    VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT,
-                    intro.image, intro.imageMemory);
-        uploadImageLevels(gpuDevice(), oneShotQueue(commandPool), intro.image,
-                          {ImageLevel{pixels, size_t(w) * size_t(h) * 4, uint32_t(w), uint32_t(h)}});
-    } catch (...) {
-        std::free(pixels);
-        throw;
-    }
-    std::free(pixels);
+    picture.pixels = loadImageRgba(path, &picture.width, &picture.height, &channels);
+    return picture;
+}
 
+// The loading screen's picture, uploaded once into a sampled sRGB image.
+void HelloTriangleApplication::loadIntroImage(const DecodedPicture& picture) {
+    if (!picture.pixels) throw std::runtime_error(std::string("failed to load texture image: ") + kIntroImagePath);
+    const uint32_t w = uint32_t(picture.width);
+    const uint32_t h = uint32_t(picture.height);
+    createImage(w, h, VK_SAMPLE_COUNT_1_BIT, VK_FORMAT_R8G8B8A8_SRGB, VK_IMAGE_TILING_OPTIMAL,
+                VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT,
+                intro.image, intro.imageMemory);
+    uploadImageLevels(gpuDevice(), oneShotQueue(commandPool), intro.image,
+                      {ImageLevel{picture.pixels, size_t(w) * size_t(h) * 4, w, h}});
     intro.imageView = createImageView(intro.image, VK_FORMAT_R8G8B8A8_SRGB, VK_IMAGE_ASPECT_COLOR_BIT, 1);
     intro.sampler =
         makeSampler(device, {.mipmapMode = VK_SAMPLER_MIPMAP_MODE_NEAREST}, "failed to create texture sampler!");

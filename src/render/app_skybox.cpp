@@ -49,23 +49,12 @@ bool HelloTriangleApplication::loadSkyboxCubemap() {
     const std::string folder = "./skybox/" + (settings ? settings->airfield : std::string()) + "_pc/";
     // The six faces are read and decoded side by side (the data pack serialises its reads); they
     // are then checked in layer order, so the first missing face is the one reported.
-    struct Face {
-        unsigned char* pixels = nullptr;  // stb's RGBA8
-        int width = 0;
-        int height = 0;
-        Face() = default;
-        Face(const Face&) = delete;
-        Face& operator=(const Face&) = delete;
-        ~Face() { std::free(pixels); }
-    };
-    std::array<Face, 6> faces;
+    std::array<DecodedPicture, 6> faces;
     {
         std::array<std::future<void>, 6> decoding;
         for (size_t face = 0; face < 6; ++face) {
             decoding[face] = std::async(std::launch::async, [this, &faces, &folder, face] {
-                int channels = 0;
-                faces[face].pixels =
-                    loadImageRgba(folder + kFaceFiles[face], &faces[face].width, &faces[face].height, &channels);
+                faces[face] = loadPicture(folder + kFaceFiles[face]);
             });
         }
         for (std::future<void>& f : decoding) f.wait();
