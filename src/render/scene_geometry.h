@@ -31,7 +31,8 @@ void halveSrgbFace(const uint8_t* face, uint32_t width, uint32_t height, uint8_t
 // The side a square photo face keeps: halved while limit > 0 and the side exceeds it.
 uint32_t limitedFaceSide(uint32_t side, int32_t limit);
 // Byte offset of (face, level) in a staging block that holds each face's levels 0.. levels - 1 one
-// after another, face after face; level l is max(1, side >> l) texels square.
+// after another, face after face; level l is max(1, side >> l) texels square. Face 6, level 0 gives
+// the whole block's size.
 VkDeviceSize cubeStagingOffset(uint32_t side, uint32_t levels, uint32_t bytesPerPixel, uint32_t face, uint32_t level);
 // One photo face's block of a staging layout: the face (side x side) halved by halveFace down to
 // keptSide, then levels 1.. levels - 1 by halveSrgbFace, each right after the one before.
