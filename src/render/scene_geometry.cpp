@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "render/texture_pixels.h"
 #include "scene/rotor_disc.h"
 #include "world/procedural_textures.h"
 
@@ -85,17 +86,6 @@ const SrgbTables& srgbTables() {
 
 }  // namespace
 
-void halveFace(const uint8_t* face, uint32_t width, uint32_t height, uint8_t* out) {
-    const uint32_t nw = std::max(1u, width / 2), nh = std::max(1u, height / 2);
-    for (uint32_t y = 0; y < nh; ++y) {
-        for (uint32_t x = 0; x < nw; ++x) {
-            const BoxTaps t = boxTaps(x, y, width, height);
-            for (size_t c = 0; c < 4; ++c)
-                *out++ = uint8_t((face[t.t00 + c] + face[t.t01 + c] + face[t.t10 + c] + face[t.t11 + c] + 2u) >> 2);
-        }
-    }
-}
-
 void halveSrgbFace(const uint8_t* face, uint32_t width, uint32_t height, uint8_t* out) {
     const SrgbTables& s = srgbTables();
     const uint32_t nw = std::max(1u, width / 2), nh = std::max(1u, height / 2);
@@ -118,20 +108,18 @@ uint32_t limitedFaceSide(uint32_t side, int32_t limit) {
 }
 
 void writeCubeFaceLevels(const uint8_t* face, uint32_t side, uint32_t keptSide, uint32_t levels, uint8_t* out) {
-    std::vector<uint8_t> halved[2];
+    std::vector<uint8_t> halved;
     const uint8_t* level = face;
-    for (int i = 0; side > keptSide; i ^= 1) {
-        const uint32_t next = std::max(1u, side / 2);
-        uint8_t* dst = out;
-        if (next != keptSide) {
-            halved[i].resize(size_t(next) * next * 4);
-            dst = halved[i].data();
-        }
-        halveFace(level, side, side, dst);
-        level = dst;
-        side = next;
+    uint32_t w = side, h = side;
+    while (w > keptSide) {
+        uint32_t halfW = 0, halfH = 0;
+        halved = downsampleRgba2x2(level, w, h, halfW, halfH);
+        level = halved.data();
+        w = halfW;
+        h = halfH;
     }
-    if (level != out) std::memcpy(out, level, size_t(side) * side * 4);
+    side = keptSide;
+    std::memcpy(out, level, size_t(side) * side * 4);
     for (uint32_t l = 1; l < levels; ++l) {
         uint8_t* next = out + size_t(side) * side * 4;
         halveSrgbFace(out, side, side, next);
@@ -155,14 +143,7 @@ VkDeviceSize cubeStagingOffset(uint32_t side, uint32_t levels, uint32_t bytesPer
 }
 
 uint32_t cubeMipLevels(uint32_t width, uint32_t height, bool generateMips) {
-    if (!generateMips) return 1;
-    uint32_t side = std::max(width, height);
-    uint32_t levels = 1;
-    while (side > 1) {
-        side >>= 1;
-        ++levels;
-    }
-    return levels;
+    return generateMips ? mipLevelCount(width, height) : 1;
 }
 
 bool readbackIsRgba(VkFormat format) {

@@ -21,12 +21,9 @@ std::array<ModelVertex, 6> placedMainDiscQuad(float modelScale, float mainPos);
 // x = tailPos2, y scaled by k, z scaled by k plus tailPos (model units).
 std::array<ModelVertex, 6> placedTailDiscQuad(float modelScale, float tailDiscRadius, float tailPos, float tailPos2);
 
-// Halves one RGBA8 face (width x height) with the 2 x 2 box filter (a + b + c + d + 2) >> 2 on the
-// stored bytes, as the photo limit does; a side of 1 is read twice, an odd side's last texel is
-// dropped. out holds max(1, width / 2) x max(1, height / 2) texels.
-void halveFace(const uint8_t* face, uint32_t width, uint32_t height, uint8_t* out);
-// The same 2 x 2 box averaged in linear light for sRGB colour (alpha as stored), as a linear blit of
-// an sRGB image halves it: the cube's mip levels.
+// The 2 x 2 box of downsampleRgba2x2 (clamped at the edges) averaged in linear light for sRGB colour
+// (alpha as stored), as a linear blit of an sRGB image halves it: the cube's mip levels. out holds
+// max(1, width / 2) x max(1, height / 2) texels.
 void halveSrgbFace(const uint8_t* face, uint32_t width, uint32_t height, uint8_t* out);
 // The side a square photo face keeps: halved while limit > 0 and the side exceeds it.
 uint32_t limitedFaceSide(uint32_t side, int32_t limit);
@@ -34,8 +31,9 @@ uint32_t limitedFaceSide(uint32_t side, int32_t limit);
 // after another, face after face; level l is max(1, side >> l) texels square. Face 6, level 0 gives
 // the whole block's size.
 VkDeviceSize cubeStagingOffset(uint32_t side, uint32_t levels, uint32_t bytesPerPixel, uint32_t face, uint32_t level);
-// One photo face's block of a staging layout: the face (side x side) halved by halveFace down to
-// keptSide, then levels 1.. levels - 1 by halveSrgbFace, each right after the one before.
+// One photo face's block of a staging layout: the face (side x side) halved by downsampleRgba2x2 down
+// to keptSide, as the photo limit does, then levels 1.. levels - 1 by halveSrgbFace, each right after
+// the one before.
 void writeCubeFaceLevels(const uint8_t* face, uint32_t side, uint32_t keptSide, uint32_t levels, uint8_t* out);
 // floor(log2(max(width, height))) + 1 with mips, else 1.
 uint32_t cubeMipLevels(uint32_t width, uint32_t height, bool generateMips);

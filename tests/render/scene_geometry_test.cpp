@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "render/spirv_inputs.h"
+#include "render/texture_pixels.h"
 
 namespace {
 
@@ -85,17 +86,17 @@ TEST(CubeFaces, HalvingAndLimit) {
     const Case cases[] = {{2048, 1024, 1024}, {1025, 1000, 512}, {512, 1024, 512}, {300, 0, 300}, {8, 1, 1}};
     for (const Case& c : cases) EXPECT_EQ(limitedFaceSide(c.side, c.limit), c.kept) << c.side << " limit " << c.limit;
 
-    // The box filter (a + b + c + d + 2) >> 2 on the stored bytes; an odd side's last column is dropped.
+    // The photo limit's box filter (a + b + c + d + 2) >> 2 on the stored bytes; an odd side's last
+    // column is dropped.
     const std::vector<uint8_t> faces = facePattern(5, 4);
-    uint8_t half[2 * 2 * 4];
-    halveFace(&faces[size_t(3) * 5 * 4 * 4], 5, 4, half);
+    uint32_t w = 0, h = 0;
+    const std::vector<uint8_t> half = downsampleRgba2x2(&faces[size_t(3) * 5 * 4 * 4], 5, 4, w, h);
     EXPECT_EQ(half[0], 120);                       // every source texel of face 3 has red 120
     EXPECT_EQ(half[4 + 1], (2 + 3 + 2 + 3 + 2) >> 2);  // texel (1, 0): columns 2 and 3
     EXPECT_EQ(half[2 * 4 * 1 + 2], (2 + 2 + 3 + 3 + 2) >> 2);  // texel (0, 1): rows 2 and 3
     // One texel wide: its single column is read for both texels of the pair.
-    uint8_t thin[2 * 4] = {10, 0, 0, 0, 21, 0, 0, 0};
-    uint8_t thinHalf[4];
-    halveFace(thin, 1, 2, thinHalf);
+    const uint8_t thin[2 * 4] = {10, 0, 0, 0, 21, 0, 0, 0};
+    const std::vector<uint8_t> thinHalf = downsampleRgba2x2(thin, 1, 2, w, h);
     EXPECT_EQ(thinHalf[0], (10 + 10 + 21 + 21 + 2) >> 2);
 }
 
@@ -132,9 +133,8 @@ TEST(CubeFaces, StagingLayout) {
         const std::vector<uint8_t> faces = facePattern(c.side, c.side);
         std::vector<uint8_t> expected(faces.begin(), faces.begin() + ptrdiff_t(c.side) * c.side * 4);
         for (uint32_t side = c.side; side > c.kept; side /= 2) {
-            std::vector<uint8_t> half(size_t(side / 2) * (side / 2) * 4);
-            halveFace(expected.data(), side, side, half.data());
-            expected = half;
+            uint32_t w = 0, h = 0;
+            expected = downsampleRgba2x2(expected.data(), side, side, w, h);
         }
         for (uint32_t l = 1, side = c.kept; l < c.levels; ++l, side /= 2) {
             const size_t at = size_t(cubeStagingOffset(c.kept, c.levels, 4, 0, l - 1));
