@@ -13,13 +13,15 @@
 #   raster           mean CPU ms per frame of the llvmpipe-N rasteriser threads (fragment work)
 #   rest             the program's other threads together (loaders, sound, network)
 #   llvm%            share of perf samples inside libLLVM (shaders compiled in the steady frame), when
-#                    perf is installed
+#                    perf is installed; sampled for HALVEX_BENCH_PERF_SECONDS after the measured window,
+#                    as the sampling itself costs the frame rate a few frames per second
 # Several programs are measured airfield by airfield in turn, so a busy machine weighs on them alike
 # (for example the unchanged program first as "before"). The machine's load is printed with each line.
 # Works under `taskset -c 0,1 bench/scene_fps.sh ...` for a 2-core figure (the affinity is inherited).
 # Usage: bench/scene_fps.sh <halvex-air> [<halvex-air> ...]
 #   HALVEX_BENCH_AIRFIELDS  space-separated list (default: base snow road valley lake beach)
 #   HALVEX_BENCH_SECONDS    measured seconds per run (default 15); HALVEX_BENCH_WARM warm-up (default 20)
+#   HALVEX_BENCH_PERF_SECONDS  seconds of perf sampling after the measured window (default 4)
 #   HALVEX_BENCH_SETTINGS   extra settings lines, \n-separated (for example "graphics 0")
 set -u
 [ $# -ge 1 ] || { echo "usage: scene_fps.sh <halvex-air> [<halvex-air> ...]" >&2; exit 2; }
@@ -83,11 +85,12 @@ PY
       continue
     fi
     threads $pid >"$work/a"; la=$(wc -l <"$work/ov.csv")
-    if command -v perf >/dev/null; then
-      perf record -q -p $pid -o "$work/perf.data" -- sleep "$seconds" >/dev/null 2>&1
-    else sleep "$seconds"; fi
+    sleep "$seconds"
     threads $pid >"$work/b"; lb=$(wc -l <"$work/ov.csv")
     load=$(cut -d' ' -f1 /proc/loadavg)
+    if command -v perf >/dev/null; then
+      perf record -q -p $pid -o "$work/perf.data" -- sleep "${HALVEX_BENCH_PERF_SECONDS:-4}" >/dev/null 2>&1
+    fi
     kill -TERM $pid 2>/dev/null; wait $pid 2>/dev/null
     kill $radio 2>/dev/null; wait $radio 2>/dev/null
     # Overlay lines after the header: "device, format, fps, ..." per half second.

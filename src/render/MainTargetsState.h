@@ -17,4 +17,7 @@ struct MainTargetsState {
     VkImageView sceneImageView = VK_NULL_HANDLE;
     VkExtent2D sceneExtent = {0, 0};      // pixels the main pass renders; the swap chain's unless scaled
     bool windowTakesBlit = false;         // the swap-chain images were made with TRANSFER_DST usage
+    // The stretch's images' own format: the swap chain's, or for the window images (which are views of
+    // plain bytes) its UNORM twin, so that the stretch filters the stored bytes.
+    VkFormat stretchFormat = VK_FORMAT_UNDEFINED;
 };

@@ -61,6 +61,7 @@ void HelloTriangleApplication::createSwapChain() {
             "failed to create swap chain!");
     swapChainImages.resize(count);
     swapChainImageFormat = format.format;
+    mainTargets.stretchFormat = swapChainImageFormat;
     swapChainExtent = extent;
 }
 
@@ -232,20 +233,25 @@ void HelloTriangleApplication::createShadowRenderPass() {
     shadowMaps.renderPass = makeRenderPass(attachments, subpass, dependencies, "failed to create shadow render pass!");
 }
 
-// The stretch needs the format to blit with a linear filter from and into optimally tiled images. The
-// scene image is sampled-capable only because the main pass leaves its result in the shader-read layout.
+// The stretch needs its format to blit with a linear filter from and into optimally tiled images. The
+// scene image is sampled-capable only because the main pass leaves its result in the shader-read layout;
+// it is stored in the stretch's format, as the window images are, and viewed in the swap chain's.
 void HelloTriangleApplication::createColorResources() {
     VkFormatProperties formatProps{};
-    vkGetPhysicalDeviceFormatProperties(physicalDevice, swapChainImageFormat, &formatProps);
+    vkGetPhysicalDeviceFormatProperties(physicalDevice, mainTargets.stretchFormat, &formatProps);
     const VkFormatFeatureFlags blit = VK_FORMAT_FEATURE_BLIT_SRC_BIT | VK_FORMAT_FEATURE_BLIT_DST_BIT |
                                       VK_FORMAT_FEATURE_SAMPLED_IMAGE_FILTER_LINEAR_BIT;
     const bool canBlit = mainTargets.windowTakesBlit && (formatProps.optimalTilingFeatures & blit) == blit;
     const VkExtent2D scene = sceneExtentFor(swapChainExtent, gpuChoice.cpuDevice, canBlit);
     mainTargets.sceneExtent = scene;
     if (scene.width != swapChainExtent.width || scene.height != swapChainExtent.height) {
-        createImage(scene.width, scene.height, VK_SAMPLE_COUNT_1_BIT, swapChainImageFormat, VK_IMAGE_TILING_OPTIMAL,
-                    VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_TRANSFER_SRC_BIT,
-                    VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, mainTargets.sceneImage, mainTargets.sceneImageMemory);
+        const bool twin = mainTargets.stretchFormat != swapChainImageFormat;
+        makeImage(gpuDevice(),
+                  {.width = scene.width, .height = scene.height, .format = mainTargets.stretchFormat,
+                   .usage = VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_SAMPLED_BIT |
+                            VK_IMAGE_USAGE_TRANSFER_SRC_BIT,
+                   .flags = twin ? VkImageCreateFlags(VK_IMAGE_CREATE_MUTABLE_FORMAT_BIT) : VkImageCreateFlags(0)},
+                  mainTargets.sceneImage, mainTargets.sceneImageMemory);
         mainTargets.sceneImageView =
             createImageView(mainTargets.sceneImage, swapChainImageFormat, VK_IMAGE_ASPECT_COLOR_BIT, 1);
     }

@@ -34,14 +34,20 @@ void HelloTriangleApplication::createWindowImages() {
         throw std::runtime_error("failed to create swap chain!");
     }
     swapChainImageFormat = VK_FORMAT_B8G8R8A8_SRGB;
+    // Plain bytes, viewed as sRGB by every pass: the scene's stretch into them then filters the stored
+    // bytes, which the processor does in about half the time of decoding four texels and encoding each
+    // pixel, with a difference the eye cannot find at this scale.
+    mainTargets.stretchFormat = unormTwin(swapChainImageFormat);
     swapChainExtent = {uint32_t(pixels->w), uint32_t(pixels->h)};
     swapChainImages.assign(MAX_FRAMES_IN_FLIGHT, VK_NULL_HANDLE);
     for (int i = 0; i < MAX_FRAMES_IN_FLIGHT; ++i) {
-        createImage(swapChainExtent.width, swapChainExtent.height, VK_SAMPLE_COUNT_1_BIT, swapChainImageFormat,
-                    VK_IMAGE_TILING_OPTIMAL,
-                    VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_TRANSFER_SRC_BIT |
-                        VK_IMAGE_USAGE_TRANSFER_DST_BIT,
-                    VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, swapChainImages[i], windowPresent.imageMemory[i]);
+        makeImage(gpuDevice(),
+                  {.width = swapChainExtent.width, .height = swapChainExtent.height,
+                   .format = mainTargets.stretchFormat,
+                   .usage = VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_SAMPLED_BIT |
+                            VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT,
+                   .flags = VK_IMAGE_CREATE_MUTABLE_FORMAT_BIT},
+                  swapChainImages[i], windowPresent.imageMemory[i]);
     }
     readback.swapChainTransferSrc = true;
     mainTargets.windowTakesBlit = true;

@@ -132,6 +132,14 @@ VkExtent2D sceneExtentFor(VkExtent2D window, bool cpuDevice, bool blitToWindow) 
     return {side(window.width), side(window.height)};
 }
 
+VkFormat unormTwin(VkFormat format) {
+    switch (format) {
+    case VK_FORMAT_B8G8R8A8_SRGB: return VK_FORMAT_B8G8R8A8_UNORM;
+    case VK_FORMAT_R8G8B8A8_SRGB: return VK_FORMAT_R8G8B8A8_UNORM;
+    default: return format;
+    }
+}
+
 int32_t findMemoryTypeIndex(const VkPhysicalDeviceMemoryProperties& memory, uint32_t typeBits,
                             VkMemoryPropertyFlags properties) {
     const uint32_t types = std::min<uint32_t>(memory.memoryTypeCount, VK_MAX_MEMORY_TYPES);

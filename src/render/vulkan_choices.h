@@ -53,6 +53,9 @@ inline constexpr float kCpuSceneScale = 0.8f;
 // The main pass's size for a window of `window` pixels: on a CPU device whose window images can take
 // a filtered blit, kCpuSceneScale of each side (rounded, at least 1); otherwise the window's own.
 VkExtent2D sceneExtentFor(VkExtent2D window, bool cpuDevice, bool blitToWindow);
+// The 8-bit UNORM format with the same bytes as an 8-bit sRGB colour format (B8G8R8A8, R8G8B8A8); any
+// other format is returned as it is.
+VkFormat unormTwin(VkFormat format);
 // Index of the lowest memory type allowed by `typeBits` whose flags hold all of `properties`;
 // -1 when none qualifies.
 int32_t findMemoryTypeIndex(const VkPhysicalDeviceMemoryProperties& memory, uint32_t typeBits,
