@@ -391,9 +391,8 @@ public:
     void createCommandPool();
     // Per frame slot the object and light uniform buffers, kept mapped.
     void createUniformBuffers();
-    // A picture file read through the data pack and decoded to RGBA8 (free it); null on failure.
-    unsigned char* loadImageRgba(const std::string& path, int* w, int* h, int* channels);
-    // The same as a picture that frees itself (pixels null on failure); safe on any thread.
+    // A picture file read through the data pack and decoded to RGBA8 (pixels null on failure); safe on
+    // any thread.
     DecodedPicture loadPicture(const std::string& path);
     // Uploads the loading screen's picture once; throws when it did not decode.
     void loadIntroImage(const DecodedPicture& picture);

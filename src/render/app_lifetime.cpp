@@ -126,17 +126,13 @@ void HelloTriangleApplication::createUniformBuffers() {
 }
 
 // A picture file (relative to the program's folder, "./" allowed) read through the data pack and
-// decoded to RGBA8; release with free. Null, with no message, when it cannot be read or decoded.
-unsigned char* HelloTriangleApplication::loadImageRgba(const std::string& path, int* w, int* h, int* channels) {
-    std::vector<char> bytes;
-    if (!readPackFile(path, bytes) || bytes.empty()) return nullptr;
-    return decodeImageRgba(bytes.data(), bytes.size(), w, h, channels);
-}
-
+// decoded to RGBA8. Pixels null, with no message, when it cannot be read or decoded.
 DecodedPicture HelloTriangleApplication::loadPicture(const std::string& path) {
     DecodedPicture picture;
+    std::vector<char> bytes;
+    if (!readPackFile(path, bytes) || bytes.empty()) return picture;
     int channels = 0;
-    picture.pixels = loadImageRgba(path, &picture.width, &picture.height, &channels);
+    picture.pixels = decodeImageRgba(bytes.data(), bytes.size(), &picture.width, &picture.height, &channels);
     return picture;
 }
 

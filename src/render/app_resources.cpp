@@ -214,22 +214,18 @@ void HelloTriangleApplication::createTextureSampler() { modelTextures.own.sample
 // be loaded is replaced by one white pixel (after a line on the error stream). cap >= 1 halves
 // the picture on the CPU until neither side exceeds it.
 uint32_t HelloTriangleApplication::createTextureFromFile(const std::string& path, VkCommandPool pool, TextureSet& set, int32_t cap) {
-    int w = 0;
-    int h = 0;
-    int channels = 0;
-    unsigned char* loaded = loadImageRgba(path, &w, &h, &channels);
+    const DecodedPicture loaded = loadPicture(path);
     std::vector<uint8_t> picture;
     uint32_t pw = 1;
     uint32_t ph = 1;
-    if (!loaded) {
+    if (!loaded.pixels) {
         std::fprintf(stderr, "failed to load texture image: %s\n", path.c_str());
         std::fflush(stderr);
         picture = {255, 255, 255, 255};
     } else {
-        pw = static_cast<uint32_t>(w);
-        ph = static_cast<uint32_t>(h);
-        picture.assign(loaded, loaded + size_t(pw) * ph * 4);
-        std::free(loaded);
+        pw = static_cast<uint32_t>(loaded.width);
+        ph = static_cast<uint32_t>(loaded.height);
+        picture.assign(loaded.pixels, loaded.pixels + size_t(pw) * ph * 4);
     }
     halveRgbaToLimit(picture, pw, ph, cap);
     VkImage image = VK_NULL_HANDLE;

@@ -137,19 +137,17 @@ void HelloTriangleApplication::createRotorDiscMesh() {
 
 void HelloTriangleApplication::loadRotorDiscTexture() {
     const std::string path = "./model/" + settings->model + "/rotor_disk.png";
-    int w = 0;
-    int h = 0;
-    int channels = 0;
-    unsigned char* pixels = loadImageRgba(path, &w, &h, &channels);
-    if (!pixels) throw std::runtime_error("failed to load texture image: " + path);
-
-    const ImageLevel picture{pixels, size_t(w) * size_t(h) * 4, uint32_t(w), uint32_t(h)};
+    const DecodedPicture decoded = loadPicture(path);
+    if (!decoded.pixels) throw std::runtime_error("failed to load texture image: " + path);
+    const uint32_t w = uint32_t(decoded.width);
+    const uint32_t h = uint32_t(decoded.height);
+    const ImageLevel picture{decoded.pixels, size_t(w) * size_t(h) * 4, w, h};
     VkImage image = VK_NULL_HANDLE;
     VkDeviceMemory memory = VK_NULL_HANDLE;
     VkImageView view = VK_NULL_HANDLE;
     VkSampler sampler = VK_NULL_HANDLE;
     try {
-        createImage(uint32_t(w), uint32_t(h), VK_SAMPLE_COUNT_1_BIT, VK_FORMAT_R8G8B8A8_SRGB, VK_IMAGE_TILING_OPTIMAL,
+        createImage(w, h, VK_SAMPLE_COUNT_1_BIT, VK_FORMAT_R8G8B8A8_SRGB, VK_IMAGE_TILING_OPTIMAL,
                     VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT,
                     image, memory);
         uploadImageLevels(gpuDevice(), oneShotQueue(commandPool), image, {picture});
@@ -157,13 +155,11 @@ void HelloTriangleApplication::loadRotorDiscTexture() {
         sampler = makeSampler(device, {.addressMode = VK_SAMPLER_ADDRESS_MODE_REPEAT, .anisotropy = true},
                               "failed to create texture sampler!");
     } catch (...) {
-        std::free(pixels);
         if (view) vkDestroyImageView(device, view, nullptr);
         if (image) vkDestroyImage(device, image, nullptr);
         if (memory) vkFreeMemory(device, memory, nullptr);
         throw;
     }
-    std::free(pixels);
 
     // Only a complete new texture replaces the one in use.
     if (rotorDiscs.sampler) vkDestroySampler(device, take(rotorDiscs.sampler), nullptr);

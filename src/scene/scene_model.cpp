@@ -79,27 +79,18 @@ const VkSpecializationInfo* HelloTriangleApplication::modelTextureSpecialization
 }
 
 int32_t HelloTriangleApplication::loadModelTexture(const std::string& path) {
-    int w = 0;
-    int h = 0;
-    int channels = 0;
-    unsigned char* loaded = loadImageRgba(path, &w, &h, &channels);
+    const DecodedPicture loaded = loadPicture(path);
     static const uint8_t kWhite[4] = {255, 255, 255, 255};
-    if (!loaded) {
+    if (!loaded.pixels) {
         std::fprintf(stderr, "failed to load texture image: %s\n", path.c_str());
         std::fflush(stderr);
-        w = 1;
-        h = 1;
     }
+    const uint32_t w = loaded.pixels ? uint32_t(loaded.width) : 1;
+    const uint32_t h = loaded.pixels ? uint32_t(loaded.height) : 1;
     VkImage image = VK_NULL_HANDLE;
     VkDeviceMemory memory = VK_NULL_HANDLE;
-    uint32_t levels = 0;
-    try {
-        levels = createTextureImage(loaded ? loaded : kWhite, uint32_t(w), uint32_t(h), image, memory, commandPool);
-    } catch (...) {
-        std::free(loaded);
-        throw;
-    }
-    std::free(loaded);
+    const uint32_t levels =
+        createTextureImage(loaded.pixels ? loaded.pixels : kWhite, w, h, image, memory, commandPool);
     modelTextures.own.images.push_back(image);
     modelTextures.own.memories.push_back(memory);
     const int32_t slot = static_cast<int32_t>(modelTextures.own.images.size() - 1);

@@ -67,6 +67,7 @@ void HelloTriangleApplication::bakeTerrainCubemap() {
     cube.mipLevels = kBakeMipLevels;
     // With several samples a face is resolved into a plain image and copied into its layer of the cube:
     // lavapipe resolves into layer 0 whatever layer the resolve view names, which left five faces empty.
+    // Every face then renders through the one framebuffer; without samples each face has its own.
     VkImage depthImage = VK_NULL_HANDLE, colourImage = VK_NULL_HANDLE, resolveImage = VK_NULL_HANDLE;
     VkDeviceMemory depthMemory = VK_NULL_HANDLE, colourMemory = VK_NULL_HANDLE, resolveMemory = VK_NULL_HANDLE;
     VkImageView depthView = VK_NULL_HANDLE, colourView = VK_NULL_HANDLE, resolveView = VK_NULL_HANDLE;
@@ -117,7 +118,8 @@ void HelloTriangleApplication::bakeTerrainCubemap() {
                         VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, resolveImage, resolveMemory);
             resolveView = createImageView(resolveImage, t.bakeFormat, VK_IMAGE_ASPECT_COLOR_BIT, 1);
         }
-        for (uint32_t i = 0; i < 6; ++i) {
+        const uint32_t targets = msaa ? 1 : 6;
+        for (uint32_t i = 0; i < targets; ++i) {
             if (!msaa) {
                 VkImageViewCreateInfo info{};
                 info.sType = VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO;
@@ -156,7 +158,7 @@ void HelloTriangleApplication::bakeTerrainCubemap() {
             VkRenderPassBeginInfo pass{};
             pass.sType = VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO;
             pass.renderPass = t.bakeRenderPass;
-            pass.framebuffer = framebuffers[i];
+            pass.framebuffer = framebuffers[msaa ? 0 : i];
             pass.renderArea = {{0, 0}, {size, size}};
             pass.clearValueCount = msaa ? 3 : 2;
             pass.pClearValues = clears;
