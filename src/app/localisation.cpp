@@ -123,12 +123,16 @@ std::string formatConversions(std::string_view text) {
             j = digits + 1;
         }
         while (j < text.size() && std::strchr("-+ #0'I", text[j])) ++j;
+        // A width or precision of three digits or more is a kind of its own: no text of ours needs
+        // one, and "%999999999d" keeps snprintf busy for seconds.
         auto widthOrPrecision = [&] {
             if (j < text.size() && text[j] == '*') {
                 kinds += "d,";  // a '*' takes an int argument of its own
                 ++j;
             }
+            const std::size_t first = j;
             while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]))) ++j;
+            if (j - first > 2 && kind.find('w') == std::string::npos) kind += 'w';
         };
         widthOrPrecision();
         if (j < text.size() && text[j] == '.') {

@@ -31,8 +31,8 @@ std::string unescapeLangText(const std::string& text);
 // Trims spaces, tabs, CR and LF at both ends.
 std::string trimLangText(const std::string& text);
 // The printf conversions of a text in order, one token each ("d," int, "ld," long, "f," double,
-// "s," string, ...; '*' adds an int token of its own); "%%" is none. Equal strings take the same
-// arguments.
+// "s," string, ...; '*' adds an int token of its own; a width or precision of three digits or more
+// marks its conversion with 'w'); "%%" is none. Equal strings take the same arguments.
 std::string formatConversions(std::string_view text);
 // Reads language-file lines into (english, translation) pairs in file order (later pairs win). A
 // translation whose conversions differ from its key's is left out, and its key goes to droppedKeys.

@@ -121,6 +121,10 @@ TEST(LanguageFile, TranslationsWhoseConversionsDifferAreDropped) {
         {"gusts %.1f = Böen %5.2f", true},
         {"gusts %.1f = Böen %.1Lf", false},             // long double
         {"gusts %.1f = Böen %.*f", false},              // a '*' takes an int of its own
+        {"%d FPS = %99d FPS", true},                    // two digits of width are enough for us
+        {"%d FPS = %999999999d FPS", false},            // a width that keeps snprintf busy for seconds
+        {"gusts %.1f = Böen %.999999999f", false},      // so does a precision
+        {"gusts %.1f = Böen %100.1f", false},
         {"100%% sure = 100%% sicher", true},
         {"100%% sure = 100% sicher", false},            // "% s" is a string conversion
         {"Mode %d = Modus %d %", false},                // a '%' at the very end
