@@ -263,7 +263,7 @@ int writeSetting(const char* key, const char* value) {
     // openable.
     FILE* out = folder.empty() ? nullptr : std::fopen(tempPath.c_str(), "wbe");
     if (!out) {
-        std::fprintf(stderr, "Nelze otevrit docasny soubor\n%s", tempPath.c_str());
+        std::fprintf(stderr, "Nelze otevrit docasny soubor\n%s\n", tempPath.c_str());
         return 1;
     }
     // A settings file that exists but cannot be read is kept rather than replaced by one that has

@@ -478,7 +478,8 @@ TEST_F(SettingsStoreTest, TemporaryFileThatCannotBeWrittenLeavesTheOldFile) {
     testing::internal::CaptureStderr();
     EXPECT_NE(saveSetting("model", "b"), 0);
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err, "Nelze otevrit docasny soubor\n" + tempFile().string());
+    // Both lines end, so the next message starts a line of its own.
+    EXPECT_EQ(err, "Nelze otevrit docasny soubor\n" + tempFile().string() + "\n");
     EXPECT_EQ(fileText(), text);
     EXPECT_TRUE(fs::is_directory(tempFile()));
 }
