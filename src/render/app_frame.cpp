@@ -500,31 +500,15 @@ bool HelloTriangleApplication::ensureReadbackBuffers() {
     if (exist || readback.slots[1].buffer || readback.slots[2].buffer) destroyReadbackBuffers(true);
     const VkDeviceSize bytes = VkDeviceSize(swapChainExtent.width) * swapChainExtent.height * 4;
     if (bytes == 0) return false;
-    VkPhysicalDeviceMemoryProperties memoryProps{};
-    vkGetPhysicalDeviceMemoryProperties(physicalDevice, &memoryProps);
+    // Cached memory reads back fastest; coherent memory needs no invalidation.
     for (ReadbackSlot& r : readback.slots) {
-        VkBufferCreateInfo info{};
-        info.sType = VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO;
-        info.size = bytes;
-        info.usage = VK_BUFFER_USAGE_TRANSFER_DST_BIT;
-        info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
-        if (!vkCheckResult(vkCreateBuffer(device, &info, nullptr, &r.buffer), "vkCreateBuffer")) return false;
-        VkMemoryRequirements req{};
-        vkGetBufferMemoryRequirements(device, r.buffer, &req);
-        int32_t type = findMemoryTypeIndex(memoryProps, req.memoryTypeBits,
-                                           VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_CACHED_BIT);
-        if (type < 0)
-            type = findMemoryTypeIndex(memoryProps, req.memoryTypeBits,
-                                       VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT);
-        if (type < 0) return false;
-        readback.hostCoherent =
-            (memoryProps.memoryTypes[type].propertyFlags & VK_MEMORY_PROPERTY_HOST_COHERENT_BIT) != 0;
-        VkMemoryAllocateInfo alloc{};
-        alloc.sType = VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO;
-        alloc.allocationSize = req.size;
-        alloc.memoryTypeIndex = uint32_t(type);
-        if (!vkCheckResult(vkAllocateMemory(device, &alloc, nullptr, &r.memory), "vkAllocateMemory")) return false;
-        if (!vkCheckResult(vkBindBufferMemory(device, r.buffer, r.memory, 0), "vkBindBufferMemory")) return false;
+        VkMemoryPropertyFlags granted = 0;
+        if (tryMakeBuffer(gpuDevice(), bytes, VK_BUFFER_USAGE_TRANSFER_DST_BIT,
+                          {VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_CACHED_BIT,
+                           VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT},
+                          r.buffer, r.memory, &granted))
+            return false;
+        readback.hostCoherent = (granted & VK_MEMORY_PROPERTY_HOST_COHERENT_BIT) != 0;
         if (!vkCheckResult(vkMapMemory(device, r.memory, 0, VK_WHOLE_SIZE, 0, &r.mapped), "vkMapMemory")) return false;
     }
     readback.width = swapChainExtent.width;

@@ -25,8 +25,9 @@ VkDeviceMemory allocateDeviceMemory(const GpuDevice& gpu, const VkMemoryRequirem
     return memory;
 }
 
-void makeBuffer(const GpuDevice& gpu, VkDeviceSize size, VkBufferUsageFlags usage, VkMemoryPropertyFlags properties,
-                VkBuffer& buffer, VkDeviceMemory& memory) {
+const char* tryMakeBuffer(const GpuDevice& gpu, VkDeviceSize size, VkBufferUsageFlags usage,
+                          std::initializer_list<VkMemoryPropertyFlags> preferences, VkBuffer& buffer,
+                          VkDeviceMemory& memory, VkMemoryPropertyFlags* granted) {
     buffer = VK_NULL_HANDLE;
     memory = VK_NULL_HANDLE;
     VkBufferCreateInfo info{};
@@ -34,17 +35,46 @@ void makeBuffer(const GpuDevice& gpu, VkDeviceSize size, VkBufferUsageFlags usag
     info.size = size;
     info.usage = usage;
     info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
-    vkCheck(vkCreateBuffer(gpu.device, &info, nullptr, &buffer), "vkCreateBuffer", "failed to create buffer!");
-    try {
-        VkMemoryRequirements req{};
-        vkGetBufferMemoryRequirements(gpu.device, buffer, &req);
-        memory = allocateDeviceMemory(gpu, req, properties, "failed to allocate buffer memory!");
-        vkCheck(vkBindBufferMemory(gpu.device, buffer, memory, 0), "vkBindBufferMemory",
-                "failed to bind buffer memory!");
-    } catch (...) {
-        freeBuffer(gpu.device, buffer, memory);
-        throw;
+    if (!vkCheckResult(vkCreateBuffer(gpu.device, &info, nullptr, &buffer), "vkCreateBuffer")) {
+        buffer = VK_NULL_HANDLE;
+        return "failed to create buffer!";
     }
+    VkMemoryRequirements req{};
+    vkGetBufferMemoryRequirements(gpu.device, buffer, &req);
+    VkPhysicalDeviceMemoryProperties types{};
+    vkGetPhysicalDeviceMemoryProperties(gpu.physicalDevice, &types);
+    int32_t type = -1;
+    for (VkMemoryPropertyFlags wanted : preferences) {
+        type = findMemoryTypeIndex(types, req.memoryTypeBits, wanted);
+        if (type >= 0) break;
+    }
+    const char* failure = nullptr;
+    if (type < 0) {
+        failure = "failed to find suitable memory type!";
+    } else {
+        VkMemoryAllocateInfo alloc{};
+        alloc.sType = VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO;
+        alloc.allocationSize = req.size;
+        alloc.memoryTypeIndex = static_cast<uint32_t>(type);
+        if (!vkCheckResult(vkAllocateMemory(gpu.device, &alloc, nullptr, &memory), "vkAllocateMemory")) {
+            memory = VK_NULL_HANDLE;
+            failure = "failed to allocate buffer memory!";
+        } else if (!vkCheckResult(vkBindBufferMemory(gpu.device, buffer, memory, 0), "vkBindBufferMemory")) {
+            failure = "failed to bind buffer memory!";
+        }
+    }
+    if (failure) {
+        freeBuffer(gpu.device, buffer, memory);
+        return failure;
+    }
+    if (granted) *granted = types.memoryTypes[type].propertyFlags;
+    return nullptr;
+}
+
+void makeBuffer(const GpuDevice& gpu, VkDeviceSize size, VkBufferUsageFlags usage, VkMemoryPropertyFlags properties,
+                VkBuffer& buffer, VkDeviceMemory& memory) {
+    if (const char* failure = tryMakeBuffer(gpu, size, usage, {properties}, buffer, memory))
+        throw std::runtime_error(failure);
 }
 
 void freeBuffer(VkDevice device, VkBuffer& buffer, VkDeviceMemory& memory) {

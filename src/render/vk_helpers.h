@@ -4,6 +4,7 @@
 // command submission. They take the handles they need, name every failing call (vk_check.h) and
 // throw std::runtime_error; on a throw nothing they made is kept and their outputs are null.
 #include <cstdint>
+#include <initializer_list>
 #include <stdexcept>
 #include <vector>
 
@@ -27,6 +28,13 @@ uint32_t pickMemoryType(VkPhysicalDevice physicalDevice, uint32_t typeBits, VkMe
 // An allocation of a suitable type for the requirements; throws `failure` when it cannot be had.
 VkDeviceMemory allocateDeviceMemory(const GpuDevice& gpu, const VkMemoryRequirements& requirements,
                                     VkMemoryPropertyFlags properties, const char* failure);
+// A buffer (exclusive sharing) bound to an allocation of its own, for buffers made while frames
+// run: its memory is of the first type that has every property of the earliest preference an
+// allowed type meets. Null on success (granted, when given, receives that type's properties); else
+// makeBuffer's failure text, with the failing call named and nothing kept.
+const char* tryMakeBuffer(const GpuDevice& gpu, VkDeviceSize size, VkBufferUsageFlags usage,
+                          std::initializer_list<VkMemoryPropertyFlags> preferences, VkBuffer& buffer,
+                          VkDeviceMemory& memory, VkMemoryPropertyFlags* granted = nullptr);
 // A buffer (exclusive sharing) bound to an allocation of its own.
 void makeBuffer(const GpuDevice& gpu, VkDeviceSize size, VkBufferUsageFlags usage, VkMemoryPropertyFlags properties,
                 VkBuffer& buffer, VkDeviceMemory& memory);

@@ -91,6 +91,24 @@ void bufferRoundTrip() {
     check(untouched == VK_NULL_HANDLE && untouchedMemory == VK_NULL_HANDLE, "an empty upload creates nothing");
 }
 
+// Buffers made while frames run take the first memory preference the device meets and fail as a
+// result, never a throw.
+void preferredMemoryBuffers() {
+    const VkMemoryPropertyFlags lazy = VK_MEMORY_PROPERTY_LAZILY_ALLOCATED_BIT;  // never host-visible
+    const VkMemoryPropertyFlags coherent = VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT;
+    VkBuffer buffer = VK_NULL_HANDLE;
+    VkDeviceMemory memory = VK_NULL_HANDLE;
+    VkMemoryPropertyFlags granted = 0;
+    const char* failure =
+        tryMakeBuffer(app.gpuDevice(), 4096, VK_BUFFER_USAGE_TRANSFER_DST_BIT, {lazy, coherent}, buffer, memory, &granted);
+    check(!failure && buffer && memory && (granted & coherent) == coherent,
+          "a buffer takes the second memory preference when the first is not to be had");
+    freeBuffer(app.device, buffer, memory);
+    failure = tryMakeBuffer(app.gpuDevice(), 4096, VK_BUFFER_USAGE_TRANSFER_DST_BIT, {lazy}, buffer, memory, &granted);
+    check(failure && std::string(failure) == "failed to find suitable memory type!" && !buffer && !memory,
+          "no memory type for any preference fails with nothing kept");
+}
+
 void imageRoundTrip() {
     const uint32_t side = 8;
     const std::vector<uint8_t> texels = pattern(side * side * 4, 11);
@@ -329,6 +347,7 @@ int main(int argc, char** argv) {
         gpuChoice(settings, singleSample);
         shadowRenderPass();
         bufferRoundTrip();
+        preferredMemoryBuffers();
         imageRoundTrip();
         cubemapRoundTrip();
         textures();
