@@ -27,6 +27,13 @@ bool validIndex(int index, size_t listSize, size_t width) {
     return index >= 0 && static_cast<size_t>(index) < listSize / width;
 }
 
+// Whether triangle f of the corners has all three corners in the OBJ's position list.
+bool usableFace(const tinyobj::attrib_t& attrib, const std::vector<tinyobj::index_t>& corners, size_t f) {
+    for (size_t c = 0; c < 3; ++c)
+        if (!validIndex(corners[f * 3 + c].vertex_index, attrib.vertices.size(), 3)) return false;
+    return true;
+}
+
 }  // namespace
 
 ModelPartConfig partConfigOf(const HeliState& heli) {
@@ -84,6 +91,15 @@ void growBounds(ModelBounds& box, float x, float y, float z) {
     }
 }
 
+bool hasUsableFace(const tinyobj::attrib_t& attrib, const std::vector<tinyobj::shape_t>& shapes) {
+    for (const tinyobj::shape_t& shape : shapes) {
+        const size_t faces = shape.mesh.indices.size() / 3;
+        for (size_t f = 0; f < faces; ++f)
+            if (usableFace(attrib, shape.mesh.indices, f)) return true;
+    }
+    return false;
+}
+
 std::vector<ModelPart> buildModelParts(const tinyobj::attrib_t& attrib, const std::vector<tinyobj::shape_t>& shapes,
                                        const ModelPartConfig& names, const std::vector<int32_t>& materialSlots,
                                        const MaterialPalette& palette, uint32_t slotCount) {
@@ -96,9 +112,7 @@ std::vector<ModelPart> buildModelParts(const tinyobj::attrib_t& attrib, const st
         const std::vector<tinyobj::index_t>& corners = shape.mesh.indices;
         const size_t faces = corners.size() / 3;
         for (size_t f = 0; f < faces; ++f) {
-            bool usable = true;
-            for (size_t c = 0; c < 3; ++c) usable = usable && validIndex(corners[f * 3 + c].vertex_index, attrib.vertices.size(), 3);
-            if (!usable) continue;
+            if (!usableFace(attrib, corners, f)) continue;
 
             uint8_t slot = 0;  // a face past the material list keeps slot 0
             bool paletteFace = false;

@@ -23,6 +23,9 @@ bool isRotorKind(ModelPartKind kind);
 // Widens a box (min x, y, z, max x, y, z) to take in one point.
 void growBounds(PartBounds& box, float x, float y, float z);
 void growBounds(ModelBounds& box, float x, float y, float z);
+// True when some face of the shapes is one that buildModelParts keeps (all three corners inside the
+// OBJ's position list). A model without one would draw nothing: its loaders take it as failed.
+bool hasUsableFace(const tinyobj::attrib_t& attrib, const std::vector<tinyobj::shape_t>& shapes);
 // One part per OBJ shape, in shape order. materialSlots: per material its diffuse texture slot or -1;
 // slotCount: size of the texture array (slots at or past it are drawn untextured; the palette, when
 // there is one, is its last slot). Faces with a corner index outside the OBJ's lists are left out.

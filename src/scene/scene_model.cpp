@@ -38,6 +38,16 @@ struct ObjModel {
     std::vector<tinyobj::material_t> materials;
 };
 
+// Reads a model's OBJ; false with the reason in error when it cannot be read or parsed, or when it
+// has no face to draw (an empty file, or bytes that are not an OBJ): such a model would fly unseen.
+bool loadModelObj(ObjModel& obj, const std::string& path, const std::string& folder, std::string& error) {
+    std::string warnings;
+    if (!loadObjFromPack(&obj.attrib, &obj.shapes, &obj.materials, &warnings, &error, path, folder)) return false;
+    if (hasUsableFace(obj.attrib, obj.shapes)) return true;
+    error = "No faces in file [" + path + "]";
+    return false;
+}
+
 // The model shaders' constant ids and where ModelShaderConstants holds each.
 constexpr std::array<VkSpecializationMapEntry, 4> kModelShaderConstantEntries = {{
     {0, offsetof(ModelShaderConstants, slots), sizeof(int32_t)},
@@ -119,9 +129,8 @@ void HelloTriangleApplication::loadModel() {
     const std::string objPath = folder + heliState->objFile + ".obj";
 
     ObjModel obj;
-    std::string warnings;
     std::string error;
-    if (!loadObjFromPack(&obj.attrib, &obj.shapes, &obj.materials, &warnings, &error, objPath, folder)) {
+    if (!loadModelObj(obj, objPath, folder, error)) {
         removeSetting("model");
         const bool changingModel = heliState->modelReload != 0 && !loadedModelId.empty() && loadedModelId != id;
         if (!changingModel) throw std::runtime_error(error);
@@ -336,9 +345,8 @@ bool HelloTriangleApplication::buildModelPartsAndTextures(const std::string& id,
     const std::string folder = modelFolder(id);
     const std::string objPath = folder + config.objFile + ".obj";
     ObjModel obj;
-    std::string warnings;
     std::string error;
-    if (!loadObjFromPack(&obj.attrib, &obj.shapes, &obj.materials, &warnings, &error, objPath, folder)) {
+    if (!loadModelObj(obj, objPath, folder, error)) {
         std::cerr << "buildModelPartsAndTextures: failed to load " << objPath << ": " << error << std::endl;
         return false;
     }

@@ -12,8 +12,9 @@
 #   bad_input       missing or damaged picture or shader, or no validation layer: the message,
 #                   "Renderer init failed", exit -1
 #   no_gpu          a Vulkan driver without its GPU: "failed to find GPUs with Vulkan support!", exit -1
-#   damaged_model   the chosen model's rotor disc picture damaged: the program says why and starts on
-#                   the default model, forgetting the choice; the default's picture damaged: no start
+#   damaged_model   the chosen model's rotor disc picture damaged, its OBJ without a face, or a path as
+#                   its id: the program says why and starts on the default model, forgetting the
+#                   choice; the default's picture damaged or its OBJ without a face: no start
 set -u
 scenario=$1
 program=$2
@@ -143,18 +144,36 @@ bad_input)
     "validation layers requested, but not available!"
   ;;
 damaged_model)
-  e2e_settings 'model raw-700\n'
+  # Each run chooses a model that cannot fly: the start goes on with the default model (its OBJ's
+  # "engine" shape, which the other models do not have), says why and forgets the choice.
+  expect_default_model() {
+    local name=$1 chosen=$2 reason=$3
+    e2e_settings 'model %s\n' "$chosen"
+    (cd / && exec "$work/prog/halvex-air" >"$work/out.txt" 2>"$work/err.txt") &
+    pid=$!
+    wait_for_output '^FPS: [0-9]' 60 ||
+      { kill -KILL $pid 2>/dev/null; fail "$name: no frame-rate line: the start failed"; }
+    stop_program
+    [ "$code" = 0 ] || fail "$name: exit code $code after SIGTERM"
+    grep -aqxF "Model $chosen could not be loaded ($reason): flying vortex-nitro instead" "$work/err.txt" ||
+      fail "$name: no line saying why the default model flies"
+    grep -aqxF "> Model $chosen failed to load, flying vortex-nitro" "$work/out.txt" || fail "$name: no console line"
+    grep -aqxF ' Shape: engine' "$work/out.txt" || fail "$name: the default model is not the one loaded"
+    if grep -aq '^model ' "$settings_dir/halvex-air.cfg"; then fail "$name: the damaged model is still the setting"; fi
+    no_validation_messages "$name"
+  }
   head -c 4096 /dev/urandom >"$work/prog/model/raw-700/rotor_disk.png"
-  (cd / && exec "$work/prog/halvex-air" >"$work/out.txt" 2>"$work/err.txt") &
-  pid=$!
-  wait_for_output '^FPS: [0-9]' 60 || { kill -KILL $pid 2>/dev/null; fail "no frame-rate line: the start failed"; }
-  stop_program
-  [ "$code" = 0 ] || fail "exit code $code after SIGTERM"
-  grep -aqxF 'Model raw-700 could not be loaded (failed to load texture image: ./model/raw-700/rotor_disk.png): flying vortex-nitro instead' \
-    "$work/err.txt" || fail "no line saying why the default model flies"
-  if grep -aq '^model ' "$settings_dir/halvex-air.cfg"; then fail "the damaged model is still the setting"; fi
-  no_validation_messages "fallback"
+  expect_default_model "damaged disc" raw-700 "failed to load texture image: ./model/raw-700/rotor_disk.png"
+  # A path as the id reaches a model's folder (or any other): it is never taken as one.
+  expect_default_model "path as id" ../model/raw-700 "not a model folder name"
+  : >"$work/prog/model/il-700/il700.obj"
+  expect_default_model "empty OBJ" il-700 "No faces in file [./model/il-700/il700.obj]"
+  head -c 8192 /dev/urandom >"$work/prog/model/vortex-nitro/vortex_nitro.obj"
+  e2e_settings 'model il-700\n'
+  expect_init_failure "default OBJ without a face" "No faces in file [./model/vortex-nitro/vortex_nitro.obj]"
+  no_validation_messages "default OBJ without a face"
   printf '\211PNG\r\n\032\n' >"$work/prog/model/vortex-nitro/rotor_disk.png"
+  cp "$runtime/model/vortex-nitro/vortex_nitro.obj" "$work/prog/model/vortex-nitro/"
   e2e_settings 'model raw-700\n'
   expect_init_failure "damaged default model" "failed to load texture image: ./model/vortex-nitro/rotor_disk.png"
   no_validation_messages "damaged default model"

@@ -7,8 +7,9 @@
 #           writes a PNG that shows the helicopter (not one colour, not the loading screen), SIGTERM
 #           ends the program with exit 0
 #   reload  the scene driver: a model change and an airfield change through the reload handshake
-#           keep drawing, a sky that cannot be loaded keeps the old one; its screenshots show the
-#           lifted helicopter against the sky (measured against the same view without it)
+#           keep drawing, a model that cannot fly (no face in its OBJ, a path as its id) and a sky
+#           that cannot be loaded keep the old ones; its screenshots show the lifted helicopter
+#           against the sky (measured against the same view without it)
 set -u
 scenario=$1
 program=$2
@@ -50,12 +51,22 @@ models)
   ;;
 reload)
   fresh_home base vortex-nitro
+  # Loose copies of the content (no data pack) with one more model, "flat", whose OBJ is empty.
+  mkdir -p "$work/prog"
+  for d in model skybox misc shaders; do cp -r "$runtime/$d" "$work/prog/" || fail "no $d beside the program"; done
+  cp -r "$work/prog/model/vortex-580" "$work/prog/model/flat"
+  : >"$work/prog/model/flat/vortex580.obj"
   # The scene alone: the radio card of a run without a radio would dim the pictures.
-  (cd "$runtime" && RPSKIP_UI=1 timeout -s KILL 240 "$driver" raw-700 snow >"$work/out.txt" 2>"$work/err.txt")
+  (cd "$work/prog" && RPSKIP_UI=1 timeout -s KILL 240 "$driver" raw-700 snow flat >"$work/out.txt" 2>"$work/err.txt")
   code=$?
-  cat "$work/out.txt" | grep -a -v '^ Shape: '
+  grep -a -v '^ Shape: \|^line: \|^D): ' "$work/out.txt"
   [ "$code" = 0 ] || fail "scene driver exit code $code"
   grep -aqx 'scene: PASS' "$work/out.txt" || fail "the scene driver did not pass"
+  grep -aqxF "loadModel: model 'flat' could not be loaded: No faces in file [./model/flat/vortex580.obj]" \
+    "$work/err.txt" || fail "no line saying why the model without faces is not flown"
+  for bad in flat ../model/vortex-nitro; do
+    grep -aqxF "> Model $bad failed to load, keeping raw-700" "$work/out.txt" || fail "no console line for $bad"
+  done
   grep -aqF 'Cubemap: failed to load ./skybox/no-such-airfield_pc/right.jpg' "$work/err.txt" ||
     fail "no message for the sky that cannot be loaded"
   shots=$(grep -a '^shot: ' "$work/out.txt" | sed 's/^shot: //')

@@ -2,7 +2,7 @@
 // then drives what the user interface will drive: the model and airfield reload handshake and
 // screenshots. Run from the program's folder (content and shaders beside it) under an X server, with
 // HOME holding a settings file that names the airfield and model to start with.
-// Usage: scene_roundtrip <new model> <new airfield>
+// Usage: scene_roundtrip <new model> <new airfield> <model whose OBJ has no face>
 // Prints "shot: <png> <background png>" for every pair of screenshots written (the helicopter lifted
 // into the sky with its rotor at speed, then the same view without it), one line per failed check
 // and "scene: PASS" at the end; exit 0 only when every check held.
@@ -82,12 +82,13 @@ void reload(ProgramRecords& r, const ConfigSteps& steps, int32_t& state, const s
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::printf("usage: scene_roundtrip <new model> <new airfield>\n");
+    if (argc != 4) {
+        std::printf("usage: scene_roundtrip <new model> <new airfield> <model whose OBJ has no face>\n");
         return 2;
     }
     const std::string newModel = argv[1];
     const std::string newAirfield = argv[2];
+    const std::string modelWithoutFaces = argv[3];
     SDL_Window* window = openTestWindow("scene round trip", 800, 600);
     if (!window) return 1;
     static ProgramRecords r;
@@ -111,6 +112,22 @@ int main(int argc, char** argv) {
     check(r.settings.model == newModel && app.loadedModelId == newModel && !app.modelParts.empty(),
           "the new model " + newModel + " is loaded (was " + firstModel + ")");
     screenshots(r, "model change");
+
+    // A chosen model that cannot fly (no face in its OBJ; a path as its id, which reaches the first
+    // model's folder): the model that flies stays, drawn, and the settings name it again.
+    for (const std::string& bad : {modelWithoutFaces, "../model/" + firstModel}) {
+        saveSetting("model", bad);
+        reload(r, steps, r.heli.modelReload, "model " + bad);
+        check(r.settings.model == newModel && app.loadedModelId == newModel && !app.modelParts.empty() &&
+                  app.modelParts[0].vertexBuffer != VK_NULL_HANDLE,
+              "model " + bad + ": " + newModel + " is kept and drawn");
+        Settings fromFile;
+        FlightParams params;
+        CameraState camera;
+        InputState input;
+        loadSettings(&params, &r.heli, &fromFile, &camera, &input);
+        check(fromFile.model == newModel, "model " + bad + ": the settings name " + newModel + " again");
+    }
 
     const VkImageView firstSky = app.sky.cubemap.view;
     saveSetting("airfield", newAirfield);

@@ -7,6 +7,7 @@
 
 #include "app/entry/ProgramRecords.h"
 #include "app/entry/ReloadState.h"
+#include "support/temp_home.h"
 
 namespace {
 
@@ -84,6 +85,58 @@ TEST(ReloadService, AirfieldIsMarkedReloadedBeforeTheHelicopterIsReset) {
     steps.resetHeli = [&](ProgramRecords& r) { seenByReset = r.settings.airfieldReload; };
     serviceReloads(*records, steps);
     EXPECT_EQ(seenByReset, ReloadReloaded);
+}
+
+// The real settings step reads the model setting as a folder name: only a plain id may name the model,
+// any other keeps the model the records held (the default at start) and mends the file.
+TEST(SettingsStep, HoldsTheModelSettingToAPlainId) {
+    ASSERT_EQ(Settings{}.model, "vortex-nitro") << "the cases name the default model";
+    const std::string longId(64, 'a');
+    const std::string longLine = "model " + longId + "\n";
+    const std::string longMessage = "> Model " + longId + " failed to load, flying vortex-nitro\n";
+    struct Case {
+        const char* name;
+        const char* flown;    // the records' model before the read
+        const char* written;  // the settings file's model line
+        const char* model;    // the records' model after the read
+        const char* fileAfter;
+        const char* line;     // on standard output; empty for none
+    };
+    const Case cases[] = {
+        {"plain id", "vortex-nitro", "model raw-700\n", "raw-700", "model raw-700\n", ""},
+        {"path at start", "vortex-nitro", "model ../model/raw-700\n", "vortex-nitro", "",
+         "> Model ../model/raw-700 failed to load, flying vortex-nitro\n"},
+        {"outside the models folder", "vortex-nitro", "model ../../../etc\n", "vortex-nitro", "",
+         "> Model ../../../etc failed to load, flying vortex-nitro\n"},
+        {"too long for an id", "vortex-nitro", longLine.c_str(), "vortex-nitro", "", longMessage.c_str()},
+        {"folder in a folder", "vortex-nitro", "model raw-700/x\n", "vortex-nitro", "",
+         "> Model raw-700/x failed to load, flying vortex-nitro\n"},
+        {"path on a model change", "il-700", "model ../il-700\n", "il-700", "model il-700\n",
+         "> Model ../il-700 failed to load, keeping il-700\n"},
+        {"no model line keeps the model", "il-700", "", "il-700", "", ""},
+    };
+    for (const Case& c : cases) {
+        halvex::test::ScratchConfigHome home;
+        halvex::test::writeFileBytes(home.settingsFile(), c.written);
+        auto records = std::make_unique<ProgramRecords>();
+        records->settings.model = c.flown;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        defaultConfigSteps().loadSettings(*records);
+        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(records->settings.model, c.model) << c.name;
+        EXPECT_EQ(halvex::test::readFileBytes(home.settingsFile()), c.fileAfter) << c.name;
+        const std::string line = c.line;
+        if (line.empty()) {
+            EXPECT_EQ(out.find("> Model"), std::string::npos) << c.name << ": " << out;
+            EXPECT_TRUE(err.empty()) << c.name << ": " << err;
+        } else {
+            EXPECT_NE(out.find(line), std::string::npos) << c.name << ": " << out;
+            EXPECT_NE(err.find("could not be loaded (not a model folder name)"), std::string::npos)
+                << c.name << ": " << err;
+        }
+    }
 }
 
 }  // namespace

@@ -111,4 +111,53 @@ TEST_F(LoadModelTest, StartUpFallsBackToTheDefaultModelOnce) {
     }
 }
 
+TEST_F(LoadModelTest, ObjWithoutFacesFailsLikeAMissingOne) {
+    // Both models parse to no face; the default's model.cfg names its own OBJ. At start the chosen
+    // model falls back to the default once, and only the default's failure ends the start; on a model
+    // change the model that flew is loaded again.
+    halvex::test::writeFileBytes(dir / "model/vortex-nitro/model.cfg", "type heli\nobj_file nitro\n");
+    std::string noise;
+    uint32_t x = 99;
+    for (int i = 0; i < 8000; ++i) {
+        x = x * 1103515245u + 12345u;
+        noise.push_back(static_cast<char>(x >> 24));
+    }
+    const std::string defaultFailure = "No faces in file [./model/vortex-nitro/nitro.obj]";
+    for (const std::string& obj : {std::string(), noise, std::string("v 0 0 0\nv 1 0 0\nv 0 1 0\nl 1 2\n")}) {
+        halvex::test::writeFileBytes(dir / "model/ghost/ghost_heli.obj", obj);
+        halvex::test::writeFileBytes(dir / "model/vortex-nitro/nitro.obj", obj);
+        for (const bool change : {false, true}) {
+            const std::string what =
+                std::string(change ? "change" : "start") + ", " + std::to_string(obj.size()) + " bytes";
+            saveSetting("model", "ghost");
+            settings.model = "ghost";
+            heli.objFile = "ghost_heli";
+            heli.modelReload = change ? 4 : 0;
+            app.loadedModelId = change ? "vortex-nitro" : "";
+            testing::internal::CaptureStdout();
+            testing::internal::CaptureStderr();
+            std::string message;
+            try {
+                if (change)
+                    app.loadModel();
+                else
+                    app.loadStartModel();
+            } catch (const std::runtime_error& e) {
+                message = e.what();
+            }
+            const std::string out = testing::internal::GetCapturedStdout();
+            const std::string err = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(message, defaultFailure) << what;
+            EXPECT_EQ(settings.model, "vortex-nitro") << what;
+            EXPECT_EQ(settingsText().find("model ghost"), std::string::npos) << what << ": " << settingsText();
+            EXPECT_FALSE(heli.partsLoaded) << what;
+            const std::string line = change ? "> Model ghost failed to load, keeping vortex-nitro\n"
+                                            : "> Model ghost failed to load, flying vortex-nitro\n";
+            EXPECT_NE(out.find(line), std::string::npos) << what << ": " << out;
+            EXPECT_NE(err.find("No faces in file [./model/ghost/ghost_heli.obj]"), std::string::npos)
+                << what << ": " << err;
+        }
+    }
+}
+
 }  // namespace

@@ -381,6 +381,53 @@ TEST(ModelPartsTest, AnyBytesInObjAndMtlAreSurvived) {
     }
 }
 
+// A model whose OBJ yields no face the parts keep draws nothing; the loaders refuse it by this test,
+// which must agree with what buildModelParts builds.
+TEST(ModelPartsTest, UsableFaceMeansTheBuiltPartsHoldATriangle) {
+    LooseContentDir dir;
+    std::string noise;
+    uint32_t x = 777;
+    for (int i = 0; i < 20000; ++i) {
+        x = x * 1103515245u + 12345u;
+        noise.push_back(static_cast<char>(x >> 24));
+    }
+    const std::string triangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+    const struct {
+        const char* name;
+        std::string obj;
+        bool usable;
+    } cases[] = {
+        {"empty file", "", false},
+        {"random bytes", noise, false},
+        {"positions only", triangle, false},
+        {"lines and points", triangle + "l 1 2\np 3\n", false},
+        {"a corner past the positions", triangle + "f 1 2 4\n", false},
+        {"faces before any position", "f 1 2 3\n", false},
+        {"one triangle", triangle + "f 1 2 3\n", true},
+        {"relative corners", triangle + "f -3 -2 -1\n", true},
+        {"a quad", triangle + "v 1 1 0\nf 1 2 4 3\n", true},
+        {"a face in the second shape", "o empty\n" + triangle + "o full\nf 1 2 3\n", true},
+        {"a face among noise", noise.substr(0, 3000) + "\n" + triangle + "f 1 2 3\n", true},
+    };
+    for (const auto& c : cases) {
+        writeFileBytes(dir / "model/n/n.obj", c.obj);
+        tinyobj::attrib_t attrib;
+        std::vector<tinyobj::shape_t> shapes;
+        std::vector<tinyobj::material_t> materials;
+        std::string warnings;
+        std::string error;
+        ASSERT_TRUE(loadObjFromPack(&attrib, &shapes, &materials, &warnings, &error, "./model/n/n.obj", "./model/n"))
+            << c.name << ": " << error;
+        EXPECT_EQ(hasUsableFace(attrib, shapes), c.usable) << c.name;
+        std::vector<int32_t> slots(materials.size(), -1);
+        const MaterialPalette palette = classifyMaterials(materials, slots, 0, 28);
+        const std::vector<ModelPart> parts = buildModelParts(attrib, shapes, fixtureNames(), slots, palette, 28);
+        const bool built =
+            std::any_of(parts.begin(), parts.end(), [](const ModelPart& p) { return !p.indices.empty(); });
+        EXPECT_EQ(built, c.usable) << c.name;
+    }
+}
+
 // Slot runs follow each triangle's first corner (the one a flat slot comes from), in index order; a run
 // restarts when a slot comes back, and a corner past the vertex list reads as untextured.
 TEST(ModelPartsTest, SlotRunsFollowTheFirstCornerInOrder) {

@@ -1,19 +1,52 @@
 #include "app/entry/configuration.h"
 
+#include <cstdio>
+#include <string>
+
 #include "app/entry/ProgramRecords.h"
 #include "app/entry/ReloadState.h"
 #include "app/graphics_settings.h"
 #include "app/localisation.h"
+#include "app/plain_id.h"
 #include "app/settings_store.h"
 #include "audio/audio.h"
 #include "sim/heli_reset.h"
 #include "sim/model_cfg.h"
 #include "world/airfield_config.h"
 
+namespace {
+
+// The model setting becomes a content path (./model/<id>/) and a settings key (headspeed_<id>), so
+// only a plain id may stay in the records. Any other name keeps the model that flew before it was
+// read (the default model before the first read), and the file is mended as a model that fails to
+// load mends it: the setting removed when the default is kept (as at start), else the kept model
+// written back (as on a model change).
+void holdModelSetting(ProgramRecords& r, const std::string& flown) {
+    if (isPlainId(r.settings.model)) return;
+    const std::string fallback = Settings{}.model;
+    const std::string keep = isPlainId(flown) ? flown : fallback;
+    const bool keepsDefault = keep == fallback;
+    std::fprintf(stderr, "Model %s could not be loaded (not a model folder name): flying %s instead\n",
+                 r.settings.model.c_str(), keep.c_str());
+    std::fflush(stderr);
+    std::printf(keepsDefault ? "> Model %s failed to load, flying %s\n"
+                             : "> Model %s failed to load, keeping %s\n",
+                r.settings.model.c_str(), keep.c_str());
+    if (keepsDefault)
+        removeSetting("model");
+    else
+        saveSetting("model", keep);
+    r.settings.model = keep;
+}
+
+}  // namespace
+
 ConfigSteps defaultConfigSteps() {
     ConfigSteps steps;
     steps.loadSettings = [](ProgramRecords& r) {
+        const std::string flown = r.settings.model;
         loadSettings(&r.params, &r.heli, &r.settings, &r.camera, &r.input);
+        holdModelSetting(r, flown);
     };
     steps.fixGraphics = [](ProgramRecords& r) { fixActiveGraphics(r.settings); };
     steps.loadAirfield = [](ProgramRecords& r) { loadAirfield(r.settings); };

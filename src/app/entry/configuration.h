@@ -15,7 +15,10 @@ struct ConfigSteps {
     std::function<void(ProgramRecords&)> selectLanguage; // `language`, else the system's language
     std::function<void(ProgramRecords&)> restartSound;   // sound shut down and opened for the model
 };
-// The steps that call the real loaders.
+// The steps that call the real loaders. Their settings step holds the `model` setting to a plain id:
+// any other name keeps the model of the records (the default model at start), says why on both
+// outputs and mends the file (the setting removed when the default is kept, else the kept model
+// written back).
 ConfigSteps defaultConfigSteps();
 
 // Start-up: the settings file, the run's graphics values, the airfield, model.cfg, the settings file
