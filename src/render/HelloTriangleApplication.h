@@ -658,16 +658,21 @@ public:
     std::string savedModel;                 // model before a replay switched it; empty = none
     // Starts or stops recording (starting only without a replay or a pending reload).
     void toggleRecording();
-    // Stops a recording, loads the entry for replay and switches to its built-in airfield and model;
-    // a refused entry's reason shows in the window.
+    // Stops a recording and begins checking the entry for replay in the background; the player bar
+    // shows the progress meanwhile.
     void openRecordingForReplay(const RecordingInfo& entry);
+    // Takes the background check's outcome once it has ended: a recording that replays switches to
+    // its built-in airfield and model (the mode is then Loaded); a refused one's reason shows in the
+    // window. Called by drawReplayPlayer every frame.
+    void finishOpeningRecording();
     // Ends a replay and writes the pilot's own airfield and model (those before the replay switched
     // them) back to the settings, asking for their reloads. Every way out of a replay goes through
     // here, quitting included, so the next start has the pilot's choice.
     void closeReplay();
     // The Flight Recordings window; clears *open on its close dot.
     void drawFlightRecordingsWindow(bool* open);
-    // The replay bar while a replay is loaded; writes uiHandOver.replayBarHeight.
+    // The replay bar while a recording is being checked or a replay is loaded; writes
+    // uiHandOver.replayBarHeight.
     void drawReplayPlayer();
     // The replay timeline `width` pixels wide, with seeking, crash marks and knob.
     void drawReplayTimeline(float width);

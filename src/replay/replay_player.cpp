@@ -1,8 +1,14 @@
 #include "replay/replay_player.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <system_error>
+#include <thread>
 
 #include "app/localisation.h"
 #include "replay/recording_file.h"
@@ -14,12 +20,145 @@ namespace {
 
 constexpr float kMinSpeed = 0.1f;
 constexpr float kMaxSpeed = 8.0f;
-constexpr size_t kReadChunkSamples = 4096;
+
+// Why a file or a sample was refused: an English text for tr() and, for a sample, its index. Made on
+// the worker and translated on the main thread, where the language may change.
+struct Reason {
+    const char* text = nullptr;  // null: nothing was refused
+    int64_t sample = -1;         // -1: no sample named
+};
+
+std::string describe(const Reason& reason) {
+    std::string text = tr(reason.text);
+    if (reason.sample >= 0) {
+        text += ' ';
+        text += std::to_string(reason.sample);
+    }
+    return text;
+}
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
+
+// One check of a whole recording file, shared by the main thread and the worker: the worker writes
+// `result` and then sets `done`; the main thread reads it only after seeing `done`.
+struct CheckJob {
+    std::string path;
+    uint32_t chunkSamples = kReplayChunkSamples;
+    ReplayCheckHook hook;                // test hook, called after each piece
+    std::atomic<bool> stop{false};       // set by the main thread to abandon the check
+    std::atomic<uint64_t> checked{0};    // samples checked so far
+    std::atomic<uint64_t> total{0};      // samples to check; 0 until the header is read
+    std::atomic<bool> done{false};
+
+    // What the check found. The file stays open for playback.
+    bool abandoned = false;
+    Reason refusal;                  // set when the file does not replay
+    Reason damage;                   // the damaged sample that ends the recording early
+    FileHandle file;
+    RecordingHeader header;
+    uint64_t count = 0;              // samples that replay
+    std::vector<float> chunkFirst;   // time of each piece's first sample, s
+    std::vector<float> chunkLast;    // time of each piece's last sample, s
+    std::vector<float> crashTimes;   // s
+};
+
+// Reads the header and every sample once, in pieces, polling `stop` before each: a sample that is
+// damaged (a number out of range, a time going back) or cannot be read ends the recording before it.
+// Keeps per piece the times of its first and last sample, and the crash marks. Memory is one piece of
+// file bytes plus two floats a piece, whatever the header or the file's size claims.
+void checkRecording(CheckJob& job) {
+    job.file.reset(std::fopen(job.path.c_str(), "rbe"));
+    uint32_t n = 0;
+    if (!job.file) job.refusal = {"the file cannot be opened"};
+    else if (!readRecordingHeader(job.file.get(), job.header, n)) job.refusal = {"not a recording file"};
+    // A non-zero header count is written only after its samples: a file shorter than that was cut.
+    else if (job.header.sampleCount != 0 && job.header.sampleCount != n)
+        job.refusal = {"the file is shorter than its sample count"};
+    else if (n < 2) job.refusal = {"it holds fewer than 2 samples"};
+    else if (n > kMaxRecordingSamples) job.refusal = {"the recording is too long to load"};
+    if (job.refusal.text) {
+        job.file.reset();
+        return;
+    }
+    job.total.store(n, std::memory_order_relaxed);
+
+    const uint32_t piece = job.chunkSamples;
+    std::vector<uint8_t> bytes(size_t(std::min(n, piece)) * kRecordingSampleBytes);
+    job.chunkFirst.reserve((n + piece - 1) / piece);
+    job.chunkLast.reserve((n + piece - 1) / piece);
+    float lastTime = 0.0f;
+    bool lastCrashed = false;
+    int64_t lastMark = -1;  // crash-mark slot of the last mark
+    uint64_t good = 0;
+    for (uint64_t first = 0; first < n && !job.damage.text; first += piece) {
+        if (job.stop.load(std::memory_order_relaxed)) {
+            job.abandoned = true;
+            job.file.reset();
+            return;
+        }
+        const size_t want = size_t(std::min<uint64_t>(piece, n - first));
+        const size_t got = std::fread(bytes.data(), kRecordingSampleBytes, want, job.file.get());
+        for (size_t i = 0; i < got; ++i) {
+            RecordingSample s;
+            decodeRecordingSample(bytes.data() + i * kRecordingSampleBytes, s);
+            const uint64_t index = first + i;
+            if (!isPlausibleSample(s)) {
+                job.damage = {"a number out of range in sample", int64_t(index)};
+                break;
+            }
+            if (index > 0 && s.time < lastTime) {
+                job.damage = {"the times go backwards at sample", int64_t(index)};
+                break;
+            }
+            if (i == 0) job.chunkFirst.push_back(s.time);
+            if (i == 0) job.chunkLast.push_back(s.time);
+            job.chunkLast.back() = s.time;
+            const bool crashed = (s.flags & SampleFlags::Crashed) != 0;
+            if (index > 0 && crashed && !lastCrashed) {
+                const int64_t slot = int64_t(index * kMaxReplayCrashMarks / n);
+                if (slot != lastMark) {
+                    job.crashTimes.push_back(s.time);
+                    lastMark = slot;
+                }
+            }
+            lastCrashed = crashed;
+            lastTime = s.time;
+            good = index + 1;
+        }
+        if (!job.damage.text && got != want) job.damage = {"the file cannot be read"};
+        job.checked.store(good, std::memory_order_relaxed);
+        if (job.hook) job.hook(good, job.stop);
+    }
+    job.count = good;
+    if (good < 2) {
+        // What comes before a damaged sample replays only when it is a flight of its own.
+        job.refusal = job.damage.text ? job.damage : Reason{"it holds fewer than 2 samples"};
+        job.damage = {};
+        job.file.reset();
+    }
+}
+
+// One piece of the file as last read and checked again.
+struct CachedChunk {
+    int64_t chunk = -1;                    // piece index; -1: empty
+    uint64_t lastUse = 0;                  // for keeping the pieces used last
+    std::vector<RecordingSample> samples;  // the piece's samples
+};
 
 struct ReplayPlayer {
     ReplayMode mode = ReplayMode::None;
     RecordingInfo info;
-    std::vector<RecordingSample> samples;
+    FileHandle file;                       // the loaded recording, open while loaded
+    uint64_t count = 0;                    // samples that replay
+    uint32_t chunkSamples = kReplayChunkSamples;      // piece size of the loaded recording
+    uint32_t nextChunkSamples = kReplayChunkSamples;  // piece size of the next load
+    std::vector<float> chunkFirst;         // time of each piece's first sample, s (the seek index)
+    std::vector<float> chunkLast;          // time of each piece's last sample, s
+    std::array<CachedChunk, kReplayCachedChunks> cache;
+    uint64_t useClock = 0;
     std::vector<float> crashTimes;
     float position = 0.0f;       // s
     float speed = 1.0f;
@@ -28,10 +167,25 @@ struct ReplayPlayer {
     bool inWaterLatch = false;   // InWater of the previous step's earlier sample
     uint64_t lastSegment = 0;    // index of the previous step's earlier sample
     std::string errorText;       // why the last load failed
-    std::string noteText;        // what the last load left out of the recording
+    std::string noteText;        // what the last load, or playback, left out of the recording
+    ReplayCheckHook checkHook;   // test hook for the next background check
+};
+
+// The background check: the job and its worker, joined before the job is dropped.
+struct BackgroundCheck {
+    std::unique_ptr<CheckJob> job;
+    std::thread worker;
+
+    void abandon() {
+        if (job) job->stop.store(true, std::memory_order_relaxed);
+        if (worker.joinable()) worker.join();
+        job.reset();
+    }
+    ~BackgroundCheck() { abandon(); }
 };
 
 ReplayPlayer g_player;
+BackgroundCheck g_check;
 
 float lerp(float a, float b, float t) { return a + (b - a) * t; }
 
@@ -46,37 +200,162 @@ bool refuse(const std::string& path, const std::string& reason) {
     return false;
 }
 
-std::string numbered(const char* text, uint64_t index) { return std::string(tr(text)) + " " + std::to_string(index); }
-
-// Reads up to n samples from the file's current position in pieces of kReadChunkSamples, keeping
-// those before the first one that is damaged (a number out of range, a time going back) or cannot be
-// read; `why` then names it, else it is left empty. Memory grows with what was read, never with what
-// the header or the file's size claims.
-void readSamples(std::FILE* file, uint32_t n, std::vector<RecordingSample>& out, std::string& why) {
-    out.clear();
-    std::vector<uint8_t> chunk(std::min<size_t>(n, kReadChunkSamples) * kRecordingSampleBytes);
-    for (size_t first = 0; first < n; first += kReadChunkSamples) {
-        const size_t count = std::min<size_t>(n - first, kReadChunkSamples);
-        const size_t got = std::fread(chunk.data(), kRecordingSampleBytes, count, file);
-        for (size_t i = 0; i < got; ++i) {
-            RecordingSample s;
-            decodeRecordingSample(chunk.data() + i * kRecordingSampleBytes, s);
-            const size_t index = first + i;
-            if (!isPlausibleSample(s)) {
-                why = numbered("a number out of range in sample", index);
-                return;
-            }
-            if (index > 0 && s.time < out.back().time) {
-                why = numbered("the times go backwards at sample", index);
-                return;
-            }
-            out.push_back(s);
-        }
-        if (got != count) {
-            why = tr("the file cannot be read");
-            return;
-        }
+// Makes a finished check the loaded recording, or refuses it.
+bool install(CheckJob& job, RecordingInfo& out) {
+    if (job.refusal.text) return refuse(job.path, describe(job.refusal));
+    if (job.damage.text) {
+        g_player.noteText = std::string(tr("Replaying the part before the damage:")) + " " + describe(job.damage);
+        std::fprintf(stderr, "%s: %s\n", job.path.c_str(), g_player.noteText.c_str());
     }
+    ReplayPlayer& p = g_player;
+    p.file = std::move(job.file);
+    p.count = job.count;
+    p.chunkSamples = job.chunkSamples;
+    p.chunkFirst = std::move(job.chunkFirst);
+    p.chunkLast = std::move(job.chunkLast);
+    p.crashTimes = std::move(job.crashTimes);
+    for (CachedChunk& c : p.cache) c.chunk = -1;
+    p.info = RecordingInfo{};
+    p.info.path = job.path;
+    p.info.fileName = fileNameOf(job.path);
+    p.info.airfield = fixedFieldText(job.header.airfield, sizeof job.header.airfield);
+    p.info.model = fixedFieldText(job.header.model, sizeof job.header.model);
+    p.info.pilot = fixedFieldText(job.header.pilot, sizeof job.header.pilot);
+    p.info.startTime = job.header.startTime;
+    p.info.duration = p.chunkLast.back();
+    p.info.sampleCount = static_cast<uint32_t>(p.count);
+    p.mode = ReplayMode::Loaded;
+    p.position = 0.0f;
+    p.speed = 1.0f;
+    p.paused = false;
+    p.seekPending = true;
+    out = p.info;
+    return true;
+}
+
+float lastSampleTime() { return g_player.count == 0 || g_player.chunkLast.empty() ? 0.0f : g_player.chunkLast.back(); }
+
+// The file no longer holds what the check found from sample `index` on: the recording ends before it
+// and the note says why.
+void endRecordingAt(uint64_t index, const Reason& why) {
+    ReplayPlayer& p = g_player;
+    p.count = std::min(p.count, index);
+    // An end inside a piece that is not kept: the time of its new last sample is not known, so the
+    // recording ends before that piece.
+    const uint64_t within = p.count % p.chunkSamples;
+    const bool kept = std::any_of(p.cache.begin(), p.cache.end(),
+                                  [&](const CachedChunk& c) { return c.chunk == int64_t(p.count / p.chunkSamples); });
+    if (within != 0 && !kept) p.count -= within;
+    const uint64_t pieces = (p.count + p.chunkSamples - 1) / p.chunkSamples;
+    p.chunkFirst.resize(size_t(pieces));
+    p.chunkLast.resize(size_t(pieces));
+    for (CachedChunk& c : p.cache) {
+        if (c.chunk < 0) continue;
+        const uint64_t first = uint64_t(c.chunk) * p.chunkSamples;
+        if (first >= p.count) c.chunk = -1;
+        else if (p.count - first < c.samples.size()) c.samples.resize(size_t(p.count - first));
+        if (c.chunk >= 0 && uint64_t(c.chunk) + 1 == pieces) p.chunkLast.back() = c.samples.back().time;
+    }
+    // Playback goes on to the new end and pauses there, as at the end of any recording.
+    const float last = lastSampleTime();
+    if (p.position >= last) {
+        p.position = last;
+        p.paused = true;
+    }
+    p.noteText = std::string(tr("Replaying the part before the damage:")) + " " + describe(why);
+    std::fprintf(stderr, "%s: %s\n", p.info.path.c_str(), p.noteText.c_str());
+}
+
+// The samples of one piece, read from the file and checked again against what the check found;
+// null when that fails, after which the recording ends before the first sample that failed.
+const CachedChunk* chunkAt(uint64_t chunk) {
+    ReplayPlayer& p = g_player;
+    const uint64_t first = chunk * p.chunkSamples;
+    if (first >= p.count || !p.file) return nullptr;
+    // The piece is kept already, or replaces an empty slot, else the one used longest ago.
+    CachedChunk* slot = &p.cache[0];
+    for (CachedChunk& c : p.cache) {
+        if (c.chunk == int64_t(chunk)) {
+            c.lastUse = ++p.useClock;
+            return &c;
+        }
+        const bool emptier = (c.chunk < 0) != (slot->chunk < 0);
+        if (emptier ? c.chunk < 0 : c.lastUse < slot->lastUse) slot = &c;
+    }
+    slot->chunk = -1;
+    slot->samples.clear();
+    const size_t want = size_t(std::min<uint64_t>(p.chunkSamples, p.count - first));
+    std::vector<uint8_t> bytes(want * kRecordingSampleBytes);
+    size_t got = 0;
+    if (std::fseek(p.file.get(), long(kRecordingHeaderBytes + kRecordingSampleBytes * first), SEEK_SET) == 0)
+        got = std::fread(bytes.data(), kRecordingSampleBytes, want, p.file.get());
+    Reason why;
+    for (size_t i = 0; i < got && !why.text; ++i) {
+        RecordingSample s;
+        decodeRecordingSample(bytes.data() + i * kRecordingSampleBytes, s);
+        const int64_t index = int64_t(first + i);
+        // The piece's end times must be the checked ones: a file written over since reads otherwise.
+        const bool changed = (i == 0 && s.time != p.chunkFirst[size_t(chunk)]) ||
+                             (i + 1 == want && s.time != p.chunkLast[size_t(chunk)]);
+        if (!isPlausibleSample(s)) why = {"a number out of range in sample", index};
+        else if (i > 0 && s.time < slot->samples.back().time) why = {"the times go backwards at sample", index};
+        else if (changed) why = {"the file changed at sample", index};
+        else slot->samples.push_back(s);
+    }
+    uint64_t end = first + slot->samples.size();
+    if (!why.text && got != want) {
+        // A file cut since the check ends where its whole samples end, read from here or not.
+        why = {"the file cannot be read"};
+        uint64_t size = 0;
+        if (recordingFileSize(p.file.get(), size)) end = std::min<uint64_t>(end, wholeSamplesInFile(size));
+    }
+    if (!slot->samples.empty()) {
+        slot->chunk = int64_t(chunk);
+        slot->lastUse = ++p.useClock;
+    }
+    if (!why.text) return slot;
+    endRecordingAt(end, why);
+    return nullptr;
+}
+
+// A copy of sample `index`; false when it cannot be read (the recording then ends before it).
+bool sampleAt(uint64_t index, RecordingSample& out) {
+    const CachedChunk* c = chunkAt(index / g_player.chunkSamples);
+    const uint64_t within = index % g_player.chunkSamples;
+    if (!c || within >= c->samples.size()) return false;
+    out = c->samples[size_t(within)];
+    return true;
+}
+
+// The earlier and later samples around `position`: those at k - 1 and k for the first sample k later
+// than it (samples 0 and 0 before the first, the last two from the end on). False when the file
+// failed to give them; the recording is then shorter, and asking again finds them in what is left.
+bool segmentAt(float position, RecordingSample& a, RecordingSample& b, uint64_t& aIndex) {
+    ReplayPlayer& p = g_player;
+    const uint64_t n = p.count;
+    if (n < 2) return false;
+    // Pieces whose first sample is not later than the position; the upper bound lies in the last of
+    // them or is the next piece's first sample, as times do not go back.
+    const size_t before = size_t(std::upper_bound(p.chunkFirst.begin(), p.chunkFirst.end(), position) -
+                                 p.chunkFirst.begin());
+    uint64_t k = 0;
+    if (before > 0) {
+        const CachedChunk* c = chunkAt(before - 1);
+        if (!c) return false;
+        const auto upper = std::upper_bound(c->samples.begin(), c->samples.end(), position,
+                                            [](float pos, const RecordingSample& s) { return pos < s.time; });
+        k = uint64_t(before - 1) * p.chunkSamples + uint64_t(upper - c->samples.begin());
+    }
+    uint64_t bIndex;
+    if (k == 0) aIndex = bIndex = 0;
+    else if (k >= n) {
+        aIndex = n - 2;
+        bIndex = n - 1;
+    } else {
+        aIndex = k - 1;
+        bIndex = k;
+    }
+    return sampleAt(aIndex, a) && sampleAt(bIndex, b);
 }
 
 }  // namespace
@@ -85,60 +364,58 @@ bool loadReplay(const std::string& path, RecordingInfo& out) {
     unloadReplay();
     g_player.errorText.clear();
     g_player.noteText.clear();
-    std::FILE* file = std::fopen(path.c_str(), "rbe");
-    if (!file) return refuse(path, tr("the file cannot be opened"));
-    RecordingHeader header;
-    uint32_t n = 0;
-    if (!readRecordingHeader(file, header, n)) {
-        std::fclose(file);
-        return refuse(path, tr("not a recording file"));
-    }
-    // A non-zero header count is written only after its samples: a file shorter than that was cut.
-    if (header.sampleCount != 0 && header.sampleCount != n) {
-        std::fclose(file);
-        return refuse(path, tr("the file is shorter than its sample count"));
-    }
-    if (n < 2) {
-        std::fclose(file);
-        return refuse(path, tr("it holds fewer than 2 samples"));
-    }
-    if (n > kMaxRecordingSamples) {
-        std::fclose(file);
-        return refuse(path, tr("the recording is too long to load"));
-    }
-    std::vector<RecordingSample> samples;
-    std::string damage;
-    readSamples(file, n, samples, damage);
-    std::fclose(file);
-    // A damaged sample ends the recording there: what comes before it still replays.
-    if (samples.size() < 2) return refuse(path, damage.empty() ? tr("it holds fewer than 2 samples") : damage);
-    if (!damage.empty()) {
-        samples.shrink_to_fit();
-        g_player.noteText = std::string(tr("Replaying the part before the damage:")) + " " + damage;
-        std::fprintf(stderr, "%s: %s\n", path.c_str(), g_player.noteText.c_str());
-    }
+    CheckJob job;
+    job.path = path;
+    job.chunkSamples = g_player.nextChunkSamples;
+    checkRecording(job);
+    return install(job, out);
+}
 
-    ReplayPlayer& p = g_player;
-    p.samples = std::move(samples);
-    p.info = RecordingInfo{};
-    p.info.path = path;
-    p.info.fileName = fileNameOf(path);
-    p.info.airfield = fixedFieldText(header.airfield, sizeof header.airfield);
-    p.info.model = fixedFieldText(header.model, sizeof header.model);
-    p.info.pilot = fixedFieldText(header.pilot, sizeof header.pilot);
-    p.info.startTime = header.startTime;
-    p.info.duration = p.samples.back().time;
-    p.info.sampleCount = static_cast<uint32_t>(p.samples.size());
-    p.crashTimes.clear();
-    for (size_t i = 1; i < p.samples.size(); ++i)
-        if ((p.samples[i].flags & SampleFlags::Crashed) && !(p.samples[i - 1].flags & SampleFlags::Crashed))
-            p.crashTimes.push_back(p.samples[i].time);
-    p.mode = ReplayMode::Loaded;
-    p.position = 0.0f;
-    p.speed = 1.0f;
-    p.paused = false;
-    p.seekPending = true;
-    out = p.info;
+void beginReplayLoad(const std::string& path) {
+    unloadReplay();
+    g_player.errorText.clear();
+    g_player.noteText.clear();
+    g_check.job = std::make_unique<CheckJob>();
+    CheckJob& job = *g_check.job;
+    job.path = path;
+    job.chunkSamples = g_player.nextChunkSamples;
+    job.hook = std::move(g_player.checkHook);
+    g_player.checkHook = nullptr;
+    try {
+        g_check.worker = std::thread([&job] {
+            checkRecording(job);
+            job.done.store(true, std::memory_order_release);
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: the check runs here instead, slow but right.
+        checkRecording(job);
+        job.done.store(true, std::memory_order_release);
+    }
+}
+
+ReplayLoadState pollReplayLoad(RecordingInfo& out) {
+    if (!g_check.job) return ReplayLoadState::Idle;
+    if (!g_check.job->done.load(std::memory_order_acquire)) return ReplayLoadState::Checking;
+    if (g_check.worker.joinable()) g_check.worker.join();
+    const std::unique_ptr<CheckJob> job = std::move(g_check.job);
+    return install(*job, out) ? ReplayLoadState::Loaded : ReplayLoadState::Refused;
+}
+
+bool isReplayLoading() { return g_check.job != nullptr; }
+
+float replayLoadProgress() {
+    if (!g_check.job) return 0.0f;
+    const uint64_t total = g_check.job->total.load(std::memory_order_relaxed);
+    const uint64_t checked = g_check.job->checked.load(std::memory_order_relaxed);
+    return total == 0 ? 0.0f : std::min(1.0f, float(double(checked) / double(total)));
+}
+
+bool waitForReplayCheck(int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (g_check.job && !g_check.job->done.load(std::memory_order_acquire)) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     return true;
 }
 
@@ -150,10 +427,9 @@ void startReplayPlayback() {
 
 bool stepReplay(HeliState& heli, InputState& input, float dt) {
     ReplayPlayer& p = g_player;
-    const size_t n = p.samples.size();
-    if (p.mode != ReplayMode::Playing || n < 2) return false;
+    if (p.mode != ReplayMode::Playing || p.count < 2) return false;
 
-    const float last = p.samples.back().time;
+    const float last = lastSampleTime();
     if (!(dt >= 0.0f) || !std::isfinite(dt)) dt = 0.0f;  // a broken step must not lose the position
     if (!p.paused) {
         p.position += dt * p.speed;
@@ -163,22 +439,13 @@ bool stepReplay(HeliState& heli, InputState& input, float dt) {
         }
     }
 
-    const auto upper = std::upper_bound(p.samples.begin(), p.samples.end(), p.position,
-                                        [](float pos, const RecordingSample& s) { return pos < s.time; });
-    const size_t k = static_cast<size_t>(upper - p.samples.begin());
-    size_t aIndex;
-    size_t bIndex;
-    if (k == 0) {
-        aIndex = bIndex = 0;
-    } else if (k == n) {
-        aIndex = n - 2;
-        bIndex = n - 1;
-    } else {
-        aIndex = k - 1;
-        bIndex = k;
-    }
-    const RecordingSample& a = p.samples[aIndex];
-    const RecordingSample& b = p.samples[bIndex];
+    // A piece that no longer reads as checked shortens the recording; what is left is asked again.
+    RecordingSample a;
+    RecordingSample b;
+    uint64_t aIndex = 0;
+    bool found = false;
+    for (int attempt = 0; attempt < 3 && !found && p.count >= 2; ++attempt) found = segmentAt(p.position, a, b, aIndex);
+    if (!found) return false;
 
     float t = 0.0f;
     if (b.time > a.time) t = std::clamp((p.position - a.time) / (b.time - a.time), 0.0f, 1.0f);
@@ -255,9 +522,18 @@ bool stepReplay(HeliState& heli, InputState& input, float dt) {
 }
 
 void unloadReplay() {
-    g_player.mode = ReplayMode::None;
-    std::vector<RecordingSample>().swap(g_player.samples);
-    g_player.crashTimes.clear();
+    g_check.abandon();
+    ReplayPlayer& p = g_player;
+    p.mode = ReplayMode::None;
+    p.file.reset();
+    p.count = 0;
+    std::vector<float>().swap(p.chunkFirst);
+    std::vector<float>().swap(p.chunkLast);
+    for (CachedChunk& c : p.cache) {
+        c.chunk = -1;
+        std::vector<RecordingSample>().swap(c.samples);
+    }
+    std::vector<float>().swap(p.crashTimes);
 }
 
 ReplayMode replayMode() { return g_player.mode; }
@@ -266,7 +542,7 @@ const RecordingInfo& replayInfo() { return g_player.info; }
 
 float replayPosition() { return g_player.position; }
 
-float replayDuration() { return g_player.samples.empty() ? 0.0f : g_player.samples.back().time; }
+float replayDuration() { return lastSampleTime(); }
 
 bool isReplayPaused() { return g_player.paused; }
 
@@ -280,8 +556,8 @@ std::string replayNote() { return g_player.noteText; }
 
 void seekReplay(float seconds) {
     ReplayPlayer& p = g_player;
-    if (p.samples.empty()) p.position = 0.0f;
-    else p.position = std::min(p.samples.back().time, std::max(0.0f, seconds));
+    if (p.count == 0) p.position = 0.0f;
+    else p.position = std::min(lastSampleTime(), std::max(0.0f, seconds));
     p.seekPending = true;
 }
 
@@ -295,4 +571,11 @@ void setReplaySpeed(float speed) {
     g_player.speed = !(speed >= kMinSpeed) ? kMinSpeed : (speed > kMaxSpeed ? kMaxSpeed : speed);
 }
 
-void resetReplayPlayerForTests() { g_player = ReplayPlayer{}; }
+void resetReplayPlayerForTests() {
+    g_check.abandon();
+    g_player = ReplayPlayer{};
+}
+
+void setReplayChunkSamplesForTests(uint32_t samples) { g_player.nextChunkSamples = std::max<uint32_t>(1, samples); }
+
+void setReplayCheckHookForTests(ReplayCheckHook hook) { g_player.checkHook = std::move(hook); }

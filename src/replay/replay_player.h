@@ -1,8 +1,16 @@
 #pragma once
-// Replay player: loads a whole recording file into memory and, while playing, writes an interpolated
-// pose, rotor state, flags, wreck parts and sticks into the helicopter and stick records in place of
-// the simulation. Module state, main thread only. The accessors and controls work in every mode.
+// Replay player: checks a whole recording file once and, while playing, reads its samples from the file
+// on demand and writes an interpolated pose, rotor state, flags, wreck parts and sticks into the
+// helicopter and stick records in place of the simulation. Module state, main thread only; the check of
+// a recording opened with beginReplayLoad runs on a worker thread of the module. The accessors and
+// controls work in every mode.
+//
+// Memory is bounded whatever the file's length: a few pieces of kReplayChunkSamples samples, two times
+// per piece (an index for seeking by time) and at most kMaxReplayCrashMarks crash times; about 1.4 MB
+// for the longest recording (40 hours).
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +19,14 @@
 struct HeliState;
 struct InputState;
 
+// Samples per piece of the file that the player reads, checks and keeps (about 17 s at 60 Hz).
+inline constexpr uint32_t kReplayChunkSamples = 1024;
+// Pieces kept in memory at once.
+inline constexpr uint32_t kReplayCachedChunks = 4;
+// Most crash marks a recording gives: at most one per 1/kMaxReplayCrashMarks of its samples, the
+// first there, so marks spread over the whole timeline (finer than its pixels).
+inline constexpr uint32_t kMaxReplayCrashMarks = 2048;
+
 // Player mode.
 enum class ReplayMode : int32_t {
     None = 0,     // nothing loaded
@@ -18,18 +34,41 @@ enum class ReplayMode : int32_t {
     Playing = 2,  // the recording drives the helicopter
 };
 
-// Loads a recording (at least 2 samples, every number finite and in range, times not going back);
-// on success the mode is Loaded and `out` describes it. A damaged sample ends the recording there:
-// the samples before it load, and replayNote() says what was left out. Unloads first, so a failure
-// leaves nothing loaded and `out` untouched; replayError() then says why.
+// Loads a recording (at least 2 samples, every number finite and in range, times not going back),
+// checking the whole file on the calling thread; on success the mode is Loaded and `out` describes
+// it. A damaged sample ends the recording there: the samples before it load, and replayNote() says
+// what was left out. Unloads first, so a failure leaves nothing loaded and `out` untouched;
+// replayError() then says why. For tools and tests: the program's window uses beginReplayLoad.
 bool loadReplay(const std::string& path, RecordingInfo& out);
+
+// Where a recording opened with beginReplayLoad stands.
+enum class ReplayLoadState : int32_t {
+    Idle = 0,      // no check waits to be taken (none begun, taken, or abandoned)
+    Checking = 1,  // the worker reads the file
+    Loaded = 2,    // taken just now: the mode is Loaded
+    Refused = 3,   // taken just now: nothing is loaded, replayError() says why
+};
+// Unloads, then checks the recording on a worker thread as loadReplay would; the mode stays None
+// until pollReplayLoad takes the outcome.
+void beginReplayLoad(const std::string& path);
+// While the check runs: Checking. When it has ended: takes its outcome once, as loadReplay would give
+// it (Loaded, with `out` describing the recording, or Refused, with `out` untouched); Idle after that.
+ReplayLoadState pollReplayLoad(RecordingInfo& out);
+// True from beginReplayLoad until pollReplayLoad has taken the outcome (or an unload abandoned it).
+bool isReplayLoading();
+// Share of the file that the running check has read, 0..1; 0 without one.
+float replayLoadProgress();
+// Waits up to `timeoutMs` for a running check to end, without taking its outcome; true when none runs
+// any more. For tools and tests: the frame loop polls instead.
+bool waitForReplayCheck(int timeoutMs);
 // Loaded becomes Playing with a jump pending; any other mode is left as it is.
 void startReplayPlayback();
 // One pass of playback (dt in seconds); true when the shown flight jumped (the camera should snap):
 // after a load, start, seek or restart, or on entering a recorded jump. Writes nothing and returns
 // false unless Playing with at least 2 samples.
 bool stepReplay(HeliState& heli, InputState& input, float dt);
-// Ends the replay: mode None, samples and crash times dropped; the info is kept.
+// Ends the replay: a running check is abandoned (the worker stops within one piece of the file and is
+// joined), mode None, the file closed, the kept samples and crash times dropped; the info is kept.
 void unloadReplay();
 
 // The current mode.
@@ -48,8 +87,8 @@ float replaySpeed();
 const std::vector<float>& replayCrashTimes();
 // Why the last loadReplay failed; empty after a successful one.
 std::string replayError();
-// What the last loadReplay left out ("Replaying the part before the damage: ..."); empty when it
-// loaded the whole recording or failed.
+// What the last load left out ("Replaying the part before the damage: ..."), or where playback had to
+// end the recording because the file could no longer be read as it was checked; empty when neither.
 std::string replayNote();
 
 // Moves the position to `seconds`, limited to the recording; the next step reports a jump.
@@ -59,5 +98,13 @@ void setReplayPaused(bool paused);
 // Sets the speed, limited to 0.1..8.
 void setReplaySpeed(float speed);
 
-// Returns the player to its start-up state. For tests.
+// Returns the player to its start-up state (abandoning a running check). For tests.
 void resetReplayPlayerForTests();
+// Samples per piece for the loads that follow (at least 1; the start-up value is kReplayChunkSamples),
+// so small recordings cross pieces. For tests.
+void setReplayChunkSamplesForTests(uint32_t samples);
+// Called on the worker after each piece it checked, with the samples checked so far and the flag
+// that asks the check to stop; it may wait. Taken by the next beginReplayLoad; empty for none. For
+// tests.
+using ReplayCheckHook = std::function<void(uint64_t checked, const std::atomic<bool>& stopRequested)>;
+void setReplayCheckHookForTests(ReplayCheckHook hook);

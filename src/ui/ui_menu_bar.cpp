@@ -154,7 +154,7 @@ void HelloTriangleApplication::drawMainMenuBar() {
 
     if (ImGui::BeginMenu(tr("Playback"))) {
         const bool recording = isRecording();
-        const bool startAllowed = canStartRecording(replayMode() != ReplayMode::None,
+        const bool startAllowed = canStartRecording(replayMode() != ReplayMode::None || isReplayLoading(),
                                                     heliState ? heliState->modelReload : 0,
                                                     settings ? settings->airfieldReload : 0);
         if (ImGui::MenuItem(tr(recording ? "Stop Recording" : "Start Recording"), "Ctrl+R", false,

@@ -57,6 +57,9 @@ void disabledTooltip(const char* text) {
     if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("%s", text);
 }
 
+// A replay is loaded or playing, or a recording is being checked for one.
+bool replayBusy() { return replayMode() != ReplayMode::None || isReplayLoading(); }
+
 }  // namespace
 
 void HelloTriangleApplication::toggleRecording() {
@@ -65,7 +68,7 @@ void HelloTriangleApplication::toggleRecording() {
         recordingsListDirty = true;
         return;
     }
-    if (!recordingStartAllowed(int(replayMode()), heliState->modelReload, settings->airfieldReload)) return;
+    if (!recordingStartAllowed(replayBusy() ? 1 : 0, heliState->modelReload, settings->airfieldReload)) return;
     startRecording(settings->airfield, settings->model, settings->mp_pilot_name);
 }
 
@@ -74,14 +77,27 @@ void HelloTriangleApplication::openRecordingForReplay(const RecordingInfo& entry
         stopRecording();
         recordingsListDirty = true;
     }
-    // A copy: the entry may live in the list that the caller re-reads.
-    const RecordingInfo chosen = entry;
+    windowState().refusal.clear();
+    std::printf("> Opening recording %s\n", entry.path.c_str());
+    beginReplayLoad(entry.path);
+}
+
+void HelloTriangleApplication::finishOpeningRecording() {
     RecordingInfo loaded;
-    if (!loadReplay(chosen.path, loaded)) {
-        windowState().refusal = replayError();
+    const ReplayLoadState outcome = pollReplayLoad(loaded);
+    if (outcome == ReplayLoadState::Refused) windowState().refusal = replayError();
+    if (outcome != ReplayLoadState::Loaded) return;
+    std::printf("> Recording opened: %u samples, %.1f s\n", loaded.sampleCount, double(loaded.duration));
+    // Nothing may have started meanwhile that a replay excludes.
+    if (isRecording()) {
+        stopRecording();
+        recordingsListDirty = true;
+    }
+    if (gameConnectionState() == GameConnectionState::Connected) {
+        unloadReplay();
+        windowState().refusal = tr("Leave the multiplayer server to replay (its airfield is locked).");
         return;
     }
-    windowState().refusal.clear();
     savedAirfield.clear();
     savedModel.clear();
     // The ids come from the file: only a built-in plain id that differs from the current one switches.
@@ -137,7 +153,7 @@ void HelloTriangleApplication::drawFlightRecordingsWindow(bool* open) {
         recordingsListDirty = false;
     }
 
-    const bool replayActive = replayMode() != ReplayMode::None;
+    const bool replayActive = replayBusy();
     const bool connected = gameConnectionState() == GameConnectionState::Connected;
     const float fh = ImGui::GetFrameHeight();
 
@@ -153,7 +169,7 @@ void HelloTriangleApplication::drawFlightRecordingsWindow(bool* open) {
         else
             clicked = roundIconButton(
                 "##recbtn", IconShape::Record, d, IM_COL32(255, 255, 255, 40),
-                recordingStartAllowed(int(replayMode()), heliState->modelReload, settings->airfieldReload));
+                recordingStartAllowed(replayBusy() ? 1 : 0, heliState->modelReload, settings->airfieldReload));
         if (clicked) toggleRecording();
         const bool recordingAfter = isRecording();
 
@@ -312,8 +328,10 @@ void HelloTriangleApplication::drawFlightRecordingsWindow(bool* open) {
 void HelloTriangleApplication::drawReplayPlayer() {
     // Presses made while no replay plays are dropped, so none acts later.
     const std::vector<ReplayKeyAction> keys = takeReplayKeyActions();
+    finishOpeningRecording();
     const ReplayMode mode = replayMode();
-    if (mode == ReplayMode::None) {
+    const bool checking = isReplayLoading();
+    if (mode == ReplayMode::None && !checking) {
         uiHandOver.replayBarHeight = 0.0f;
         return;
     }
@@ -334,7 +352,9 @@ void HelloTriangleApplication::drawReplayPlayer() {
     ImGui::PopStyleVar(2);
     if (shown) {
         const RecordingInfo& info = replayInfo();
-        if (mode == ReplayMode::Loaded) {
+        if (checking) {
+            ImGui::Text(tr("Loading recording... %d %%"), int(replayLoadProgress() * 100.0f));
+        } else if (mode == ReplayMode::Loaded) {
             ImGui::Text(tr("Replay - loading %s with %s..."), airfieldDisplayName(info.airfield), info.model.c_str());
             showReplayNote();
         } else {

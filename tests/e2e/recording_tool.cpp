@@ -9,6 +9,9 @@
 //       difference of the two pictures' RGB in the rectangle is at least <min> (0..255); prints it
 //   recording_tool write <file> <airfield> <model> <seconds>  writes a recording of a model standing
 //       still on the airfield for that long
+//   recording_tool write-long <file> <airfield> <model> <megabytes>  writes, quickly, a recording of that
+//       size of a model hovering in a slow circle, and drops it from the page cache so a reader takes it
+//       from the disk
 //   recording_tool close-window <window id>  asks the X window to close, as a window manager's close
 //       button does (WM_DELETE_WINDOW)
 // Exit 0 on success, 1 on a failed check, 2 on bad use or an unreadable file.
@@ -21,6 +24,10 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "screenshot_pixels.h"
 #include "replay/RecordingInfo.h"
@@ -200,6 +207,55 @@ int writeRecording(const char* path, const char* airfield, const char* model, fl
     return ok ? 0 : 2;
 }
 
+int writeLongRecording(const char* path, const char* airfield, const char* model, double megabytes) {
+    std::FILE* file = std::fopen(path, "wb");
+    if (!file) return 2;
+    RecordingHeader header;
+    std::memcpy(header.magic, kRecordingMagic, 8);
+    header.version = kRecordingVersion;
+    header.sampleRate = 60.0f;
+    header.startTime = 1741369325;
+    copyFixedField(header.airfield, sizeof header.airfield, airfield);
+    copyFixedField(header.model, sizeof header.model, model);
+    copyFixedField(header.pilot, sizeof header.pilot, "E2E Pilot");
+    const uint64_t n = std::max<uint64_t>(2, uint64_t(megabytes * 1e6) / kRecordingSampleBytes);
+    if (n > kMaxRecordingSamples) {
+        std::fclose(file);
+        return 2;
+    }
+    header.sampleCount = uint32_t(n);
+    uint8_t bytes[kRecordingHeaderBytes];
+    encodeRecordingHeader(header, bytes);
+    bool ok = std::fwrite(bytes, 1, sizeof bytes, file) == sizeof bytes;
+    // Samples are made a block at a time; only their time and place change.
+    constexpr uint64_t kBlock = 4096;
+    std::vector<uint8_t> block(kBlock * kRecordingSampleBytes);
+    RecordingSample sample;
+    sample.attitude[3] = 1.0f;
+    sample.mainRotorRpm = 1600.0f;
+    sample.spoolUp = 1.0f;
+    for (uint64_t first = 0; first < n && ok; first += kBlock) {
+        const uint64_t count = std::min(kBlock, n - first);
+        for (uint64_t i = 0; i < count; ++i) {
+            const double t = double(first + i) / 60.0;
+            sample.time = float(t);
+            sample.position[0] = float(20.0 * std::cos(t * 0.2));
+            sample.position[1] = 12.0f;
+            sample.position[2] = float(20.0 * std::sin(t * 0.2));
+            encodeRecordingSample(sample, block.data() + i * kRecordingSampleBytes);
+        }
+        ok = std::fwrite(block.data(), kRecordingSampleBytes, count, file) == count;
+    }
+    ok = std::fflush(file) == 0 && ok;
+    // Written back and dropped from the cache: the program's check then reads the disk, as it would
+    // for a recording made in an earlier session.
+    ok = fsync(fileno(file)) == 0 && ok;
+    posix_fadvise(fileno(file), 0, 0, POSIX_FADV_DONTNEED);
+    ok = std::fclose(file) == 0 && ok;
+    std::printf("%llu samples, %.1f s\n", (unsigned long long)n, double(n - 1) / 60.0);
+    return ok ? 0 : 2;
+}
+
 int closeWindow(unsigned long window) {
     Display* display = XOpenDisplay(nullptr);
     if (!display) return 2;
@@ -228,9 +284,11 @@ int main(int argc, char** argv) {
                           std::atof(argv[8]));
     if (argc == 6 && std::strcmp(argv[1], "write") == 0)
         return writeRecording(argv[2], argv[3], argv[4], float(std::atof(argv[5])));
+    if (argc == 6 && std::strcmp(argv[1], "write-long") == 0)
+        return writeLongRecording(argv[2], argv[3], argv[4], std::atof(argv[5]));
     if (argc == 3 && std::strcmp(argv[1], "close-window") == 0) return closeWindow(std::strtoul(argv[2], nullptr, 0));
     std::fprintf(stderr, "usage: recording_tool radio <port> <folder> <seconds> | climb <file> <world units> | "
                          "region-diff <png> <png> <x0> <y0> <x1> <y1> <min> | write <file> <airfield> <model> "
-                         "<seconds> | close-window <window id>\n");
+                         "<seconds> | write-long <file> <airfield> <model> <megabytes> | close-window <window id>\n");
     return 2;
 }

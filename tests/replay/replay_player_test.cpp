@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <fstream>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <glm/geometric.hpp>
@@ -27,11 +33,14 @@ namespace {
 constexpr uint32_t kCrashed = 0x1, kSkidsLost = 0x2, kCanopyLost = 0x4, kBoomLost = 0x8, kWreckPose = 0x10,
                    kInWater = 0x20, kRescue = 0x40, kHold = 0x80, kJump = 0x100;
 
-class PlayerTest : public ::testing::Test {
+// Every case runs with the player's own piece size and with pieces of 3 samples, so that the small
+// recordings here cross pieces wherever they are read.
+class PlayerTest : public ::testing::TestWithParam<uint32_t> {
 protected:
     void SetUp() override {
         resetReplayPlayerForTests();
         resetRecorderForTests();
+        setReplayChunkSamplesForTests(GetParam());
     }
     void TearDown() override { resetReplayPlayerForTests(); }
 
@@ -57,7 +66,7 @@ protected:
     InputState input;
 };
 
-TEST_F(PlayerTest, LoadDescribesTheRecordingAndItsCrashes) {
+TEST_P(PlayerTest, LoadDescribesTheRecordingAndItsCrashes) {
     std::vector<Row> rows = steadyRows(6);
     rows[0].flags = kCrashed;  // begins crashed: no marker for that
     rows[2].flags = kCrashed;
@@ -86,7 +95,7 @@ TEST_F(PlayerTest, LoadDescribesTheRecordingAndItsCrashes) {
     EXPECT_EQ(replayError(), "");
 }
 
-TEST_F(PlayerTest, StepsOnlyWhilePlaying) {
+TEST_P(PlayerTest, StepsOnlyWhilePlaying) {
     ASSERT_TRUE(load(steadyRows(5)));
     heli.position = {-7.0f, -7.0f, -7.0f};
     EXPECT_FALSE(step(0.1f)) << "Loaded waits for the frame loop's start";
@@ -103,7 +112,7 @@ TEST_F(PlayerTest, StepsOnlyWhilePlaying) {
     EXPECT_FALSE(step(0.1f));
 }
 
-TEST_F(PlayerTest, BlendsTheTwoSamplesAroundThePosition) {
+TEST_P(PlayerTest, BlendsTheTwoSamplesAroundThePosition) {
     std::vector<Row> rows = steadyRows(6);
     for (int i = 0; i < 6; ++i) {
         rows[i].rpm = 1000.0f * float(i);
@@ -139,7 +148,7 @@ TEST_F(PlayerTest, BlendsTheTwoSamplesAroundThePosition) {
     EXPECT_EQ(heli.mainRotorTurns, -3.0f);
 }
 
-TEST_F(PlayerTest, EndShowsTheLastSampleAndPauses) {
+TEST_P(PlayerTest, EndShowsTheLastSampleAndPauses) {
     play(steadyRows(5));
     step(10.0f);
     EXPECT_TRUE(isReplayPaused());
@@ -157,7 +166,7 @@ TEST_F(PlayerTest, EndShowsTheLastSampleAndPauses) {
     EXPECT_EQ(heli.position.x, 3.0f) << "a last sample with Jump is never blended to";
 }
 
-TEST_F(PlayerTest, RecordedResetHoldsTheCrashThenJumpsOnce) {
+TEST_P(PlayerTest, RecordedResetHoldsTheCrashThenJumpsOnce) {
     std::vector<Row> rows = steadyRows(8);
     rows[2].flags = rows[3].flags = kCrashed;
     rows[4].flags = kJump;  // reset: far away and no longer crashed
@@ -182,7 +191,7 @@ TEST_F(PlayerTest, RecordedResetHoldsTheCrashThenJumpsOnce) {
     EXPECT_EQ(jumps, 1);
 }
 
-TEST_F(PlayerTest, AttitudesBlendTheShortWayAndNearlyEqualOnesLinearly) {
+TEST_P(PlayerTest, AttitudesBlendTheShortWayAndNearlyEqualOnesLinearly) {
     struct Case {
         const char* name;
         float yawA, yawB, signB;
@@ -207,7 +216,7 @@ TEST_F(PlayerTest, AttitudesBlendTheShortWayAndNearlyEqualOnesLinearly) {
     }
 }
 
-TEST_F(PlayerTest, SpeedLimitsAndAdvance) {
+TEST_P(PlayerTest, SpeedLimitsAndAdvance) {
     struct Case {
         float asked, kept;
     };
@@ -224,7 +233,7 @@ TEST_F(PlayerTest, SpeedLimitsAndAdvance) {
     EXPECT_NEAR(replayPosition(), 0.1333f, 1e-3f);
 }
 
-TEST_F(PlayerTest, SeeksAreLimitedAndReportedAsJumps) {
+TEST_P(PlayerTest, SeeksAreLimitedAndReportedAsJumps) {
     play(steadyRows(30));
     step(0.1f);
     EXPECT_FALSE(step(0.1f));
@@ -244,7 +253,7 @@ TEST_F(PlayerTest, SeeksAreLimitedAndReportedAsJumps) {
     EXPECT_NEAR(heli.position.x, 10.0f, 1e-3f);
 }
 
-TEST_F(PlayerTest, ResumingAtTheEndRestartsInTheMiddleContinues) {
+TEST_P(PlayerTest, ResumingAtTheEndRestartsInTheMiddleContinues) {
     play(steadyRows(30));
     step(0.25f);
     setReplayPaused(true);
@@ -261,7 +270,7 @@ TEST_F(PlayerTest, ResumingAtTheEndRestartsInTheMiddleContinues) {
     EXPECT_EQ(heli.position.x, 0.0f);
 }
 
-TEST_F(PlayerTest, SplashOnceForEachWaterEntryButNotAfterASeek) {
+TEST_P(PlayerTest, SplashOnceForEachWaterEntryButNotAfterASeek) {
     std::vector<Row> rows = steadyRows(20);
     for (int i = 5; i <= 8; ++i) rows[i].flags = kInWater;
     for (int i = 12; i < 20; ++i) rows[i].flags = kInWater;
@@ -292,7 +301,7 @@ TEST_F(PlayerTest, SplashOnceForEachWaterEntryButNotAfterASeek) {
     EXPECT_EQ(splashesUntil(1.0f), 1) << "the next entry";
 }
 
-TEST_F(PlayerTest, FlagsSwitchesAndWreckParts) {
+TEST_P(PlayerTest, FlagsSwitchesAndWreckParts) {
     std::vector<Row> rows = steadyRows(3);
     rows[0].flags = kCrashed | kSkidsLost | kCanopyLost | kBoomLost | kWreckPose | kRescue | kHold | 0x10000 | 0x20000;
     rows[1].flags = 0x10000;  // part 0 in both, part 1 only in the earlier sample
@@ -328,7 +337,7 @@ TEST_F(PlayerTest, FlagsSwitchesAndWreckParts) {
     EXPECT_FALSE(heli.wreckParts[1].present);
 }
 
-TEST_F(PlayerTest, UnloadKeepsTheInfoAndDropsTheSamples) {
+TEST_P(PlayerTest, UnloadKeepsTheInfoAndDropsTheSamples) {
     play(steadyRows(10));
     unloadReplay();
     EXPECT_EQ(replayMode(), ReplayMode::None);
@@ -339,7 +348,7 @@ TEST_F(PlayerTest, UnloadKeepsTheInfoAndDropsTheSamples) {
     EXPECT_EQ(replayPosition(), 0.0f);
 }
 
-TEST_F(PlayerTest, ReadsACrashRecoveredFileByItsWholeSamples) {
+TEST_P(PlayerTest, ReadsACrashRecoveredFileByItsWholeSamples) {
     // A recording that ended without its stop: header count 0 and half a sample at the end.
     std::string bytes = fileBytes(HeaderValues{}, steadyRows(7));
     bytes.resize(bytes.size() - 100);
@@ -352,7 +361,7 @@ TEST_F(PlayerTest, ReadsACrashRecoveredFileByItsWholeSamples) {
     EXPECT_EQ(info.sampleCount, 3u);
 }
 
-TEST_F(PlayerTest, RefusesDamagedFilesAndSaysWhy) {
+TEST_P(PlayerTest, RefusesDamagedFilesAndSaysWhy) {
     struct Case {
         const char* name;
         std::string bytes;
@@ -391,7 +400,7 @@ TEST_F(PlayerTest, RefusesDamagedFilesAndSaysWhy) {
     EXPECT_NE(replayError().find("cannot be opened"), std::string::npos);
 }
 
-TEST_F(PlayerTest, DamagedSampleEndsTheRecordingThere) {
+TEST_P(PlayerTest, DamagedSampleEndsTheRecordingThere) {
     // The samples before the first damaged one replay, with a note saying where it ends; fewer than
     // two good samples refuse the file.
     struct Case {
@@ -444,7 +453,7 @@ long peakResidentKb() {
     return usage.ru_maxrss;
 }
 
-TEST_F(PlayerTest, HugeSparseFileIsReadInBoundedPieces) {
+TEST_P(PlayerTest, HugeSparseFileIsReadInBoundedPieces) {
     // A file that claims 2.4 GB of samples (the longest recording the player takes) but holds only
     // zeros after its header: refused at its first sample without its size in memory.
     struct Case {
@@ -464,6 +473,264 @@ TEST_F(PlayerTest, HugeSparseFileIsReadInBoundedPieces) {
         EXPECT_LT(peakResidentKb() - before, 64 * 1024) << c.name;
         std::remove(path.c_str());
     }
+}
+
+// Waits up to `ms` for `done`; true when it came.
+bool waitFor(const std::function<bool()>& done, int ms = 20000) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+TEST_P(PlayerTest, PlaysAndSeeksAcrossPieces) {
+    // steadyRows moves 1 world unit per sample at 60 samples a second: x = 60 x position everywhere.
+    std::vector<Row> rows = steadyRows(40);
+    for (int i : {7, 13, 30}) rows[i].flags = kCrashed;
+    play(rows);
+    EXPECT_EQ(replayCrashTimes(), (std::vector<float>{rows[7].time, rows[13].time, rows[30].time}));
+    while (!isReplayPaused()) {
+        step(1.0f / 150.0f);
+        ASSERT_NEAR(heli.position.x, 60.0f * replayPosition(), 2e-3f) << replayPosition();
+    }
+    EXPECT_EQ(heli.position.x, 39.0f);
+    // Backwards and to and fro, so pieces are dropped and read again.
+    for (float at : {39.0f, 38.5f, 30.0f, 6.0f, 5.99f, 3.0f, 2.5f, 0.0f, 20.25f, 1.0f, 36.0f, -4.0f, 1e9f}) {
+        seekReplay(at / 60.0f);
+        EXPECT_TRUE(step(0.0f)) << at;
+        EXPECT_NEAR(heli.position.x, std::clamp(at, 0.0f, 39.0f), 2e-3f) << at;
+    }
+    EXPECT_TRUE(replayNote().empty()) << replayNote();
+}
+
+TEST_P(PlayerTest, CrashMarksAreBoundedAndSpreadOverTheRecording) {
+    // A crash rise every other sample: more rises than marks.
+    const int n = 3 * int(kMaxReplayCrashMarks);
+    std::vector<Row> rows = steadyRows(n);
+    for (int i = 1; i < n; i += 2) rows[i].flags = kCrashed;
+    ASSERT_TRUE(load(rows)) << replayError();
+    const std::vector<float>& marks = replayCrashTimes();
+    EXPECT_LE(marks.size(), size_t(kMaxReplayCrashMarks));
+    EXPECT_GE(marks.size(), size_t(kMaxReplayCrashMarks) - 1);
+    ASSERT_FALSE(marks.empty());
+    EXPECT_EQ(marks.front(), rows[1].time);
+    EXPECT_GT(marks.back(), 0.99f * replayDuration());
+    EXPECT_TRUE(std::is_sorted(marks.begin(), marks.end()));
+}
+
+TEST_P(PlayerTest, BackgroundCheckShowsItsProgressAndLoadsOnlyWhenTaken) {
+    std::atomic<bool> reached{false}, release{false};
+    std::atomic<uint64_t> firstChecked{0};
+    setReplayCheckHookForTests([&](uint64_t checked, const std::atomic<bool>&) {
+        if (reached.exchange(true)) return;
+        firstChecked = checked;
+        waitFor([&] { return release.load(); });
+    });
+    HeaderValues fields;
+    fields.airfield = "lake";
+    beginReplayLoad(write(fileBytes(fields, steadyRows(20))));
+    ASSERT_TRUE(waitFor([&] { return reached.load(); }));
+    EXPECT_TRUE(isReplayLoading());
+    EXPECT_EQ(pollReplayLoad(info), ReplayLoadState::Checking);
+    EXPECT_EQ(replayMode(), ReplayMode::None);
+    EXPECT_EQ(replayDuration(), 0.0f);
+    EXPECT_NEAR(replayLoadProgress(), float(firstChecked) / 20.0f, 1e-6f);
+    EXPECT_TRUE(info.airfield.empty()) << "nothing is described before the check ends";
+    release = true;
+    ASSERT_TRUE(waitForReplayCheck(20000));
+    EXPECT_EQ(pollReplayLoad(info), ReplayLoadState::Loaded);
+    EXPECT_EQ(info.airfield, "lake");
+    EXPECT_EQ(info.sampleCount, 20u);
+    EXPECT_EQ(replayMode(), ReplayMode::Loaded);
+    EXPECT_FALSE(isReplayLoading());
+    EXPECT_EQ(pollReplayLoad(info), ReplayLoadState::Idle) << "taken once";
+    EXPECT_EQ(replayLoadProgress(), 0.0f);
+}
+
+TEST_P(PlayerTest, BackgroundCheckFindsDamageAsTheDirectLoadDoes) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        ReplayLoadState outcome;
+        uint32_t loaded;     // samples that replay
+        const char* reason;  // in the note of a loaded recording, in the error of a refused one
+    };
+    std::string nanAt9 = fileBytes(HeaderValues{}, steadyRows(20));
+    putF32(nanAt9, 224 + 276 * 9 + kTime, std::nanf(""));
+    std::string backAt1 = fileBytes(HeaderValues{}, steadyRows(20));
+    putF32(backAt1, 224 + 276 * 1 + kTime, -1.0f);
+    const Case cases[] = {
+        {"whole", fileBytes(HeaderValues{}, steadyRows(20)), ReplayLoadState::Loaded, 20, ""},
+        {"damaged sample 9", nanAt9, ReplayLoadState::Loaded, 9, "a number out of range in sample 9"},
+        {"damaged sample 1", backAt1, ReplayLoadState::Refused, 0, "the times go backwards at sample 1"},
+        {"not a recording", "HXAIR", ReplayLoadState::Refused, 0, "not a recording file"},
+    };
+    for (const Case& c : cases) {
+        info = RecordingInfo{};
+        beginReplayLoad(write(c.bytes));
+        ASSERT_TRUE(waitForReplayCheck(20000)) << c.name;
+        EXPECT_EQ(pollReplayLoad(info), c.outcome) << c.name;
+        if (c.outcome == ReplayLoadState::Loaded) {
+            EXPECT_EQ(info.sampleCount, c.loaded) << c.name;
+            EXPECT_EQ(replayMode(), ReplayMode::Loaded) << c.name;
+            EXPECT_NE(replayNote().find(c.reason), std::string::npos) << c.name << ": " << replayNote();
+            EXPECT_EQ(replayNote().empty(), *c.reason == '\0') << c.name;
+        } else {
+            EXPECT_EQ(replayMode(), ReplayMode::None) << c.name;
+            EXPECT_TRUE(info.path.empty()) << c.name;
+            EXPECT_NE(replayError().find(c.reason), std::string::npos) << c.name << ": " << replayError();
+        }
+    }
+    beginReplayLoad((dir / "missing.harec").string());
+    ASSERT_TRUE(waitForReplayCheck(20000));
+    EXPECT_EQ(pollReplayLoad(info), ReplayLoadState::Refused);
+    EXPECT_NE(replayError().find("cannot be opened"), std::string::npos);
+}
+
+TEST_P(PlayerTest, AbandonedCheckStopsAtOnceAndANewLoadReplacesIt) {
+    // Three pieces of the player's own size at least, so the check has more to read when it is asked
+    // to stop after the first.
+    const std::string path = write(fileBytes(HeaderValues{}, steadyRows(3 * int(kReplayChunkSamples))));
+    std::atomic<int> calls{0};
+    setReplayCheckHookForTests([&](uint64_t, const std::atomic<bool>& stopRequested) {
+        ++calls;
+        waitFor([&] { return stopRequested.load(); });
+    });
+    beginReplayLoad(path);
+    ASSERT_TRUE(waitFor([&] { return calls.load() > 0; }));
+    const auto before = std::chrono::steady_clock::now();
+    unloadReplay();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
+    EXPECT_EQ(calls.load(), 1) << "no piece is read after the stop";
+    EXPECT_FALSE(isReplayLoading());
+    EXPECT_EQ(pollReplayLoad(info), ReplayLoadState::Idle);
+    EXPECT_EQ(replayMode(), ReplayMode::None);
+
+    // A load begun while another is checked abandons it and is the one taken.
+    calls = 0;
+    setReplayCheckHookForTests([&](uint64_t, const std::atomic<bool>& stopRequested) {
+        ++calls;
+        waitFor([&] { return stopRequested.load(); });
+    });
+    beginReplayLoad(path);
+    ASSERT_TRUE(waitFor([&] { return calls.load() > 0; }));
+    beginReplayLoad(write(fileBytes(HeaderValues{}, steadyRows(7)), "second.harec"));
+    EXPECT_EQ(calls.load(), 1);
+    ASSERT_TRUE(waitForReplayCheck(20000));
+    EXPECT_EQ(pollReplayLoad(info), ReplayLoadState::Loaded);
+    EXPECT_EQ(info.fileName, "second.harec");
+    EXPECT_EQ(info.sampleCount, 7u);
+}
+
+TEST_P(PlayerTest, FileChangedAfterTheLoadEndsTheRecordingBeforeTheChange) {
+    // More samples than the player keeps at its own piece size, so the end is read from the file again.
+    const int n = int(kReplayChunkSamples * (kReplayCachedChunks + 1)) - 120;
+    auto rewrite = [](const std::string& path, size_t at, float value) {
+        std::string bytes = halvex::test::readFileBytes(path);
+        putF32(bytes, at, value);
+        writeFileBytes(path, bytes);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& path)> change;
+        uint64_t kept;       // samples that still replay: those before the first changed one
+        std::string reason;  // in the note
+        int from;            // sample that playback starts from after the change, in a piece not kept
+    } const cases[] = {
+        {"cut inside sample 4500",
+         [](const std::string& path) { ASSERT_EQ(truncate(path.c_str(), 224 + 276 * 4500 + 100), 0); }, 4500,
+         "the file cannot be read", 4470},
+        {"cut inside sample 4000, found from the end",
+         [](const std::string& path) { ASSERT_EQ(truncate(path.c_str(), 224 + 276 * 4000 + 100), 0); },
+         4000 - 4000 % GetParam(), "the file cannot be read", n - 30},  // the partly cut piece goes too
+        {"NaN written into sample 4700",
+         [&](const std::string& path) { rewrite(path, 224 + 276 * 4700 + kPosition, std::nanf("")); }, 4700,
+         "a number out of range in sample 4700", 4670},
+        {"last time rewritten",
+         [&](const std::string& path) { rewrite(path, 224 + 276 * size_t(n - 1) + kTime, float(n) / 60.0f); },
+         uint64_t(n - 1), "the file changed at sample " + std::to_string(n - 1), n - 30},
+        {"cut to the header", [](const std::string& path) { ASSERT_EQ(truncate(path.c_str(), 224), 0); }, 0,
+         "the file cannot be read", 4000},
+    };
+    for (const Case& c : cases) {
+        play(steadyRows(n));
+        step(0.1f);
+        c.change((dir / "flight.harec").string());
+        // Play on from shortly before the change until the player stops.
+        heli.position.x = -7.0f;
+        seekReplay(float(c.from) / 60.0f);
+        bool shown = false;
+        for (int pass = 0; pass < 200 && !isReplayPaused(); ++pass) shown |= step(1.0f / 60.0f);
+        EXPECT_TRUE(isReplayPaused()) << c.name;
+        EXPECT_EQ(replayMode(), ReplayMode::Playing) << c.name;
+        EXPECT_EQ(replayNote(), "Replaying the part before the damage: " + c.reason) << c.name;
+        if (c.kept >= 2) {
+            EXPECT_TRUE(shown) << c.name;
+            EXPECT_NEAR(replayDuration(), float(c.kept - 1) / 60.0f, 1e-4f) << c.name;
+            EXPECT_EQ(replayPosition(), replayDuration()) << c.name;
+            EXPECT_NEAR(heli.position.x, float(c.kept - 1), 1e-3f) << c.name;
+            // What is left still plays from the start.
+            seekReplay(0.0f);
+            EXPECT_TRUE(step(0.0f)) << c.name;
+            EXPECT_EQ(heli.position.x, 0.0f) << c.name;
+        } else {
+            EXPECT_FALSE(shown) << c.name;
+            EXPECT_EQ(heli.position.x, -7.0f) << c.name << ": nothing is written";
+            EXPECT_EQ(replayDuration(), 0.0f) << c.name;
+            seekReplay(0.0f);
+            EXPECT_FALSE(step(0.1f)) << c.name;
+        }
+        unloadReplay();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PieceSizes, PlayerTest, ::testing::Values(kReplayChunkSamples, 3u));
+
+// Resident size of the process now, in kilobytes (0 when it cannot be read).
+long residentKb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    return 0;
+}
+
+TEST(PlayerMemory, ReplayHoldsPiecesNotTheRecording) {
+    resetReplayPlayerForTests();
+    ScratchDir dir;
+    const std::string path = (dir / "long.harec").string();
+    // 16.5 MB of samples, written a row at a time so the test holds none of it.
+    const int n = 60000;
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << headerBytes(HeaderValues{});
+        for (const Row& r : steadyRows(1)) out << sampleBytes(r);
+        for (int i = 1; i < n; ++i) {
+            Row r;
+            r.time = float(i) / 60.0f;
+            r.x = float(i % 1000);
+            out << sampleBytes(r);
+        }
+    }
+    const long before = residentKb();
+    beginReplayLoad(path);
+    ASSERT_TRUE(waitForReplayCheck(60000));
+    RecordingInfo info;
+    ASSERT_EQ(pollReplayLoad(info), ReplayLoadState::Loaded) << replayError();
+    ASSERT_EQ(info.sampleCount, uint32_t(n));
+    startReplayPlayback();
+    HeliState heli;
+    InputState input;
+    for (int i = 0; i <= 100; ++i) {
+        seekReplay(replayDuration() * float(i) / 100.0f);
+        stepReplay(heli, input, 1.0f / 60.0f);
+    }
+    const long grown = residentKb() - before;
+    RecordProperty("resident_growth_kb", int(grown));
+    EXPECT_LT(grown, 4 * 1024) << "kB; the file holds " << (224 + 276 * n) / 1024 << " kB";
+    resetReplayPlayerForTests();
 }
 
 }  // namespace

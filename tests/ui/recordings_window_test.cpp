@@ -5,9 +5,13 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -31,6 +35,16 @@ namespace fs = std::filesystem;
 using namespace replay_test;
 
 namespace {
+
+// Waits up to 20 s for `done`; true when it came.
+bool waitFor(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
 
 class RecordingsUiTest : public ::testing::Test {
 protected:
@@ -83,6 +97,14 @@ protected:
             if (info.path == path) return info;
         ADD_FAILURE() << "not listed: " << path;
         return {};
+    }
+
+    // Opens the entry as the window does and takes the background check's outcome once it ended.
+    void openAndTake(const RecordingInfo& entry) {
+        app.openRecordingForReplay(entry);
+        ASSERT_TRUE(waitForReplayCheck(20000));
+        app.finishOpeningRecording();
+        ASSERT_FALSE(isReplayLoading());
     }
 
     // One UI frame: mouse at `mouse` with the left button as given, the keys pressed (and released)
@@ -150,6 +172,18 @@ TEST_F(RecordingsUiTest, ToggleDoesNotStartDuringAReplayOrAReload) {
         EXPECT_FALSE(isRecording()) << c.what;
         unloadReplay();
     }
+    // Nor while a recording is checked for a replay.
+    heli.modelReload = 0;
+    settings.airfieldReload = 0;
+    setReplayCheckHookForTests([](uint64_t, const std::atomic<bool>& stopRequested) {
+        waitFor([&] { return stopRequested.load(); });
+    });
+    beginReplayLoad(replayPath);
+    app.toggleRecording();
+    EXPECT_FALSE(isRecording()) << "recording checked";
+    unloadReplay();
+    app.toggleRecording();
+    EXPECT_TRUE(isRecording());
 }
 
 TEST_F(RecordingsUiTest, OpeningSwitchesOnlyToBuiltInAirfieldsAndModels) {
@@ -172,7 +206,7 @@ TEST_F(RecordingsUiTest, OpeningSwitchesOnlyToBuiltInAirfieldsAndModels) {
         header.airfield = c.airfield;
         header.model = c.model;
         const std::string path = writeRecording("r" + std::to_string(n++) + ".harec", header);
-        app.openRecordingForReplay(entryFor(path));
+        openAndTake(entryFor(path));
         EXPECT_EQ(replayMode(), ReplayMode::Loaded) << c.what;
         EXPECT_EQ(app.savedAirfield, c.savedAirfield) << c.what;
         EXPECT_EQ(app.savedModel, c.savedModel) << c.what;
@@ -203,7 +237,7 @@ TEST_F(RecordingsUiTest, OpeningWhileRecordingStopsItAndARefusedFileChangesNothi
     halvex::test::writeFileBytes(damaged, fileBytes(header, rows));
     RecordingInfo entry;
     entry.path = damaged;
-    app.openRecordingForReplay(entry);
+    openAndTake(entry);
     EXPECT_FALSE(isRecording());
     EXPECT_TRUE(app.recordingsListDirty);
     EXPECT_EQ(replayMode(), ReplayMode::None);
@@ -283,7 +317,7 @@ TEST_F(RecordingsUiTest, PlayerBarLoadingLineThenControlsKeysAndTimeline) {
     frame(draw);
     EXPECT_EQ(app.uiHandOver.replayBarHeight, 0.0f);
 
-    app.openRecordingForReplay(entryFor(path));
+    openAndTake(entryFor(path));
     ASSERT_EQ(replayMode(), ReplayMode::Loaded);
     frame(draw, ImVec2(-1, -1), false, {SDL_SCANCODE_RIGHT}, true);
     EXPECT_GT(app.uiHandOver.replayBarHeight, 18.0f);
@@ -330,7 +364,7 @@ TEST_F(RecordingsUiTest, ClosingThePlayerBringsBackTheAirfieldAndModel) {
     header.airfield = "valley";
     header.model = "raw-700";
     const std::string path = writeRecording("v.harec", header);
-    app.openRecordingForReplay(entryFor(path));
+    openAndTake(entryFor(path));
     ASSERT_EQ(app.savedAirfield, "beach");
     // The reloads finish; the settings now name the recording's airfield and model.
     settings.airfieldReload = 0;
@@ -373,7 +407,7 @@ TEST_F(RecordingsUiTest, QuittingDuringAReplayBringsBackThePilotsAirfieldAndMode
         HeaderValues header;
         header.airfield = "valley";
         header.model = "raw-700";
-        app.openRecordingForReplay(entryFor(writeRecording("q.harec", header)));
+        openAndTake(entryFor(writeRecording("q.harec", header)));
         ASSERT_EQ(replayMode(), ReplayMode::Loaded) << c.what;
         ASSERT_NE(settingsText().find("airfield valley"), std::string::npos) << c.what;
         if (c.playing) {
@@ -410,7 +444,7 @@ TEST_F(RecordingsUiTest, WindowSaysWhyARecordingCannotBeReplayed) {
     ASSERT_EQ(app.recordings.size(), 1u);
     EXPECT_EQ(shownTexts(draw).find("Can't load"), std::string::npos);
     app.selectedRecording = 0;
-    app.openRecordingForReplay(app.recordings[0]);
+    openAndTake(app.recordings[0]);
     ASSERT_EQ(replayMode(), ReplayMode::None);
     const std::string shown = shownTexts(draw);
     EXPECT_NE(shown.find("Can't load " + path + ": a number out of range in sample 1"), std::string::npos) << shown;
@@ -418,6 +452,75 @@ TEST_F(RecordingsUiTest, WindowSaysWhyARecordingCannotBeReplayed) {
     EXPECT_NE(shownTexts(draw).find("Can't load"), std::string::npos);
     halvex::test::uiFrame([] {});
     EXPECT_EQ(shownTexts(draw).find("Can't load"), std::string::npos);
+}
+
+TEST_F(RecordingsUiTest, OpeningShowsTheCheckAndSwitchesOnlyOnceTheRecordingLoaded) {
+    std::atomic<bool> reached{false}, release{false};
+    setReplayCheckHookForTests([&](uint64_t, const std::atomic<bool>&) {
+        reached = true;
+        waitFor([&] { return release.load(); });
+    });
+    HeaderValues header;
+    header.airfield = "valley";
+    header.model = "raw-700";
+    const std::string path = writeRecording("v.harec", header);
+    bool open = true;
+    auto draw = [&] {
+        app.drawReplayPlayer();
+        app.drawFlightRecordingsWindow(&open);
+    };
+    frame(draw);
+    app.openRecordingForReplay(entryFor(path));
+    ASSERT_TRUE(waitFor([&] { return reached.load(); }));
+
+    // While the file is checked: the progress line, nothing switched, no recording can start.
+    const std::string shown = shownTexts(draw);
+    EXPECT_NE(shown.find("Loading recording... "), std::string::npos) << shown;
+    const std::string windowShown = shownTexts([&] { app.drawFlightRecordingsWindow(&open); });
+    EXPECT_NE(windowShown.find("Close the replay first."), std::string::npos) << windowShown;
+    EXPECT_GT(app.uiHandOver.replayBarHeight, 18.0f);
+    EXPECT_EQ(replayMode(), ReplayMode::None);
+    EXPECT_TRUE(app.savedAirfield.empty());
+    EXPECT_EQ(settings.airfieldReload, 0);
+    EXPECT_EQ(heli.modelReload, 0);
+    EXPECT_EQ(settingsText().find("valley"), std::string::npos);
+    app.toggleRecording();
+    EXPECT_FALSE(isRecording());
+
+    release = true;
+    ASSERT_TRUE(waitForReplayCheck(20000));
+    frame(draw);
+    EXPECT_EQ(replayMode(), ReplayMode::Loaded);
+    EXPECT_EQ(app.savedAirfield, "beach");
+    EXPECT_EQ(app.savedModel, "vortex-nitro");
+    EXPECT_EQ(settings.airfieldReload, 1);
+    EXPECT_EQ(heli.modelReload, 1);
+    EXPECT_NE(settingsText().find("airfield valley"), std::string::npos);
+    EXPECT_NE(shownTexts(draw).find("Replay - loading"), std::string::npos);
+}
+
+TEST_F(RecordingsUiTest, QuittingWhileARecordingIsCheckedEndsTheCheckAndKeepsThePilotsChoice) {
+    std::atomic<int> pieces{0};
+    setReplayCheckHookForTests([&](uint64_t, const std::atomic<bool>& stopRequested) {
+        ++pieces;
+        waitFor([&] { return stopRequested.load(); });
+    });
+    HeaderValues header;
+    header.airfield = "valley";
+    header.model = "raw-700";
+    app.openRecordingForReplay(entryFor(writeRecording("q.harec", header, 3000)));
+    ASSERT_TRUE(waitFor([&] { return pieces.load() > 0; }));
+    const auto before = std::chrono::steady_clock::now();
+    closeReplayBeforeExit();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
+    EXPECT_EQ(pieces.load(), 1);
+    EXPECT_FALSE(isReplayLoading());
+    EXPECT_EQ(replayMode(), ReplayMode::None);
+    EXPECT_FALSE(fs::exists(settingsFile())) << settingsText();
+    // Nothing is left to take afterwards.
+    app.finishOpeningRecording();
+    EXPECT_EQ(replayMode(), ReplayMode::None);
+    EXPECT_TRUE(app.savedAirfield.empty());
 }
 
 TEST_F(RecordingsUiTest, SavedInIsFoundWhenTheWindowOpensNotEveryFrame) {
@@ -442,7 +545,7 @@ TEST_F(RecordingsUiTest, PlayerBarSaysWhereADamagedRecordingEnds) {
     putF32(bytes, 224 + 276 * 6 + kTime, std::nanf(""));
     const std::string path = recordingsFolder() + "cut.harec";
     halvex::test::writeFileBytes(path, bytes);
-    app.openRecordingForReplay(entryFor(path));
+    openAndTake(entryFor(path));
     ASSERT_EQ(replayMode(), ReplayMode::Loaded) << replayError();
     auto draw = [&] { app.drawReplayPlayer(); };
     const char* note = "Replaying the part before the damage: a number out of range in sample 6";

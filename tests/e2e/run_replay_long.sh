@@ -1,0 +1,165 @@
+#!/usr/bin/env bash
+# Opening long recordings on Mesa's CPU Vulkan device under Xvfb with validation on. The pilot flies
+# vortex-nitro on base.
+#  1. A recording made with raw-700 on snow, read through a slow disk (the slow_read shim), is opened
+#     from the Flight Recordings window: frames keep coming while it is checked, the player bar shows
+#     the progress line, and nothing is switched yet. SIGTERM during the check ends the program within
+#     about a second with exit code 0, the settings file naming base and vortex-nitro.
+#  2. The same with the window's close (WM_DELETE_WINDOW) during the check.
+#  3. A recording of 250 MB made on base with vortex-nitro, from the disk at its own speed, loads and
+#     plays while the program's resident size stays within 64 MB of what it was before.
+# With HALVEX_E2E_KEEP=<folder> the screenshots are copied there.
+# Usage: run_replay_long.sh <halvex-air> <recording_tool> <slow_read.so>
+set -u
+program=$1
+tool=$2
+slow_read=$3
+
+. "$(dirname "$0")/e2e_lib.sh"
+E2E_FAIL_TAIL=40
+
+# A small screen keeps the CPU device fast; the window's places below are for 640 x 480.
+e2e_under_xvfb 640x480x24 "$@"
+
+e2e_workdir replay-long
+e2e_kill_background_at_exit
+
+e2e_fail_details() {
+  e2e_show_outputs
+  echo "--- radio"; cat "$work/radio.txt" 2>/dev/null
+  echo "--- settings"; cat "$settings_dir/halvex-air.cfg" 2>/dev/null
+}
+
+# The Flight Recordings window at its first-use place (60, 60) at UI scale 0.5: the first row of the
+# list and the play button under it.
+row_x=120
+row_y=213
+play_x=97
+play_y=302
+folder="$HOME/Documents/Halvex Air/Recordings"
+mkdir -p "$folder"
+shelf="$work/shelf"
+mkdir -p "$shelf"
+# 60 MB is 217,000 samples (an hour of flight) in 213 pieces of the player's reading; through the slow
+# disk each piece takes 100 ms, so the check would take 21 s.
+"$tool" write-long "$shelf/2025-03-07_18-42-05_raw-700_snow.harec" snow raw-700 60 >/dev/null ||
+  fail "cannot write the snow recording"
+"$tool" write-long "$shelf/2025-03-08_10-00-00_vortex-nitro_base.harec" base vortex-nitro 250 >/dev/null ||
+  fail "cannot write the base recording"
+
+# Milliseconds since the epoch.
+now_ms() { date +%s%3N; }
+
+# Resident size of the program in kB.
+resident_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status"; }
+
+# Number of frame-rate lines so far (one a second while frames come).
+fps_lines() { grep -ac '^FPS: ' "$work/out.txt"; }
+
+# Starts the program with recording $1 alone in the folder (the rest on the shelf), the pilot's own
+# airfield and model, the slow disk when $2 is "slow", and a connected radio (its popup stays away).
+start_with() {
+  mv "$folder"/*.harec "$shelf"/ 2>/dev/null
+  mv "$shelf/$1" "$folder/" || fail "no recording $1"
+  rm -f "$settings_dir/imgui.ini"
+  e2e_settings 'airfield base\nmodel vortex-nitro\nlanguage en\nsim_over_wifi 1\nstick_mode 2\nhold_switch 0\nfps_advice 0\n'
+  kill ${client_pid:-} 2>/dev/null
+  e2e_radio_port
+  if [ "$2" = slow ]; then
+    export LD_PRELOAD=$slow_read HALVEX_SLOW_READ_MS=100
+  fi
+  start_program_and_radio "$program" "$tool" radio "$HALVEXAIR_RADIO_PORT" "$folder" 90
+  unset LD_PRELOAD HALVEX_SLOW_READ_MS
+  wait_for_output '^> Halvex Zemra over network: connected' 30 || fail "$2: the radio did not connect"
+  wait_for_output '^FPS: [0-9]' 60 || fail "$2: no frames within 60 s"
+  focus_window
+}
+
+# Opens the only recording from the Flight Recordings window (Ctrl+L, its row, the play button).
+open_recording() {
+  xdotool key ctrl+l
+  sleep 2
+  e2e_click $row_x $row_y 0.4 0.25 0.4
+  e2e_click $play_x $play_y 0.4 0.25 0.4
+  xdotool mousemove 320 200
+  wait_for_output '^> Opening recording ' 10 || fail "$1: the play button opened nothing"
+}
+
+# The settings file names the pilot's own airfield and model.
+own_choice_kept() {
+  grep -aqx 'airfield base' "$settings_dir/halvex-air.cfg" || fail "$1: the replay's airfield is in the settings"
+  grep -aqx 'model vortex-nitro' "$settings_dir/halvex-air.cfg" || fail "$1: the replay's model is in the settings"
+}
+
+# Still checking: the recording has not been opened and no replay switched anything.
+still_checking() {
+  grep -aq '^> Recording opened' "$work/out.txt" && fail "$1: the check ended before it was meant to"
+  own_choice_kept "$1"
+}
+
+# Waits up to 3 s for the program's exit after it was asked to quit at $1 (ms); sets $code and
+# $quit_ms, fails when it does not end. "Within about a second" allows 2 s: the program's own shutdown
+# takes a few hundred milliseconds on the CPU device, and one piece of the slow disk 100 ms.
+await_exit() {
+  local deadline=$(($1 + 3000))
+  while kill -0 "$pid" 2>/dev/null && [ "$(now_ms)" -lt $deadline ]; do sleep 0.02; done
+  quit_ms=$(($(now_ms) - $1))
+  if kill -0 "$pid" 2>/dev/null; then
+    kill -KILL "$pid" 2>/dev/null
+    fail "$2: still running ${quit_ms} ms after being asked to quit"
+  fi
+  wait "$pid"
+  code=$?
+}
+
+# 1. SIGTERM while the slow recording is checked.
+start_with 2025-03-07_18-42-05_raw-700_snow.harec slow
+e2e_screenshot before 2
+open_recording sigterm
+frames=$(fps_lines)
+sleep 4
+[ $(($(fps_lines) - frames)) -ge 3 ] || fail "sigterm: frames stopped while the recording was checked"
+e2e_screenshot checking 2
+"$tool" region-diff "$work/before.png" "$shot" 170 400 470 470 20 >"$work/bar.txt" ||
+  { cat "$work/bar.txt"; fail "sigterm: no player bar with the progress line"; }
+still_checking sigterm
+asked=$(now_ms)
+kill -TERM "$pid"
+await_exit "$asked" sigterm
+echo "SIGTERM during the check: exit after ${quit_ms} ms"
+[ "$code" = 0 ] || fail "exit code $code after SIGTERM"
+[ "$quit_ms" -le 2000 ] || fail "sigterm: the program took ${quit_ms} ms to end"
+still_checking sigterm
+no_validation_messages sigterm
+
+# 2. The window's close while the slow recording is checked.
+start_with 2025-03-07_18-42-05_raw-700_snow.harec slow
+open_recording close
+sleep 2
+still_checking close
+window=$(xdotool search --name 'Halvex Air' | head -1)
+[ -n "$window" ] || fail "close: no window"
+asked=$(now_ms)
+"$tool" close-window "$window" || fail "close: cannot ask the window to close"
+await_exit "$asked" close
+echo "Window close during the check: exit after ${quit_ms} ms"
+[ "$code" = 0 ] || fail "exit code $code after the window's close"
+[ "$quit_ms" -le 2000 ] || fail "close: the program took ${quit_ms} ms to end"
+still_checking close
+no_validation_messages close
+
+# 3. A recording of 250 MB replays with the program's memory bounded.
+start_with 2025-03-08_10-00-00_vortex-nitro_base.harec fast
+sleep 3
+before_kb=$(resident_kb)
+open_recording memory
+wait_for_output '^> Recording opened' 60 || fail "memory: the recording did not open"
+sleep 5
+e2e_screenshot playing 2
+during_kb=$(resident_kb)
+echo "Resident: ${before_kb} kB before opening, ${during_kb} kB while replaying the 250 MB recording"
+[ $((during_kb - before_kb)) -le 65536 ] || fail "memory: the replay grew the program by $((during_kb - before_kb)) kB"
+stop_program
+[ "$code" = 0 ] || fail "exit code $code after SIGTERM during the replay"
+no_validation_messages memory
+echo "PASS: replay long"

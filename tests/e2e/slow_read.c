@@ -1,0 +1,18 @@
+// A slow disk for the program's recording reads, loaded with LD_PRELOAD by the end-to-end scripts:
+// every fread of two or more 276-byte recording samples first sleeps HALVEX_SLOW_READ_MS milliseconds.
+// A recording of a few megabytes then takes as long to check as one of gigabytes on a slow disk.
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+enum { kRecordingSampleBytes = 276 };
+
+size_t fread(void* buffer, size_t size, size_t count, FILE* file) {
+    static size_t (*real)(void*, size_t, size_t, FILE*);
+    if (!real) real = (size_t(*)(void*, size_t, size_t, FILE*))dlsym(RTLD_NEXT, "fread");
+    const char* ms = getenv("HALVEX_SLOW_READ_MS");
+    if (size == kRecordingSampleBytes && count >= 2 && ms) usleep(1000u * (unsigned)atoi(ms));
+    return real(buffer, size, count, file);
+}
