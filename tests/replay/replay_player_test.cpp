@@ -697,7 +697,18 @@ long residentKb() {
     return 0;
 }
 
+// AddressSanitizer keeps freed blocks resident in its quarantine, so the resident size says nothing
+// about what the player holds there; the release build's test (and the end-to-end replay) measure it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kResidentSizeMeasurable = false;
+#elif defined(__has_feature)
+constexpr bool kResidentSizeMeasurable = !__has_feature(address_sanitizer);
+#else
+constexpr bool kResidentSizeMeasurable = true;
+#endif
+
 TEST(PlayerMemory, ReplayHoldsPiecesNotTheRecording) {
+    if (!kResidentSizeMeasurable) GTEST_SKIP() << "the resident size includes the sanitizer's quarantine";
     resetReplayPlayerForTests();
     ScratchDir dir;
     const std::string path = (dir / "long.harec").string();
