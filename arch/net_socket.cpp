@@ -211,3 +211,7 @@ long netRecvDatagram(NetSocket socket, void* buffer, std::size_t maxBytes) {
 int netLastError() {
     return errno;
 }
+
+bool netErrorIsRefused(int code) {
+    return code == ECONNREFUSED;
+}

@@ -63,3 +63,6 @@ long netSend(NetSocket socket, const void* data, std::size_t size);
 long netRecvDatagram(NetSocket socket, void* buffer, std::size_t maxBytes);
 // The calling thread's last socket error code.
 int netLastError();
+// True when the error code is a refusal by the peer; on a connected datagram socket that is the
+// "port unreachable" answer to an earlier datagram: nothing listens at the peer's port any more.
+bool netErrorIsRefused(int code);

@@ -28,6 +28,10 @@ struct GameClient {
 
     std::mutex socketMutex;  // guards socket; never held together with dataMutex
     NetSocket socket = kNoSocket;
+    // The error code of a send on the main thread that the server refused, 0 while none was. The
+    // socket reports a refusal once, to whichever call comes first, so the worker learns of it here.
+    std::atomic<int> refusedSendError{0};
+    std::atomic<GameClientWaitHook> waitHook{nullptr};
 
     std::thread worker;
 
@@ -75,11 +79,14 @@ void fail(GameClient& c, const std::string& text) {
     c.state.store(GameConnectionState::Failed);
 }
 
-// Sends under the socket mutex when a socket is open; the result is not needed by any caller.
+// Sends under the socket mutex when a socket is open. A refusal (the server has gone) is left for
+// the worker to act on; any other failure is a lost datagram, as UDP may lose any. Allocates nothing.
 template <std::size_t N>
 void sendLocked(GameClient& c, const std::array<uint8_t, N>& bytes) {
     std::lock_guard<std::mutex> lock(c.socketMutex);
-    if (c.socket != kNoSocket) netSend(c.socket, bytes.data(), bytes.size());
+    if (c.socket == kNoSocket || netSend(c.socket, bytes.data(), bytes.size()) >= 0) return;
+    const int code = netLastError();
+    if (netErrorIsRefused(code)) c.refusedSendError.store(code);
 }
 
 }  // namespace
@@ -91,6 +98,7 @@ void connectGameServer(const std::string& host, int port, const std::string& pil
     resetGameClient();
     c.state.store(GameConnectionState::Connecting);
     c.stop.store(false);
+    c.refusedSendError.store(0);
     try {
         c.worker = std::thread(gameClientThreadMain, host, port, pilotName, password, model);
     } catch (const std::system_error&) {
@@ -315,27 +323,38 @@ void gameClientThreadMain(std::string host, int port, std::string pilotName, std
     }
 
     const int64_t t0 = nowMs();
-    // Over UDP a server that vanished shows only as silence; any datagram, used or not, is a sign
-    // of life. The WELCOME itself restarts this clock.
-    int64_t lastHeard = t0;
+    // A server that has exited is known only by the refusal of a datagram sent to it, reported
+    // either to a send (main thread) or to the next receive here. Silence alone proves nothing: a
+    // server relays only what other pilots send. A refusal while joining is left to the join
+    // time-out.
+    int refusedError = 0;
     uint8_t buffer[kMaxGameDatagram];
     while (!c.stop.load()) {
+        if (GameClientWaitHook hook = c.waitHook.load()) hook();
         const int state = c.state.load();
         if (state == GameConnectionState::Connecting && nowMs() - t0 > kJoinTimeoutMs) {
             fail(c, tr("No response from game server (timed out)"));
             break;
         }
-        if (state == GameConnectionState::Connected && nowMs() - lastHeard > kServerSilenceTimeoutMs) {
-            fail(c, tr("Game server stopped answering (nothing received for 10 s)"));
+        if (state == GameConnectionState::Connected && refusedError == 0) refusedError = c.refusedSendError.load();
+        if (refusedError != 0) {
+            fail(c, std::string(tr("Game server is no longer reachable")) + " " + host + ":" + portText +
+                        " (socket error " + std::to_string(refusedError) + ")");
             break;
         }
         if (!netWaitReadable(sock, 200)) continue;
-        // Take what has queued up, but look at the stop flag and the time-outs regularly.
+        // Take what has queued up, but look at the stop flag and the time-out regularly.
         for (int i = 0; i < 64 && !c.stop.load(); ++i) {
             const long n = netRecvDatagram(sock, buffer, sizeof buffer);
             if (n == kNetWouldBlock) break;
-            if (n < 0) continue;
-            lastHeard = nowMs();
+            if (n < 0) {
+                const int code = netLastError();
+                if (netErrorIsRefused(code) && c.state.load() == GameConnectionState::Connected) {
+                    refusedError = code;
+                    break;
+                }
+                continue;
+            }
             if (n == 0 || static_cast<std::size_t>(n) > sizeof buffer) continue;
             dispatchGameDatagram(buffer, static_cast<std::size_t>(n));
         }
@@ -358,4 +377,8 @@ std::string chatTimestamp() {
     char text[16] = "00:00:00";
     if (localTime(std::time(nullptr), &local)) std::strftime(text, sizeof text, "%H:%M:%S", &local);
     return text;
+}
+
+void setGameClientWaitHook(GameClientWaitHook hook) {
+    client().waitHook.store(hook);
 }

@@ -3,6 +3,8 @@
 // and receives; the main thread connects, disconnects, sends the own state and chat, and reads the
 // results through copying getters. Every function runs on the main thread unless said otherwise.
 // The join password travels in clear text: the protocol has no other form.
+// A connected server may stay silent for as long as it likes (a pilot alone on it hears nothing);
+// a server that has exited shows as the refusal of a datagram sent to it, which fails the connection.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -16,8 +18,6 @@
 constexpr std::size_t kMaxChatLines = 200;
 // Join request unanswered for longer than this (ms) fails the connection.
 constexpr int64_t kJoinTimeoutMs = 5000;
-// A connected server silent for longer than this (ms) has gone: the connection fails.
-constexpr int64_t kServerSilenceTimeoutMs = 10000;
 
 // Ends any connection, clears the module and starts a worker that joins host:port with the pilot
 // name, password (empty for an open server) and model folder name. Returns at once.
@@ -62,3 +62,8 @@ void setGameClientError(const std::string& text);
 std::string socketErrorText();
 // The local time as "%H:%M:%S".
 std::string chatTimestamp();
+// Called on the worker thread at the top of each turn of its receive loop (before it looks at the
+// time-out and refusals and waits for a datagram), with nothing locked; nullptr removes it. For
+// tests that must hold the worker.
+using GameClientWaitHook = void (*)();
+void setGameClientWaitHook(GameClientWaitHook hook);

@@ -1,10 +1,13 @@
 #include "arch/net_socket.h"
 
 #include "support/radio_test_client.h"
+#include "support/test_game_server.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
+#include <vector>
 
 using Clock = std::chrono::steady_clock;
 
@@ -60,4 +63,40 @@ TEST(NetSocket, BusyPortAndClosedSocketsFailCleanly) {
     EXPECT_EQ(netAccept(none, nullptr), kNoSocket);
     EXPECT_EQ(netRecv(none, buffer, sizeof buffer), -1);
     EXPECT_EQ(netLocalPort(none), 0);
+}
+
+TEST(NetSocket, ADatagramToAClosedPortIsRefusedOnceToTheNextCall) {
+    // A free loopback port that nothing listens on any more.
+    uint16_t port = 0;
+    {
+        halvex::test::TestGameServer gone;
+        port = gone.port();
+    }
+    ASSERT_NE(port, 0);
+    std::vector<NetAddress> addresses;
+    std::string text;
+    ASSERT_EQ(netResolve("127.0.0.1", std::to_string(port), true, addresses, text), 0);
+    ASSERT_FALSE(addresses.empty());
+    NetSocket s = netOpenFor(addresses[0]);
+    ASSERT_NE(s, kNoSocket);
+    int code = -1;
+    ASSERT_TRUE(netConnect(s, addresses[0], code));
+    EXPECT_FALSE(netErrorIsRefused(0));
+
+    // The refusal of a datagram comes back to whichever call comes next: a receive...
+    const char one = 1;
+    ASSERT_EQ(netSend(s, &one, 1), 1);
+    ASSERT_TRUE(netWaitReadable(s, 1000));
+    char buffer[8];
+    EXPECT_EQ(netRecvDatagram(s, buffer, sizeof buffer), -1);
+    EXPECT_TRUE(netErrorIsRefused(netLastError()));
+    EXPECT_EQ(netRecvDatagram(s, buffer, sizeof buffer), kNetWouldBlock);  // told once only
+
+    // ...or a send, which then sends nothing and leaves nothing for the receive.
+    ASSERT_EQ(netSend(s, &one, 1), 1);
+    ASSERT_TRUE(netWaitReadable(s, 1000));
+    EXPECT_EQ(netSend(s, &one, 1), -1);
+    EXPECT_TRUE(netErrorIsRefused(netLastError()));
+    EXPECT_EQ(netRecvDatagram(s, buffer, sizeof buffer), kNetWouldBlock);
+    netClose(s);
 }

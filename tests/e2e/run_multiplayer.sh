@@ -2,8 +2,10 @@
 # Multiplayer on Mesa's CPU Vulkan device under Xvfb, with validation on, against the stand-in
 # servers on 127.0.0.1: the Server Browser lists the test master server's two servers, a wrong
 # password is rejected by the locked one, the open one is joined, its scripted pilot flies into
-# view, chat goes both ways, and when the server vanishes the program keeps running and ends the
-# connection as failed after 10 s of silence.
+# view, chat goes both ways; the locked one, joined with its password, sends a pilot alone on it
+# nothing after the WELCOME and still holds the connection 20 s on (the pilot's states keep reaching
+# it), and when it exits the program keeps running and shows the connection as failed within a few
+# seconds.
 # The pilot drives the user interface with xdotool (keys and clicks at the layout of an 800 x 600
 # screen).
 # Usage: run_multiplayer.sh <halvex-air> <halvex-test-netpeer> <sound_radio_client> <mp_shot_tool>
@@ -31,7 +33,7 @@ e2e_fail_details() {
 start_peer() {
   local name=$1
   shift
-  "$netpeer" "$@" --seconds 120 >"$work/peer-$name.txt" 2>&1 &
+  "$netpeer" "$@" --seconds 240 >"$work/peer-$name.txt" 2>&1 &
   bg_pids+=($!)
   local deadline=$((SECONDS + 10))
   port=
@@ -57,12 +59,13 @@ enter() {
   sleep 0.3
 }
 
-# The servers: an open one with a scripted pilot that chats, a locked one, and the master server
-# listing both (the locked one first).
+# The servers: an open one with a scripted pilot that chats, a locked one (quiet: a pilot alone on it
+# hears nothing after the WELCOME), and the master server listing both (the locked one first).
 start_peer open game --fly raw-700 --chat "hello from Scripted" --airfield base
 open_port=$port
 start_peer locked game --password secret --airfield base
 locked_port=$port
+locked_pid=${bg_pids[-1]}
 start_peer master master --answer "$(printf '2\nLocked Field;127.0.0.1;%s;0;8;base;1\nOpen Field;127.0.0.1;%s;1;8;base;0\n' \
   "$locked_port" "$open_port")"
 master_port=$port
@@ -119,25 +122,43 @@ e2e_screenshot follow1
 sleep 1
 e2e_screenshot follow2
 
-# 6. The server vanishes: the pilot drops out after 5 s silence, the camera comes back, frames go on;
-# 10 s after the server's last datagram the connection ends as failed.
-{ kill -KILL "${bg_pids[0]}" && wait "${bg_pids[0]}"; } 2>/dev/null
-vanished_at=$(date +%s.%N)
+# 6. The Server Browser to the front (its title bar beside the Chat window), Disconnect, then the
+# locked server with its password: joined, it sends nothing more; 20 s on, the pilot's states still
+# reach it and the connection holds.
+click 395 69
+click 240 228
+sleep 0.5
+click 100 179
+click 133 228
+click 400 306
+xdotool type --delay 80 secret
+sleep 0.3
+click 327 331
+wait_for_peer locked 'game: 0 s after join 2,' 10 || fail "the locked server got no second join"
+wait_for_peer locked 'game: 22 s after join 2,' 40 || fail "the locked server stopped counting"
+states_at() { grep -a "^game: $1 s after join 2, " "$work/peer-locked.txt" | head -1 | sed 's/.*, \([0-9]*\) pilot states.*/\1/'; }
+states20=$(states_at 20)
+states22=$(states_at 22)
+[ -n "$states20" ] && [ -n "$states22" ] && [ "$states22" -gt "$states20" ] ||
+  fail "no pilot states reached the locked server 20 s after the join (${states20:-?} then ${states22:-?})"
+e2e_screenshot quiet
+
+# 7. The server exits: the next state sent to it is refused, the connection ends as failed in red
+# within a few seconds, and the program keeps drawing frames.
+{ kill -KILL "$locked_pid" && wait "$locked_pid"; } 2>/dev/null
 frames_before=$(grep -ac '^FPS: ' "$work/out.txt")
-sleep 7
-kill -0 $pid 2>/dev/null || fail "the program ended after the server vanished"
-e2e_screenshot vanished
-[ "$(grep -ac '^FPS: ' "$work/out.txt")" -gt $((frames_before + 3)) ] || fail "frames stopped after the server vanished"
-sleep "$(awk -v t="$vanished_at" -v now="$(date +%s.%N)" 'BEGIN { w = t + 11 - now; print (w > 0 ? w : 0) }')"
+sleep 3
+kill -0 $pid 2>/dev/null || fail "the program ended after the server exited"
 e2e_screenshot failed
+[ "$(grep -ac '^FPS: ' "$work/out.txt")" -gt $((frames_before + 1)) ] || fail "frames stopped after the server exited"
 
 stop_program
 [ "$code" = 0 ] || fail "exit code $code after SIGTERM"
 no_validation_messages
 
 # What the screenshots show (sRGB colours of the state lines): the master server's list, the
-# rejection in red, the connection still held 7 s after the server vanished and failed in red after
-# 10 s, and a view that left the ground to follow the flying pilot.
+# rejection in red, the connection to the quiet server still green 20 s on, its end in red 3 s after
+# the server exited, and a view that left the ground to follow the flying pilot.
 measure() { "$shots_tool" "$@" || fail "cannot measure $2"; }
 [ "$(measure colour "$work/browser.png" 60 133 430 150 149 255 149 40)" -ge 50 ] ||
   fail "no \"Server list updated\" line in the browser screenshot"
@@ -145,10 +166,12 @@ measure() { "$shots_tool" "$@" || fail "cannot measure $2"; }
   fail "a red state line before joining"
 [ "$(measure colour "$work/rejected.png" 60 245 430 265 255 149 149 40)" -ge 50 ] ||
   fail "no red rejection line after the wrong password"
-[ "$(measure colour "$work/vanished.png" 60 245 430 265 255 149 149 40)" -lt 10 ] ||
-  fail "the connection failed before the server had been silent for 10 s"
-[ "$(measure colour "$work/failed.png" 60 240 520 270 255 149 149 40)" -ge 50 ] ||
-  fail "no red connection error 10 s after the server vanished"
+[ "$(measure colour "$work/quiet.png" 60 245 430 265 149 255 149 40)" -ge 50 ] ||
+  fail "no green \"Connected\" line 20 s after joining the locked server"
+[ "$(measure colour "$work/quiet.png" 60 245 430 265 255 149 149 40)" -lt 10 ] ||
+  fail "a red state line while the locked server was still there"
+[ "$(measure colour "$work/failed.png" 60 245 430 265 255 149 149 40)" -ge 50 ] ||
+  fail "no red connection error 3 s after the server exited"
 moved=$(measure diff "$work/joined.png" "$work/follow2.png" 0 300 800 500)
 awk -v m="$moved" 'BEGIN { exit !(m > 0.3) }' || fail "following the scripted pilot did not move the view ($moved)"
 echo "PASS: multiplayer"

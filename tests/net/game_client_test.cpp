@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <random>
 #include <thread>
 
@@ -50,11 +52,25 @@ PilotStateMessage peerState(uint32_t id, uint32_t seq, float x) {
 
 const float kOrigin[3] = {1.0f, 2.0f, 3.0f};
 
+// The worker, held at the top of its loop while holdWorker is set (at most 5 s).
+std::atomic<bool> holdWorker{false};
+std::atomic<bool> workerHeld{false};
+void holdingHook() {
+    const auto end = Clock::now() + std::chrono::seconds(5);
+    while (holdWorker.load() && Clock::now() < end) {
+        workerHeld.store(true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    workerHeld.store(false);
+}
+
 // Every test leaves the client disconnected and the resolver restored.
 class GameClientTest : public ::testing::Test {
 protected:
     void SetUp() override { disconnectGameServer(); }
     void TearDown() override {
+        holdWorker.store(false);
+        setGameClientWaitHook(nullptr);
         disconnectGameServer();
         setNetResolver(nullptr);
     }
@@ -82,12 +98,17 @@ int failingResolver(const std::string&, const std::string&, bool, std::vector<Ne
 }  // namespace
 
 TEST_F(GameClientTest, JoinsAndExchangesStatesBothWays) {
-    TestGameServer server;
+    TestGameServer::Options o;
+    o.holdJoins = true;  // the join stays unanswered until the test has looked at it
+    TestGameServer server(o);
     ASSERT_NE(server.port(), 0);
     EXPECT_EQ(ownPilotId(), 0u);
     connectGameServer("127.0.0.1", server.port(), "Ace", "", "Logo600");
     EXPECT_EQ(gameConnectionState(), GameConnectionState::Connecting);
+    ASSERT_TRUE(server.waitReceived(GameMessageType::Join, 1, 2000));
+    EXPECT_EQ(gameConnectionState(), GameConnectionState::Connecting);
     sendPilotState(kOrigin, 0, 0, 0, 0, 0, 0, false);  // not yet connected: nothing sent
+    server.releaseJoin();
     ASSERT_TRUE(waitState(GameConnectionState::Connected));
     EXPECT_EQ(ownPilotId(), 101u);
     EXPECT_EQ(serverAirfield(), "field");
@@ -225,47 +246,94 @@ TEST_F(GameClientTest, OversizeDatagramsAreDroppedWhole) {
     EXPECT_EQ(serverAirfield(), "big");
 }
 
-TEST_F(GameClientTest, AServerSilentForTenSecondsEndsTheConnectionAsFailed) {
-    auto server = std::make_unique<TestGameServer>();
-    const uint16_t port = server->port();
-    connectGameServer("127.0.0.1", port, "Ace", "", "Logo600");
+TEST_F(GameClientTest, ASilentServerKeepsTheConnection) {
+    // A pilot alone on a server hears nothing from it: the server relays only other pilots.
+    TestGameServer server;
+    connectGameServer("127.0.0.1", server.port(), "Ace", "", "Logo600");
     ASSERT_TRUE(waitState(GameConnectionState::Connected));
-    // Talking keeps the connection: 3 s of states, then the server vanishes.
-    Clock::time_point heard;
-    for (uint32_t seq = 1; seq <= 7; ++seq) {
-        server->sendToClients(str(encodePilotState(GameMessageType::PeerState, peerState(7, seq, 1.0f))));
-        heard = Clock::now();
-        if (seq < 7) std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    }
-    ASSERT_TRUE(waitUntil([&] { return pilots().size() == 1; }, 2000));
-    server->vanish();
-    server.reset();
-    for (int i = 0; i < 20; ++i) sendPilotState(kOrigin, 0, 0, 0, 0, 0, 0, false);  // into the void
-    EXPECT_EQ(gameConnectionState(), GameConnectionState::Connected);
-    // The silent pilot goes 5 s after it was last heard; the server 10 s after it was.
-    ASSERT_TRUE(waitUntil([&] { return pilots().empty(); }, 7000));
-    EXPECT_GE(Clock::now() - heard, std::chrono::milliseconds(4900));
-    EXPECT_EQ(gameConnectionState(), GameConnectionState::Connected);
-    ASSERT_TRUE(waitState(GameConnectionState::Failed, 7000));
-    const auto failedAfter = Clock::now() - heard;
-    EXPECT_GE(failedAfter, std::chrono::milliseconds(kServerSilenceTimeoutMs - 100));
-    EXPECT_LT(failedAfter, std::chrono::milliseconds(kServerSilenceTimeoutMs + 800));
-    EXPECT_EQ(gameClientError(), "Game server stopped answering (nothing received for 10 s)");
-    // Nothing more goes to the port, not even to a server that comes back on it.
-    TestGameServer::Options again;
-    again.port = port;
-    TestGameServer back(again);
-    ASSERT_EQ(back.port(), port);
-    sendPilotState(kOrigin, 0, 0, 0, 0, 0, 0, false);
-    sendChat("anyone?");
-    // The reason stays until the next call, which does not wait.
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    EXPECT_EQ(gameConnectionState(), GameConnectionState::Failed);
     const auto start = Clock::now();
-    disconnectGameServer();
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(600));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_TRUE(back.allReceived().empty());
+    int sent = 0;
+    while (Clock::now() - start < std::chrono::milliseconds(2500)) {
+        sendPilotState(kOrigin, 0, 0, 0, 0, 0, 0, false);
+        ++sent;
+        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    }
+    EXPECT_TRUE(server.waitReceived(GameMessageType::PilotState, sent, 2000));
+    EXPECT_EQ(gameConnectionState(), GameConnectionState::Connected);
+    EXPECT_EQ(gameClientError(), "");
+}
+
+TEST_F(GameClientTest, AServerThatExitsEndsTheConnectionAsFailed) {
+    // The socket reports the refusal once, to whichever of the worker's receive and the main
+    // thread's next send comes first; either way the connection fails.
+    enum class Sends { EveryFrame, OnceThenNothing, TwiceWhileTheWorkerIsHeld };
+    struct Case {
+        const char* name;
+        Sends sends;
+    };
+    const Case cases[] = {
+        {"the frame loop keeps sending", Sends::EveryFrame},
+        {"the refusal reaches the worker's receive", Sends::OnceThenNothing},
+        {"the refusal reaches the main thread's send", Sends::TwiceWhileTheWorkerIsHeld},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        auto server = std::make_unique<TestGameServer>();
+        const uint16_t port = server->port();
+        connectGameServer("127.0.0.1", port, "Ace", "", "Logo600");
+        ASSERT_TRUE(waitState(GameConnectionState::Connected));
+        sendPilotState(kOrigin, 0, 0, 0, 0, 0, 0, false);
+        ASSERT_TRUE(server->waitReceived(GameMessageType::PilotState, 1, 2000));
+        if (k.sends == Sends::TwiceWhileTheWorkerIsHeld) {
+            holdWorker.store(true);
+            setGameClientWaitHook(&holdingHook);
+            ASSERT_TRUE(waitUntil([] { return workerHeld.load(); }, 2000));
+        }
+        server->vanish();  // its socket closes as when the program exits
+        const auto gone = Clock::now();
+        switch (k.sends) {
+            case Sends::EveryFrame:
+                while (gameConnectionState() == GameConnectionState::Connected &&
+                       Clock::now() - gone < std::chrono::seconds(3)) {
+                    sendPilotState(kOrigin, 0, 0, 0, 0, 0, 0, false);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(16));
+                }
+                break;
+            case Sends::OnceThenNothing:
+                sendPilotState(kOrigin, 0, 0, 0, 0, 0, 0, false);
+                break;
+            case Sends::TwiceWhileTheWorkerIsHeld:
+                // The first datagram is refused; the second send is told so, and only the main
+                // thread knows it: nothing is left for the worker's receive.
+                sendChat("anyone there?");
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                sendPilotState(kOrigin, 0, 0, 0, 0, 0, 0, false);
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                EXPECT_EQ(gameConnectionState(), GameConnectionState::Connected);
+                holdWorker.store(false);
+                break;
+        }
+        ASSERT_TRUE(waitState(GameConnectionState::Failed, 3000));
+        setGameClientWaitHook(nullptr);
+        EXPECT_LT(Clock::now() - gone, std::chrono::seconds(3));
+        EXPECT_EQ(gameClientError(),
+                  "Game server is no longer reachable 127.0.0.1:" + std::to_string(port) + " (socket error 111)");
+        // Nothing more goes to the port, not even to a server that comes back on it.
+        TestGameServer::Options again;
+        again.port = port;
+        TestGameServer back(again);
+        ASSERT_EQ(back.port(), port);
+        sendPilotState(kOrigin, 0, 0, 0, 0, 0, 0, false);
+        sendChat("anyone?");
+        // The reason stays until the next call, which does not wait.
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        EXPECT_EQ(gameConnectionState(), GameConnectionState::Failed);
+        const auto start = Clock::now();
+        disconnectGameServer();
+        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(600));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_TRUE(back.allReceived().empty());
+    }
 }
 
 TEST_F(GameClientTest, NoAnswerFailsAfterFiveSeconds) {

@@ -4,7 +4,9 @@
 //                            [--fly MODEL] [--chat TEXT]
 //     --fly: a scripted pilot "Scripted" (id 900) circles at 30 Hz; --chat: it says TEXT every 5 s.
 //     Prints "game: join from NAME with model M", "game: chat TEXT" and "game: pilot states arriving"
-//     as the client's datagrams arrive.
+//     as the client's datagrams arrive, and once a second after each join,
+//     "game: S s after join J, N pilot states" (joins and states counted from the start). Without
+//     --fly and --chat it sends a lone pilot nothing but the answer to its join.
 //   halvex-test-netpeer master [--port N] [--mode answer|silent|drip|flood|close] [--seconds S]
 //                              [--answer TEXT] [--game-port N]
 //     --game-port: answers "1\nTest Server;127.0.0.1;N;1;8;field;L\n" (L is 1 with --locked).
@@ -71,6 +73,9 @@ int runGame(const std::map<std::string, std::string>& o) {
     int joinsSeen = 0;
     int chatsSeen = 0;
     bool statesSeen = false;
+    Clock::time_point joinedAt;
+    int joinsTimed = 0;
+    long secondsReported = -1;
     while (!server.finished()) {
         const auto now = Clock::now();
         // What the client sent, as lines an end-to-end script can wait for (never the password).
@@ -87,9 +92,22 @@ int runGame(const std::map<std::string, std::string>& o) {
             if (decodeChat(reinterpret_cast<const uint8_t*>(d.data()), d.size(), id, text))
                 std::printf("game: chat %s\n", text.c_str());
         }
-        if (!statesSeen && server.received(GameMessageType::PilotState) > 0) {
+        const int states = server.received(GameMessageType::PilotState);
+        if (!statesSeen && states > 0) {
             statesSeen = true;
             std::printf("game: pilot states arriving\n");
+        }
+        if (joinsTimed < joinsSeen) {
+            joinsTimed = joinsSeen;
+            joinedAt = now;
+            secondsReported = -1;
+        }
+        if (joinsTimed > 0) {
+            const long seconds = static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(now - joinedAt).count());
+            if (seconds != secondsReported) {
+                secondsReported = seconds;
+                std::printf("game: %ld s after join %d, %d pilot states\n", seconds, joinsTimed, states);
+            }
         }
         std::fflush(stdout);
         if (!model.empty()) {

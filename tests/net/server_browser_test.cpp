@@ -119,12 +119,15 @@ protected:
 }  // namespace
 
 TEST_F(ServerBrowserTest, ListsTheServersOfAValidAnswer) {
-    TestMasterServer master(answering("2\nAlpha;127.0.0.1;27501;1;8;meadow\nBravo;127.0.0.1;27502;0;4;lake;1\n"));
+    TestMasterServer::Options o = answering("2\nAlpha;127.0.0.1;27501;1;8;meadow\nBravo;127.0.0.1;27502;0;4;lake;1\n");
+    o.holdAnswers = true;  // the query cannot end before the test has looked at it
+    TestMasterServer master(o);
     ASSERT_NE(master.port(), 0);
     EXPECT_EQ(serverListState(), ServerListState::NotRefreshed);
     refreshServerList("127.0.0.1", master.port());
     EXPECT_EQ(serverListState(), ServerListState::Querying);
     refreshServerList("127.0.0.1", master.port());  // ignored while querying
+    master.releaseAnswer();
     ASSERT_EQ(finish(5000), ServerListState::Updated);
     EXPECT_EQ(master.lastRequest(), "LIST\n");
     EXPECT_EQ(master.connections(), 1);
@@ -184,13 +187,17 @@ TEST_F(ServerBrowserTest, RandomBytesAreNoServerList) {
 }
 
 TEST_F(ServerBrowserTest, ARefreshAskedAsSoonAsAQueryEndsIsTaken) {
-    TestMasterServer master(answering("1\nAlpha;h;27501;1;8;meadow\n"));
+    TestMasterServer::Options o = answering("1\nAlpha;h;27501;1;8;meadow\n");
+    o.holdAnswers = true;  // the second query cannot end before the test has looked at it
+    TestMasterServer master(o);
     // The worker is held for a moment once its result shows, as a busy machine might hold it.
     setServerListPublishedHook([] { std::this_thread::sleep_for(std::chrono::milliseconds(300)); });
+    master.releaseAnswer();
     refreshServerList("127.0.0.1", master.port());
     ASSERT_EQ(finish(5000), ServerListState::Updated);
     refreshServerList("127.0.0.1", master.port());
     EXPECT_EQ(serverListState(), ServerListState::Querying) << "the refresh was dropped";
+    master.releaseAnswer();
     EXPECT_EQ(finish(5000), ServerListState::Updated);
     EXPECT_EQ(master.connections(), 2);
 }

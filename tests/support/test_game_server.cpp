@@ -101,6 +101,40 @@ void TestGameServer::sendToLastJoiner(const std::string& bytes) {
     sendTo(p, bytes);
 }
 
+void TestGameServer::releaseJoin() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++joinReleases_;
+}
+
+void TestGameServer::answerJoin(const std::string& d, const std::string& address) {
+    Peer* sender = nullptr;
+    for (Peer& peer : peers_)
+        if (peer.address == address) sender = &peer;
+    Peer joiner;
+    joiner.address = address;
+    if (getU32(d, 1) != 1) {
+        sendTo(joiner, std::string("\x03\x03", 2));
+    } else if (getText(d, 29, 32) != options_.password) {
+        sendTo(joiner, std::string("\x03\x01", 2));
+    } else if (!sender && static_cast<int>(peers_.size()) >= options_.maxPilots) {
+        sendTo(joiner, std::string("\x03\x02", 2));
+    } else {
+        if (!sender) {
+            joiner.id = nextId_++;
+            peers_.push_back(joiner);
+            sender = &peers_.back();
+        }
+        sender->name = getText(d, 5, 24);
+        sender->model = getText(d, 61, 24);
+        sendTo(*sender, welcome(sender->id, options_.airfield));
+        for (const Peer& other : peers_) {
+            if (other.id == sender->id) continue;
+            sendTo(*sender, peerInfo(other.id, other.name, other.model));
+            sendTo(other, peerInfo(sender->id, sender->name, sender->model));
+        }
+    }
+}
+
 int TestGameServer::received(uint8_t type) const {
     std::lock_guard<std::mutex> lock(mutex_);
     int n = 0;
@@ -137,7 +171,17 @@ void TestGameServer::serve() {
         pollfd p{};
         p.fd = fd_;
         p.events = POLLIN;
-        if (::poll(&p, 1, 20) <= 0) continue;
+        if (::poll(&p, 1, 20) <= 0) {
+            // Released joins are answered only with nothing waiting to be read, so whatever the
+            // client sent before the release is logged before its answer goes out.
+            std::lock_guard<std::mutex> lock(mutex_);
+            while (joinReleases_ > 0 && !heldJoins_.empty()) {
+                --joinReleases_;
+                answerJoin(heldJoins_.front().first, heldJoins_.front().second);
+                heldJoins_.erase(heldJoins_.begin());
+            }
+            continue;
+        }
         sockaddr_in from{};
         socklen_t len = sizeof from;
         const ssize_t n = ::recvfrom(fd_, buffer, sizeof buffer, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &len);
@@ -153,31 +197,11 @@ void TestGameServer::serve() {
             case 1: {  // JOIN
                 if (d.size() < 85) break;
                 lastJoiner_ = address;
-                Peer joiner;
-                joiner.address = address;
-                if (!options_.answerJoins) {
-                    break;
-                } else if (getU32(d, 1) != 1) {
-                    sendTo(joiner, std::string("\x03\x03", 2));
-                } else if (getText(d, 29, 32) != options_.password) {
-                    sendTo(joiner, std::string("\x03\x01", 2));
-                } else if (!sender && static_cast<int>(peers_.size()) >= options_.maxPilots) {
-                    sendTo(joiner, std::string("\x03\x02", 2));
-                } else {
-                    if (!sender) {
-                        joiner.id = nextId_++;
-                        peers_.push_back(joiner);
-                        sender = &peers_.back();
-                    }
-                    sender->name = getText(d, 5, 24);
-                    sender->model = getText(d, 61, 24);
-                    sendTo(*sender, welcome(sender->id, options_.airfield));
-                    for (const Peer& other : peers_) {
-                        if (other.id == sender->id) continue;
-                        sendTo(*sender, peerInfo(other.id, other.name, other.model));
-                        sendTo(other, peerInfo(sender->id, sender->name, sender->model));
-                    }
-                }
+                if (!options_.answerJoins) break;
+                if (options_.holdJoins)
+                    heldJoins_.emplace_back(d, address);
+                else
+                    answerJoin(d, address);
                 break;
             }
             case 4:   // PILOT_STATE: relayed as PEER_STATE

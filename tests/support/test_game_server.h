@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace halvex::test {
@@ -22,6 +23,7 @@ public:
         int maxLifetimeMs = 60000;
         uint16_t port = 0;  // 0: any free port
         bool answerJoins = true;  // false: joins are logged and never answered
+        bool holdJoins = false;   // true: each join is logged at once and answered once released
     };
     explicit TestGameServer(Options options);
     TestGameServer() : TestGameServer(Options{}) {}
@@ -33,12 +35,15 @@ public:
     uint16_t port() const { return port_; }
     // True once it stopped (lifetime over or vanished).
     bool finished() const { return stop_.load(); }
-    // Closes the socket at once, as a server that vanished; later datagrams go nowhere.
+    // Closes the socket at once, as a server whose program ended: later datagrams to its port are
+    // refused (port unreachable).
     void vanish();
     // Sends raw bytes to every joined client.
     void sendToClients(const std::string& bytes);
     // Sends raw bytes to the address of the latest JOIN (joined or not).
     void sendToLastJoiner(const std::string& bytes);
+    // With holdJoins: lets the oldest held join be answered, or the next one when none is held yet.
+    void releaseJoin();
 
     // Counts and copies of what arrived, by message type (1..12); safe from any thread.
     int received(uint8_t type) const;
@@ -57,6 +62,7 @@ private:
         std::string address;  // the client's raw IPv4 socket address
     };
     void serve();
+    void answerJoin(const std::string& join, const std::string& address);  // mutex_ held
     void sendTo(const Peer& peer, const std::string& bytes);
 
     Options options_;
@@ -67,6 +73,8 @@ private:
     std::vector<Peer> peers_;
     std::vector<std::string> log_;
     std::string lastJoiner_;
+    std::vector<std::pair<std::string, std::string>> heldJoins_;  // datagram and sender address
+    int joinReleases_ = 0;  // releases not yet used by a held join
     uint32_t nextId_;
     std::thread thread_;
 };

@@ -113,6 +113,11 @@ void TestMasterServer::serveOne(int client) {
         std::lock_guard<std::mutex> lock(mutex_);
         lastRequest_ = request;
     }
+    if (options_.holdAnswers) {
+        while (!stopping() && answerReleases_.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (stopping()) return;
+        answerReleases_.fetch_sub(1);
+    }
     switch (options_.behaviour) {
         case Behaviour::Answer:
             sendAll(client, options_.answer, stop_);

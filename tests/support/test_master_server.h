@@ -27,6 +27,7 @@ public:
         int dripIntervalMs = 100;
         int maxLifetimeMs = 30000;
         uint16_t port = 0;  // 0: any free port
+        bool holdAnswers = false;  // true: each client, its request read, waits for releaseAnswer()
     };
     explicit TestMasterServer(Options options);
     ~TestMasterServer();
@@ -39,6 +40,8 @@ public:
     int connections() const { return connections_.load(); }
     // True once it stopped by itself (lifetime over).
     bool finished() const { return stop_.load(); }
+    // With holdAnswers: lets the waiting client be answered, or the next one when none waits yet.
+    void releaseAnswer() { answerReleases_.fetch_add(1); }
 
 private:
     void serve();
@@ -51,6 +54,7 @@ private:
     uint16_t port_ = 0;
     std::atomic<bool> stop_{false};
     std::atomic<int> connections_{0};
+    std::atomic<int> answerReleases_{0};  // releases not yet used by a client
     mutable std::mutex mutex_;
     std::string lastRequest_;
     std::thread thread_;
