@@ -2,6 +2,8 @@
 find_package(Threads REQUIRED)
 find_package(PkgConfig REQUIRED)
 find_package(SDL2 REQUIRED)
+# The window-system watch in arch/ sets Xlib's error handler under SDL's X11 window.
+find_package(X11 REQUIRED)
 find_package(Vulkan REQUIRED)
 find_package(glm REQUIRED)
 find_package(tinyobjloader REQUIRED)

@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
   build-essential clang cmake ninja-build pkg-config glslc
-  libsdl2-dev libvulkan-dev mesa-vulkan-drivers vulkan-validationlayers
+  libsdl2-dev libx11-dev libvulkan-dev mesa-vulkan-drivers vulkan-validationlayers
   libopenal-dev libimgui-dev libbullet-dev libstb-dev libtinyobjloader-dev libglm-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   liblz4-dev libsodium-dev libfftw3-dev libpng-dev fonts-dejavu-core

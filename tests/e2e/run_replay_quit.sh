@@ -2,10 +2,13 @@
 # Quitting while a replay is open, on Mesa's CPU Vulkan device under Xvfb with validation on: the pilot
 # flies vortex-nitro on base; a recording made with raw-700 on snow is opened from the Flight
 # Recordings window (Ctrl+L, a click on its row, the play button), which writes snow and raw-700 into
-# the settings file; the program is then ended, once by SIGTERM and once by the window's close
-# (WM_DELETE_WINDOW), and each time the settings file names base and vortex-nitro again.
+# the settings file; the program is then ended, once by SIGTERM, once by the window's close
+# (WM_DELETE_WINDOW) and once by the window's destruction from outside (xdotool windowclose: the X
+# errors that follow must end the run, not wedge it), and each time the settings file names base and
+# vortex-nitro again with exit code 0. Last, a window destroyed in flight on the Vulkan swap chain (the
+# device's own way is the window's pixel buffer) ends the program the same way.
 # The program's folder gets a fresh imgui.ini for each run and its old one back afterwards.
-# A network radio is connected during each run, so its popup stays away.
+# A network radio is connected during each replay run, so its popup stays away.
 # Usage: run_replay_quit.sh <halvex-air> <recording_tool>
 set -u
 program=$1
@@ -71,17 +74,45 @@ stop_program
 own_choice_kept sigterm
 no_validation_messages sigterm
 
+# The program's window; $1 names the run.
+program_window() {
+  window=$(xdotool search --name 'Halvex Air' | head -1)
+  [ -n "$window" ] || fail "$1: no window"
+}
+
+# Waits up to $2 seconds for the program's exit and fails unless its exit code is 0; $1 names the run.
+exits_cleanly_within() {
+  local deadline=$((SECONDS + $2))
+  while kill -0 "$pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do sleep 0.1; done
+  kill -0 "$pid" 2>/dev/null && fail "$1: the program did not end within $2 s"
+  wait "$pid"
+  code=$?
+  [ "$code" = 0 ] || fail "$1: exit code $code"
+}
+
 # 2. The window's close during the replay.
 open_replay close
-window=$(xdotool search --name 'Halvex Air' | head -1)
-[ -n "$window" ] || fail "close: no window"
+program_window close
 "$tool" close-window "$window" || fail "close: cannot ask the window to close"
-deadline=$((SECONDS + 15))
-while kill -0 "$pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do sleep 0.1; done
-kill -0 "$pid" 2>/dev/null && fail "close: the program did not end within 15 s"
-wait "$pid"
-code=$?
-[ "$code" = 0 ] || fail "exit code $code after the window's close"
+exits_cleanly_within close 15
 own_choice_kept close
 no_validation_messages close
+
+# 3. The window destroyed under the program during the replay.
+open_replay destroyed
+program_window destroyed
+xdotool windowclose "$window" || fail "destroyed: cannot destroy the window"
+exits_cleanly_within destroyed 15
+own_choice_kept destroyed
+no_validation_messages destroyed
+
+# 4. The window destroyed in flight, drawn through the swap chain.
+kill ${client_pid:-} 2>/dev/null
+e2e_settings 'airfield base\nmodel vortex-nitro\nlanguage en\nstick_mode 2\nhold_switch 0\nfps_advice 0\n'
+HALVEXAIR_SWAPCHAIN=1 start_program "$program"
+wait_for_output '^FPS: [0-9]' 60 || fail "swap chain: no frames within 60 s"
+program_window "swap chain"
+xdotool windowclose "$window" || fail "swap chain: cannot destroy the window"
+exits_cleanly_within "swap chain" 15
+no_validation_messages "swap chain"
 echo "PASS: replay quit"

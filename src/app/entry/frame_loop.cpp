@@ -12,6 +12,7 @@
 #include "app/entry/frame_timing.h"
 #include "app/entry/ui_bridge.h"
 #include "app/graphics_settings.h"
+#include "arch/window_system.h"
 #include "audio/audio.h"
 #include "effects/particles.h"
 #include "effects/wreck.h"
@@ -134,6 +135,7 @@ void runFrameLoop(ProgramRecords& r, FrameLoopState& loop) {
         // 2. Events.
         loop.events.previousTick = loop.tick;
         pollEvents(loop.events, r.settings, hooks);
+        if (windowSystemFailed()) loop.events.running = false;  // a window destroyed under the program: as its close
 
         // 3, 4. Reloads.
         serviceReloads(r, config);

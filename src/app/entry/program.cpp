@@ -13,6 +13,7 @@
 #include "app/entry/environment.h"
 #include "app/entry/frame_loop.h"
 #include "arch/platform.h"
+#include "arch/window_system.h"
 #include "audio/audio.h"
 #include "capture/screen_share.h"
 #include "capture/screenshot.h"
@@ -91,6 +92,7 @@ int runProgram(int argc, char** argv) {
         std::fprintf(stderr, "Vulkan window failed: %s\n", SDL_GetError());
         return -1;
     }
+    watchWindowSystemErrors(window);  // X errors (a window destroyed under the program) end the run
     SDL_GetWindowSize(window, &width, &height);
 
     SDL_Joystick* joystick = openJoystick();
@@ -127,6 +129,7 @@ int runProgram(int argc, char** argv) {
     if (loop.events.joystick) SDL_JoystickClose(loop.events.joystick);
     stopRadioLink();
     SDL_DestroyWindow(window);
+    finishWindowSystemWatch();
     shutdownAudio();
     SDL_Quit();
     if (isRestartRequested()) restartWhenScreenshotWritten(restartProgram);  // returns only when it failed
