@@ -178,9 +178,8 @@ int regionDiff(const char* a, const char* b, halvex::e2e::PixelBox box, double m
     return mean >= minimum ? 0 : 1;
 }
 
-int writeRecording(const char* path, const char* airfield, const char* model, float seconds) {
-    std::FILE* file = std::fopen(path, "wb");
-    if (!file) return 2;
+// Writes the header of a recording of n samples at 60 Hz made by "E2E Pilot"; false when it cannot.
+bool writeHeader(std::FILE* file, const char* airfield, const char* model, uint32_t n) {
     RecordingHeader header;
     std::memcpy(header.magic, kRecordingMagic, 8);
     header.version = kRecordingVersion;
@@ -189,12 +188,18 @@ int writeRecording(const char* path, const char* airfield, const char* model, fl
     copyFixedField(header.airfield, sizeof header.airfield, airfield);
     copyFixedField(header.model, sizeof header.model, model);
     copyFixedField(header.pilot, sizeof header.pilot, "E2E Pilot");
-    const uint32_t n = uint32_t(std::max(2.0f, seconds * 60.0f));
     header.sampleCount = n;
     header.duration = float(n - 1) / 60.0f;
     uint8_t bytes[kRecordingHeaderBytes];
     encodeRecordingHeader(header, bytes);
-    bool ok = std::fwrite(bytes, 1, sizeof bytes, file) == sizeof bytes;
+    return std::fwrite(bytes, 1, sizeof bytes, file) == sizeof bytes;
+}
+
+int writeRecording(const char* path, const char* airfield, const char* model, float seconds) {
+    std::FILE* file = std::fopen(path, "wb");
+    if (!file) return 2;
+    const uint32_t n = uint32_t(std::max(2.0f, seconds * 60.0f));
+    bool ok = writeHeader(file, airfield, model, n);
     for (uint32_t i = 0; i < n && ok; ++i) {
         RecordingSample sample;
         sample.time = float(i) / 60.0f;
@@ -210,23 +215,12 @@ int writeRecording(const char* path, const char* airfield, const char* model, fl
 int writeLongRecording(const char* path, const char* airfield, const char* model, double megabytes) {
     std::FILE* file = std::fopen(path, "wb");
     if (!file) return 2;
-    RecordingHeader header;
-    std::memcpy(header.magic, kRecordingMagic, 8);
-    header.version = kRecordingVersion;
-    header.sampleRate = 60.0f;
-    header.startTime = 1741369325;
-    copyFixedField(header.airfield, sizeof header.airfield, airfield);
-    copyFixedField(header.model, sizeof header.model, model);
-    copyFixedField(header.pilot, sizeof header.pilot, "E2E Pilot");
     const uint64_t n = std::max<uint64_t>(2, uint64_t(megabytes * 1e6) / kRecordingSampleBytes);
     if (n > kMaxRecordingSamples) {
         std::fclose(file);
         return 2;
     }
-    header.sampleCount = uint32_t(n);
-    uint8_t bytes[kRecordingHeaderBytes];
-    encodeRecordingHeader(header, bytes);
-    bool ok = std::fwrite(bytes, 1, sizeof bytes, file) == sizeof bytes;
+    bool ok = writeHeader(file, airfield, model, uint32_t(n));
     // Samples are made a block at a time; only their time and place change.
     constexpr uint64_t kBlock = 4096;
     std::vector<uint8_t> block(kBlock * kRecordingSampleBytes);

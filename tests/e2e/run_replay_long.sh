@@ -24,20 +24,7 @@ e2e_under_xvfb 640x480x24 "$@"
 e2e_workdir replay-long
 e2e_kill_background_at_exit
 
-e2e_fail_details() {
-  e2e_show_outputs
-  echo "--- radio"; cat "$work/radio.txt" 2>/dev/null
-  echo "--- settings"; cat "$settings_dir/halvex-air.cfg" 2>/dev/null
-}
-
-# The Flight Recordings window at its first-use place (60, 60) at UI scale 0.5: the first row of the
-# list and the play button under it.
-row_x=120
-row_y=213
-play_x=97
-play_y=302
-folder="$HOME/Documents/Halvex Air/Recordings"
-mkdir -p "$folder"
+. "$(dirname "$0")/replay_lib.sh"
 shelf="$work/shelf"
 mkdir -p "$shelf"
 # 60 MB is 217,000 samples (an hour of flight) in 213 pieces of the player's reading; through the slow
@@ -56,39 +43,24 @@ resident_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status"; }
 # Number of frame-rate lines so far (one a second while frames come).
 fps_lines() { grep -ac '^FPS: ' "$work/out.txt"; }
 
-# Starts the program with recording $1 alone in the folder (the rest on the shelf), the pilot's own
-# airfield and model, the slow disk when $2 is "slow", and a connected radio (its popup stays away).
+# Starts the program with recording $1 alone in the folder (the rest on the shelf), reading through
+# the slow disk when $2 is "slow".
 start_with() {
   mv "$folder"/*.harec "$shelf"/ 2>/dev/null
   mv "$shelf/$1" "$folder/" || fail "no recording $1"
-  rm -f "$settings_dir/imgui.ini"
-  e2e_settings 'airfield base\nmodel vortex-nitro\nlanguage en\nsim_over_wifi 1\nstick_mode 2\nhold_switch 0\nfps_advice 0\n'
-  kill ${client_pid:-} 2>/dev/null
-  e2e_radio_port
   if [ "$2" = slow ]; then
     export LD_PRELOAD=$slow_read HALVEX_SLOW_READ_MS=100
   fi
-  start_program_and_radio "$program" "$tool" radio "$HALVEXAIR_RADIO_PORT" "$folder" 90
+  start_on_own_choice "$2"
   unset LD_PRELOAD HALVEX_SLOW_READ_MS
-  wait_for_output '^> Halvex Zemra over network: connected' 30 || fail "$2: the radio did not connect"
-  wait_for_output '^FPS: [0-9]' 60 || fail "$2: no frames within 60 s"
-  focus_window
 }
 
-# Opens the only recording from the Flight Recordings window (Ctrl+L, its row, the play button).
+# Opens the only recording from the Flight Recordings window; $1 names the run.
 open_recording() {
-  xdotool key ctrl+l
-  sleep 2
-  e2e_click $row_x $row_y 0.4 0.25 0.4
-  e2e_click $play_x $play_y 0.4 0.25 0.4
+  select_first_recording
+  press_play
   xdotool mousemove 320 200
   wait_for_output '^> Opening recording ' 10 || fail "$1: the play button opened nothing"
-}
-
-# The settings file names the pilot's own airfield and model.
-own_choice_kept() {
-  grep -aqx 'airfield base' "$settings_dir/halvex-air.cfg" || fail "$1: the replay's airfield is in the settings"
-  grep -aqx 'model vortex-nitro' "$settings_dir/halvex-air.cfg" || fail "$1: the replay's model is in the settings"
 }
 
 # Still checking: the recording has not been opened and no replay switched anything.

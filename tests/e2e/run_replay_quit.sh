@@ -24,47 +24,18 @@ e2e_under_xvfb 640x480x24 "$@"
 e2e_workdir replay-quit
 e2e_kill_background_at_exit
 
-e2e_fail_details() {
-  e2e_show_outputs
-  echo "--- radio"; cat "$work/radio.txt" 2>/dev/null
-  echo "--- settings"; cat "$settings_dir/halvex-air.cfg" 2>/dev/null
-}
-
-# The Flight Recordings window at its first-use place (60, 60) at UI scale 0.5: the first row of the
-# list and the play button under it.
-row_x=120
-row_y=213
-play_x=97
-play_y=302
-folder="$HOME/Documents/Halvex Air/Recordings"
-mkdir -p "$folder"
+. "$(dirname "$0")/replay_lib.sh"
 "$tool" write "$folder/2025-03-07_18-42-05_raw-700_snow.harec" snow raw-700 20 || fail "cannot write the recording"
 
 # Starts the program on the pilot's own airfield and model and opens the recording for replay.
 open_replay() {
-  rm -f "$settings_dir/imgui.ini"
-  e2e_settings 'airfield base\nmodel vortex-nitro\nlanguage en\nsim_over_wifi 1\nstick_mode 2\nhold_switch 0\nfps_advice 0\n'
-  # A connected radio keeps its popup away from the window (it holds the collective down).
-  kill ${client_pid:-} 2>/dev/null
-  e2e_radio_port
-  start_program_and_radio "$program" "$tool" radio "$HALVEXAIR_RADIO_PORT" "$folder" 90
-  wait_for_output '^> Halvex Zemra over network: connected' 30 || fail "$1: the radio did not connect"
-  wait_for_output '^FPS: [0-9]' 60 || fail "$1: no frames within 60 s"
-  focus_window
-  xdotool key ctrl+l
-  sleep 2
-  e2e_click $row_x $row_y 0.4 0.25 0.4
+  start_on_own_choice "$1"
+  select_first_recording
   e2e_screenshot "$1-window" 2
-  e2e_click $play_x $play_y 0.4 0.25 0.4
+  press_play
   wait_for_setting 'airfield snow' 15 || fail "$1: the replay did not switch the airfield"
   wait_for_setting 'model raw-700' 5 || fail "$1: the replay did not switch the model"
   sleep 2
-}
-
-# The settings file names the pilot's own airfield and model again.
-own_choice_kept() {
-  grep -aqx 'airfield base' "$settings_dir/halvex-air.cfg" || fail "$1: the replay's airfield stayed in the settings"
-  grep -aqx 'model vortex-nitro' "$settings_dir/halvex-air.cfg" || fail "$1: the replay's model stayed in the settings"
 }
 
 # 1. SIGTERM during the replay.

@@ -116,12 +116,7 @@ TEST_F(LoadModelTest, ObjWithoutFacesFailsLikeAMissingOne) {
     // model falls back to the default once, and only the default's failure ends the start; on a model
     // change the model that flew is loaded again.
     halvex::test::writeFileBytes(dir / "model/vortex-nitro/model.cfg", "type heli\nobj_file nitro\n");
-    std::string noise;
-    uint32_t x = 99;
-    for (int i = 0; i < 8000; ++i) {
-        x = x * 1103515245u + 12345u;
-        noise.push_back(static_cast<char>(x >> 24));
-    }
+    const std::string noise = halvex::test::noiseBytes(8000, 99);
     const std::string defaultFailure = "No faces in file [./model/vortex-nitro/nitro.obj]";
     for (const std::string& obj : {std::string(), noise, std::string("v 0 0 0\nv 1 0 0\nv 0 1 0\nl 1 2\n")}) {
         halvex::test::writeFileBytes(dir / "model/ghost/ghost_heli.obj", obj);

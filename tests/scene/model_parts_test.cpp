@@ -16,6 +16,7 @@
 namespace {
 
 using halvex::test::LooseContentDir;
+using halvex::test::noiseBytes;
 using halvex::test::writeFileBytes;
 using K = ModelPartKind;
 
@@ -385,12 +386,7 @@ TEST(ModelPartsTest, AnyBytesInObjAndMtlAreSurvived) {
 // which must agree with what buildModelParts builds.
 TEST(ModelPartsTest, UsableFaceMeansTheBuiltPartsHoldATriangle) {
     LooseContentDir dir;
-    std::string noise;
-    uint32_t x = 777;
-    for (int i = 0; i < 20000; ++i) {
-        x = x * 1103515245u + 12345u;
-        noise.push_back(static_cast<char>(x >> 24));
-    }
+    const std::string noise = noiseBytes(20000, 777);
     const std::string triangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
     const struct {
         const char* name;

@@ -72,4 +72,14 @@ void writeFileBytes(const std::filesystem::path& p, const std::string& bytes) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+std::string noiseBytes(std::size_t n, uint32_t seed) {
+    std::string out;
+    out.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        out.push_back(static_cast<char>(seed >> 24));
+    }
+    return out;
+}
+
 }  // namespace halvex::test

@@ -1,5 +1,7 @@
 #pragma once
 // Test helpers: a private home folder for the whole test process, and scratch folders for one test.
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -54,5 +56,7 @@ private:
 std::string readFileBytes(const std::filesystem::path& p);
 // Writes bytes to a file, creating parent folders.
 void writeFileBytes(const std::filesystem::path& p, const std::string& bytes);
+// n bytes of noise, the same for the same seed (the high bytes of a linear congruential generator).
+std::string noiseBytes(std::size_t n, uint32_t seed);
 
 }  // namespace halvex::test

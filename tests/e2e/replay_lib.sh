@@ -1,0 +1,48 @@
+# Steps shared by the replay scripts, sourced after e2e_lib.sh once the work folder is made, with
+# $program and $tool (the recording tool) set: the Flight Recordings window's places on a 640 x 480
+# screen, the recordings folder, starting the program on the pilot's own airfield and model, and
+# the check that a replay left them in the settings file.
+
+# The Flight Recordings window at its first-use place (60, 60) at UI scale 0.5: the first row of the
+# list and the play button under it.
+row_x=120
+row_y=213
+play_x=97
+play_y=302
+folder="$HOME/Documents/Halvex Air/Recordings"
+mkdir -p "$folder"
+
+e2e_fail_details() {
+  e2e_show_outputs
+  echo "--- radio"; cat "$work/radio.txt" 2>/dev/null
+  echo "--- settings"; cat "$settings_dir/halvex-air.cfg" 2>/dev/null
+}
+
+# Starts the program on base with vortex-nitro and a fresh imgui.ini, with a network radio connected
+# (it holds the collective down, and its popup stays away from the window); $1 names the run.
+start_on_own_choice() {
+  rm -f "$settings_dir/imgui.ini"
+  e2e_settings 'airfield base\nmodel vortex-nitro\nlanguage en\nsim_over_wifi 1\nstick_mode 2\nhold_switch 0\nfps_advice 0\n'
+  kill ${client_pid:-} 2>/dev/null
+  e2e_radio_port
+  start_program_and_radio "$program" "$tool" radio "$HALVEXAIR_RADIO_PORT" "$folder" 90
+  wait_for_output '^> Halvex Zemra over network: connected' 30 || fail "$1: the radio did not connect"
+  wait_for_output '^FPS: [0-9]' 60 || fail "$1: no frames within 60 s"
+  focus_window
+}
+
+# Opens the Flight Recordings window (Ctrl+L) and selects the first recording.
+select_first_recording() {
+  xdotool key ctrl+l
+  sleep 2
+  e2e_click $row_x $row_y 0.4 0.25 0.4
+}
+
+# Presses the play button under the list.
+press_play() { e2e_click $play_x $play_y 0.4 0.25 0.4; }
+
+# The settings file names the pilot's own airfield and model; $1 names the run.
+own_choice_kept() {
+  grep -aqx 'airfield base' "$settings_dir/halvex-air.cfg" || fail "$1: the replay's airfield is in the settings"
+  grep -aqx 'model vortex-nitro' "$settings_dir/halvex-air.cfg" || fail "$1: the replay's model is in the settings"
+}
