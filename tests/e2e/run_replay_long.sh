@@ -69,19 +69,36 @@ still_checking() {
   own_choice_kept "$1"
 }
 
-# Waits up to 3 s for the program's exit after it was asked to quit at $1 (ms); sets $code and
-# $quit_ms, fails when it does not end. "Within about a second" allows 2 s: the program's own shutdown
-# takes a few hundred milliseconds on the CPU device, and one piece of the slow disk 100 ms.
-await_exit() {
-  local deadline=$(($1 + 3000))
+# Asks the program to quit during the check by $1 ("sigterm" or "close", also the run's name) and
+# waits up to 3 s for its exit; fails unless it ends within 2 s ("within about a second" leaves room
+# for CI: the program's own shutdown takes a few hundred milliseconds on the CPU device, one piece of
+# the slow disk 100 ms) with exit code 0 and nothing switched.
+quit_during_check() {
+  local asked deadline quit_ms
+  if [ "$1" = close ]; then
+    window=$(xdotool search --name 'Halvex Air' | head -1)
+    [ -n "$window" ] || fail "$1: no window"
+  fi
+  asked=$(now_ms)
+  if [ "$1" = close ]; then
+    "$tool" close-window "$window" || fail "$1: cannot ask the window to close"
+  else
+    kill -TERM "$pid"
+  fi
+  deadline=$((asked + 3000))
   while kill -0 "$pid" 2>/dev/null && [ "$(now_ms)" -lt $deadline ]; do sleep 0.02; done
-  quit_ms=$(($(now_ms) - $1))
+  quit_ms=$(($(now_ms) - asked))
   if kill -0 "$pid" 2>/dev/null; then
     kill -KILL "$pid" 2>/dev/null
-    fail "$2: still running ${quit_ms} ms after being asked to quit"
+    fail "$1: still running ${quit_ms} ms after being asked to quit"
   fi
   wait "$pid"
   code=$?
+  echo "$1 during the check: exit after ${quit_ms} ms"
+  [ "$code" = 0 ] || fail "$1: exit code $code"
+  [ "$quit_ms" -le 2000 ] || fail "$1: the program took ${quit_ms} ms to end"
+  still_checking "$1"
+  no_validation_messages "$1"
 }
 
 # 1. SIGTERM while the slow recording is checked.
@@ -95,30 +112,14 @@ e2e_screenshot checking 2
 "$tool" region-diff "$work/before.png" "$shot" 170 400 470 470 20 >"$work/bar.txt" ||
   { cat "$work/bar.txt"; fail "sigterm: no player bar with the progress line"; }
 still_checking sigterm
-asked=$(now_ms)
-kill -TERM "$pid"
-await_exit "$asked" sigterm
-echo "SIGTERM during the check: exit after ${quit_ms} ms"
-[ "$code" = 0 ] || fail "exit code $code after SIGTERM"
-[ "$quit_ms" -le 2000 ] || fail "sigterm: the program took ${quit_ms} ms to end"
-still_checking sigterm
-no_validation_messages sigterm
+quit_during_check sigterm
 
 # 2. The window's close while the slow recording is checked.
 start_with 2025-03-07_18-42-05_raw-700_snow.harec slow
 open_recording close
 sleep 2
 still_checking close
-window=$(xdotool search --name 'Halvex Air' | head -1)
-[ -n "$window" ] || fail "close: no window"
-asked=$(now_ms)
-"$tool" close-window "$window" || fail "close: cannot ask the window to close"
-await_exit "$asked" close
-echo "Window close during the check: exit after ${quit_ms} ms"
-[ "$code" = 0 ] || fail "exit code $code after the window's close"
-[ "$quit_ms" -le 2000 ] || fail "close: the program took ${quit_ms} ms to end"
-still_checking close
-no_validation_messages close
+quit_during_check close
 
 # 3. A recording of 250 MB replays with the program's memory bounded.
 start_with 2025-03-08_10-00-00_vortex-nitro_base.harec fast
