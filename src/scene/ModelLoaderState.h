@@ -27,4 +27,16 @@ struct ModelLoaderState {
     std::mutex resultsMutex;                     // guards requests
     ModelRequestBook requests;                   // built, pending and failed names
     std::vector<std::shared_ptr<LoadedModel>> remoteModels;  // per remote pilot of the frame; empty = not drawn
+
+    // An exit that skipped the renderer's cleanup must not end in std::terminate: the loader ends after
+    // the build under way (the device is still alive then, as nothing destroyed it).
+    ~ModelLoaderState() {
+        if (!thread.joinable()) return;
+        {
+            std::lock_guard<std::mutex> lock(queueMutex);
+            stop = true;
+        }
+        queueCv.notify_one();
+        thread.join();
+    }
 };

@@ -32,6 +32,13 @@ struct RadioLinkModule {
     std::string peerAddress;
     std::atomic<bool> socketsStarted{false};
     std::atomic<uint16_t> port{kRadioLinkDefaultPort};  // the port the worker listens on
+
+    // An exit that skipped stopRadioLink must not end in std::terminate; the worker sees the flag
+    // within one socket wait.
+    ~RadioLinkModule() {
+        running.store(false);
+        if (worker.joinable()) worker.join();
+    }
 };
 
 RadioLinkModule g;

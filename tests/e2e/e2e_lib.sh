@@ -77,18 +77,24 @@ wait_for_output() {
   return 1
 }
 
-# Sends SIGTERM and waits up to 15 s for the exit; sets $code.
-stop_program() {
-  kill -TERM "$pid" 2>/dev/null
-  local deadline=$((SECONDS + 15))
+# Waits up to $1 seconds for the program's exit and sets $code; false (the program killed) when it
+# did not end in time.
+wait_for_exit() {
+  local deadline=$((SECONDS + $1))
   while kill -0 "$pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do sleep 0.1; done
   if kill -0 "$pid" 2>/dev/null; then
     kill -KILL "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
-    fail "no exit within 15 s after SIGTERM"
+    return 1
   fi
   wait "$pid"
   code=$?
+}
+
+# Sends SIGTERM and waits up to 15 s for the exit; sets $code.
+stop_program() {
+  kill -TERM "$pid" 2>/dev/null
+  wait_for_exit 15 || fail "no exit within 15 s after SIGTERM"
 }
 
 # Fails on any line of the validation messenger; $1 (optional) names the run.

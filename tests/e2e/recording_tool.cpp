@@ -14,6 +14,11 @@
 //       from the disk
 //   recording_tool close-window <window id>  asks the X window to close, as a window manager's close
 //       button does (WM_DELETE_WINDOW)
+//   recording_tool kill-client <window id>  has the X server drop the connection of the window's client, as
+//       xkill does (or the server's end at logout)
+//   recording_tool frame-and-destroy <window id>  reparents the window into a new frame window, waits 1 s,
+//       then destroys the frame with the window in it, as a window manager that dies leaves the windows it
+//       framed
 // Exit 0 on success, 1 on a failed check, 2 on bad use or an unreadable file.
 #include <algorithm>
 #include <chrono>
@@ -266,6 +271,31 @@ int closeWindow(unsigned long window) {
     return sent ? 0 : 1;
 }
 
+int killClient(unsigned long window) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return 2;
+    XKillClient(display, window);
+    XSync(display, False);
+    XCloseDisplay(display);
+    return 0;
+}
+
+int frameAndDestroy(unsigned long window) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return 2;
+    const int screen = DefaultScreen(display);
+    const Window frame = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, unsigned(DisplayWidth(display, screen)),
+                                             unsigned(DisplayHeight(display, screen)), 0, 0, 0);
+    XMapWindow(display, frame);
+    XReparentWindow(display, window, frame, 0, 0);
+    XSync(display, False);
+    std::this_thread::sleep_for(std::chrono::seconds(1));  // the client sees itself framed first
+    XDestroyWindow(display, frame);
+    XSync(display, False);
+    XCloseDisplay(display);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -281,8 +311,12 @@ int main(int argc, char** argv) {
     if (argc == 6 && std::strcmp(argv[1], "write-long") == 0)
         return writeLongRecording(argv[2], argv[3], argv[4], std::atof(argv[5]));
     if (argc == 3 && std::strcmp(argv[1], "close-window") == 0) return closeWindow(std::strtoul(argv[2], nullptr, 0));
+    if (argc == 3 && std::strcmp(argv[1], "kill-client") == 0) return killClient(std::strtoul(argv[2], nullptr, 0));
+    if (argc == 3 && std::strcmp(argv[1], "frame-and-destroy") == 0)
+        return frameAndDestroy(std::strtoul(argv[2], nullptr, 0));
     std::fprintf(stderr, "usage: recording_tool radio <port> <folder> <seconds> | climb <file> <world units> | "
                          "region-diff <png> <png> <x0> <y0> <x1> <y1> <min> | write <file> <airfield> <model> "
-                         "<seconds> | write-long <file> <airfield> <model> <megabytes> | close-window <window id>\n");
+                         "<seconds> | write-long <file> <airfield> <model> <megabytes> | close-window <window id> | "
+                         "kill-client <window id> | frame-and-destroy <window id>\n");
     return 2;
 }

@@ -1,7 +1,7 @@
 # Steps shared by the replay scripts, sourced after e2e_lib.sh once the work folder is made, with
 # $program and $tool (the recording tool) set: the Flight Recordings window's places on a 640 x 480
-# screen, the recordings folder, starting the program on the pilot's own airfield and model, and
-# the check that a replay left them in the settings file.
+# screen, the recordings folder, starting the program on the pilot's own airfield and model, the
+# check that a replay left them in the settings file, the program's window, and waiting for its end.
 
 # The Flight Recordings window at its first-use place (60, 60) at UI scale 0.5: the first row of the
 # list and the play button under it.
@@ -45,4 +45,19 @@ press_play() { e2e_click $play_x $play_y 0.4 0.25 0.4; }
 own_choice_kept() {
   grep -aqx 'airfield base' "$settings_dir/halvex-air.cfg" || fail "$1: the replay's airfield is in the settings"
   grep -aqx 'model vortex-nitro' "$settings_dir/halvex-air.cfg" || fail "$1: the replay's model is in the settings"
+}
+
+# The program's window; $1 names the run.
+program_window() {
+  window=$(xdotool search --name 'Halvex Air' | head -1)
+  [ -n "$window" ] || fail "$1: no window"
+}
+
+# Waits up to $2 seconds for the program's exit and fails unless its exit code is $3; $1 names the run.
+# An abort (std::terminate) or a crash shows as 134 or 139.
+exits_within() {
+  wait_for_exit "$2" || fail "$1: the program did not end within $2 s"
+  [ "$code" = "$3" ] || fail "$1: exit code $code, not $3"
+  if grep -aq 'terminate called' "$work/err.txt"; then fail "$1: std::terminate"; fi
+  no_validation_messages "$1"
 }

@@ -87,11 +87,7 @@ radio_link)
 no_display)
   unset DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER
   start_program "$program"
-  deadline=$((SECONDS + 20))
-  while kill -0 "$pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do sleep 0.1; done
-  if kill -0 "$pid" 2>/dev/null; then kill -KILL "$pid"; fail "still running without a display after 20 s"; fi
-  wait "$pid"
-  code=$?
+  wait_for_exit 20 || fail "still running without a display after 20 s"
   [ "$code" != 0 ] || fail "exit code 0 without a display"
   # Depending on the video drivers SDL has, either the library or the Vulkan window cannot start.
   grep -aqE '^(SDL init failed|Vulkan window failed: .+)$' "$work/err.txt" || fail "no start-up failure message"

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "scene/ModelLoaderState.h"
 #include "scene/model_requests.h"
 
 namespace {
@@ -129,6 +130,25 @@ TEST_F(LoaderLoopTest, IdleLoaderEndsOnStop) {
     start([](const std::string&, LoadedModel&) { return true; });
     stopAndJoin();
     EXPECT_FALSE(loader.joinable());
+}
+
+// The application's loader state is destroyed at exit with its thread still running when an exit skips
+// the renderer's cleanup (Xlib ends the process that way when the display goes): the process must end
+// with the code asked for, not abort in std::terminate.
+TEST(ModelLoaderStateExit, AStateDestroyedWithItsThreadRunningEndsIt) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            {
+                ModelLoaderState state;
+                state.thread = std::thread([&state] {
+                    runModelLoader(state.queueMutex, state.queueCv, state.queue, state.stop, state.resultsMutex,
+                                   state.requests, [](const std::string&, LoadedModel&) { return true; });
+                });
+            }
+            std::exit(7);
+        },
+        ::testing::ExitedWithCode(7), "");
 }
 
 }  // namespace

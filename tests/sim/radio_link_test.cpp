@@ -396,3 +396,16 @@ TEST_F(RadioLinkServer, StopJoinsTheWorkerPromptly) {
     EXPECT_TRUE(client.waitClosedByPeer(1000));
     stopRadioLink();  // a second stop does nothing
 }
+
+// An exit that skips stopRadioLink (Xlib ends the process that way when the display goes) must end
+// the process with the code asked for, not abort in std::terminate over a joinable worker.
+TEST_F(RadioLinkServer, ExitWithTheWorkerRunningEndsCleanly) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setRadioLinkEnabled(true);
+            if (!waitStatus(RadioLinkListening)) std::_Exit(3);
+            std::exit(7);
+        },
+        ::testing::ExitedWithCode(7), "");
+}

@@ -29,6 +29,18 @@ namespace {
 constexpr int kFallbackWidth = 1920;   // window size when the desktop mode is unknown, pixels
 constexpr int kFallbackHeight = 1200;
 
+// The shutdown's steps that need no display, for a run whose connection to the X server is gone: the
+// renderer, the window and SDL are left to the process's end.
+void finishWithoutDisplay() {
+    stopScreenShare();
+    stopRecording();
+    closeReplayBeforeExit();  // the pilot's own airfield and model for the next start
+    joinServerListThread();
+    shutdownGameClient();
+    stopRadioLink();
+    joinScreenshotWriter();
+}
+
 }  // namespace
 
 void prepareRecords(ProgramRecords& r) {
@@ -92,7 +104,8 @@ int runProgram(int argc, char** argv) {
         std::fprintf(stderr, "Vulkan window failed: %s\n", SDL_GetError());
         return -1;
     }
-    watchWindowSystemErrors(window);  // X errors (a window destroyed under the program) end the run
+    // X errors (a window destroyed under the program) end the run; a lost display ends the process.
+    watchWindowSystemErrors(window, finishWithoutDisplay);
     SDL_GetWindowSize(window, &width, &height);
 
     SDL_Joystick* joystick = openJoystick();
@@ -128,10 +141,8 @@ int runProgram(int argc, char** argv) {
     cleanupRenderer();
     if (loop.events.joystick) SDL_JoystickClose(loop.events.joystick);
     stopRadioLink();
-    SDL_DestroyWindow(window);
-    finishWindowSystemWatch();
     shutdownAudio();
-    SDL_Quit();
+    closeWindowSystem(window);
     if (isRestartRequested()) restartWhenScreenshotWritten(restartProgram);  // returns only when it failed
     return 0;
 }

@@ -6,7 +6,8 @@ struct Settings;
 struct HeliState;
 
 // Runs the program; returns the process exit code (0 after a normal run or a restart, -1 when the
-// windowing library, the window or the renderer could not be started). The arguments are kept only
+// windowing library, the window or the renderer could not be started; a lost connection to the display
+// ends the process with 1 from inside the run). The arguments are kept only
 // to start the program again with the same command line.
 int runProgram(int argc, char** argv);
 
