@@ -2,6 +2,7 @@
 #include "arch/platform.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -140,6 +141,23 @@ bool makeFolders(const std::string& path) {
         if (!isFolder(prefix)) mkdir(prefix.c_str(), 0777);  // failures show in the final test
     }
     return isFolder(path);
+}
+
+std::FILE* openRegularFileForReading(const std::string& path) {
+    if (path.empty()) return nullptr;
+    // Without O_NONBLOCK, opening a FIFO waits for a writer; a regular file ignores the flag, which is
+    // cleared all the same once the file is known to be one.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    const int flags = fcntl(fd, F_GETFL);
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        close(fd);
+        return nullptr;
+    }
+    std::FILE* file = fdopen(fd, "rb");
+    if (!file) close(fd);
+    return file;
 }
 
 bool deleteFile(const std::string& path) {

@@ -37,6 +37,11 @@ bool isFolder(const std::string& path);
 // True when the path names an existing regular file.
 bool fileExists(const std::string& path);
 
+// Opens a regular file for binary reading; null when it cannot be opened or is anything else (a FIFO,
+// a device, a folder), decided without waiting on it, so a pipe put in a file's place is refused at
+// once instead of blocking the caller until a writer comes.
+std::FILE* openRegularFileForReading(const std::string& path);
+
 // Deletes a file. Returns true when it was removed.
 bool deleteFile(const std::string& path);
 

@@ -22,7 +22,8 @@ bool isRunningRecording(const std::string& path) { return isRecording() && path 
 
 // Reads one file's description; false when it is not a listable recording.
 bool describeRecording(const std::string& path, const std::string& name, RecordingInfo& info) {
-    std::FILE* file = std::fopen(path.c_str(), "rbe");
+    // Only regular files, decided on the opened file: a pipe put in a recording's place would block the frame.
+    std::FILE* file = openRegularFileForReading(path);
     if (!file) return false;
     RecordingHeader header;
     uint32_t count = 0;
@@ -68,7 +69,6 @@ std::vector<RecordingInfo> listRecordings() {
     for (const std::string& name : names) {
         const std::string path = folder + name;
         if (isRunningRecording(path)) continue;
-        if (!fileExists(path)) continue;  // only regular files: opening a pipe would block the frame
         RecordingInfo info;
         if (describeRecording(path, name, info)) list.push_back(std::move(info));
     }

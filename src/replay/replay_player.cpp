@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "app/localisation.h"
+#include "arch/platform.h"
 #include "replay/recording_file.h"
 #include "sim/HeliState.h"
 #include "sim/InputState.h"
@@ -20,6 +21,8 @@ namespace {
 
 constexpr float kMinSpeed = 0.1f;
 constexpr float kMaxSpeed = 8.0f;
+// How long ending a replay waits for an abandoned check's worker before leaving it to end on its own.
+constexpr std::chrono::milliseconds kAbandonWait{1000};
 
 // Why a file or a sample was refused: an English text for tr() and, for a sample, its index. Made on
 // the worker and translated on the main thread, where the language may change.
@@ -43,7 +46,8 @@ struct FileCloser {
 using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
 // One check of a whole recording file, shared by the main thread and the worker: the worker writes
-// `result` and then sets `done`; the main thread reads it only after seeing `done`.
+// what it found and then sets `done`; the main thread reads that only after seeing `done`. The worker
+// holds a share of the job and touches nothing else, so a worker left to end on its own is harmless.
 struct CheckJob {
     std::string path;
     uint32_t chunkSamples = kReplayChunkSamples;
@@ -70,7 +74,8 @@ struct CheckJob {
 // Keeps per piece the times of its first and last sample, and the crash marks. Memory is one piece of
 // file bytes plus two floats a piece, whatever the header or the file's size claims.
 void checkRecording(CheckJob& job) {
-    job.file.reset(std::fopen(job.path.c_str(), "rbe"));
+    // Only a regular file: opening a FIFO would wait for a writer, and reading one for its data.
+    job.file.reset(openRegularFileForReading(job.path));
     uint32_t n = 0;
     if (!job.file) job.refusal = {"the file cannot be opened"};
     else if (!readRecordingHeader(job.file.get(), job.header, n)) job.refusal = {"not a recording file"};
@@ -160,7 +165,8 @@ struct ReplayPlayer {
     std::array<CachedChunk, kReplayCachedChunks> cache;
     uint64_t useClock = 0;
     std::vector<float> crashTimes;
-    float position = 0.0f;       // s
+    // s; a double, as a float's step late in a long recording swallows a frame's step at a slow speed
+    double position = 0.0;
     float speed = 1.0f;
     bool paused = false;
     bool seekPending = false;    // the next step reports a jump and fires no splash
@@ -171,14 +177,25 @@ struct ReplayPlayer {
     ReplayCheckHook checkHook;   // test hook for the next background check
 };
 
-// The background check: the job and its worker, joined before the job is dropped.
+// The background check: the job, shared with its worker, and the worker.
 struct BackgroundCheck {
-    std::unique_ptr<CheckJob> job;
+    std::shared_ptr<CheckJob> job;
     std::thread worker;
 
+    // Asks the worker to stop and waits up to kAbandonWait for it; a worker still busy then (blocked in
+    // a read of a slow medium, say) is detached and ends on its own, its outcome dropped with its job.
     void abandon() {
-        if (job) job->stop.store(true, std::memory_order_relaxed);
-        if (worker.joinable()) worker.join();
+        bool ended = true;
+        if (job) {
+            job->stop.store(true, std::memory_order_relaxed);
+            const auto deadline = std::chrono::steady_clock::now() + kAbandonWait;
+            while (!(ended = job->done.load(std::memory_order_acquire)) && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (worker.joinable()) {
+            if (ended) worker.join();
+            else worker.detach();
+        }
         job.reset();
     }
     ~BackgroundCheck() { abandon(); }
@@ -225,7 +242,7 @@ bool install(CheckJob& job, RecordingInfo& out) {
     p.info.duration = p.chunkLast.back();
     p.info.sampleCount = static_cast<uint32_t>(p.count);
     p.mode = ReplayMode::Loaded;
-    p.position = 0.0f;
+    p.position = 0.0;
     p.speed = 1.0f;
     p.paused = false;
     p.seekPending = true;
@@ -235,8 +252,14 @@ bool install(CheckJob& job, RecordingInfo& out) {
 
 float lastSampleTime() { return g_player.count == 0 || g_player.chunkLast.empty() ? 0.0f : g_player.chunkLast.back(); }
 
-// The file no longer holds what the check found from sample `index` on: the recording ends before it
-// and the note says why.
+// Samples of piece `chunk` in the recording as it stands.
+uint64_t pieceLength(uint64_t chunk) {
+    const ReplayPlayer& p = g_player;
+    return std::min<uint64_t>(p.chunkSamples, p.count - chunk * p.chunkSamples);
+}
+
+// The file no longer holds what the check found from sample `index` on: the recording ends before it,
+// as a seek to its new end when that is before the position, and the note says why.
 void endRecordingAt(uint64_t index, const Reason& why) {
     ReplayPlayer& p = g_player;
     p.count = std::min(p.count, index);
@@ -256,35 +279,69 @@ void endRecordingAt(uint64_t index, const Reason& why) {
         else if (p.count - first < c.samples.size()) c.samples.resize(size_t(p.count - first));
         if (c.chunk >= 0 && uint64_t(c.chunk) + 1 == pieces) p.chunkLast.back() = c.samples.back().time;
     }
-    // Playback goes on to the new end and pauses there, as at the end of any recording.
     const float last = lastSampleTime();
-    if (p.position >= last) {
+    p.crashTimes.erase(std::remove_if(p.crashTimes.begin(), p.crashTimes.end(), [&](float t) { return t > last; }),
+                       p.crashTimes.end());
+    p.info.duration = last;
+    p.info.sampleCount = static_cast<uint32_t>(p.count);
+    // Playback goes on to the new end and pauses there, as at the end of any recording; an end before
+    // the position is a jump back, shown as a seek's is.
+    if (p.position > last) {
         p.position = last;
-        p.paused = true;
+        p.seekPending = true;
     }
+    if (p.position >= last) p.paused = true;
     p.noteText = std::string(tr("Replaying the part before the damage:")) + " " + describe(why);
     std::fprintf(stderr, "%s: %s\n", p.info.path.c_str(), p.noteText.c_str());
 }
 
-// The samples of one piece, read from the file and checked again against what the check found;
-// null when that fails, after which the recording ends before the first sample that failed.
-const CachedChunk* chunkAt(uint64_t chunk) {
-    ReplayPlayer& p = g_player;
+// Reads sample `index` alone; false when the file does not hold it whole.
+bool readSampleAt(uint64_t index, RecordingSample& s) {
+    std::FILE* file = g_player.file.get();
+    uint8_t bytes[kRecordingSampleBytes];
+    if (std::fseek(file, long(kRecordingHeaderBytes + kRecordingSampleBytes * index), SEEK_SET) != 0 ||
+        std::fread(bytes, kRecordingSampleBytes, 1, file) != 1)
+        return false;
+    decodeRecordingSample(bytes, s);
+    return true;
+}
+
+// True when the first and last samples of piece `chunk` read as the check found them: two small reads
+// that find a piece written over or cut off as a whole.
+bool pieceEndsAsChecked(uint64_t chunk) {
+    const ReplayPlayer& p = g_player;
     const uint64_t first = chunk * p.chunkSamples;
-    if (first >= p.count || !p.file) return nullptr;
-    // The piece is kept already, or replaces an empty slot, else the one used longest ago.
+    RecordingSample s;
+    if (!readSampleAt(first, s) || !isPlausibleSample(s) || s.time != p.chunkFirst[size_t(chunk)]) return false;
+    return readSampleAt(first + pieceLength(chunk) - 1, s) && isPlausibleSample(s) &&
+           s.time == p.chunkLast[size_t(chunk)];
+}
+
+// The cache slot for piece `chunk`, emptied: the one holding it, else an empty one, else the one used
+// longest ago.
+CachedChunk& slotFor(uint64_t chunk) {
+    ReplayPlayer& p = g_player;
     CachedChunk* slot = &p.cache[0];
     for (CachedChunk& c : p.cache) {
         if (c.chunk == int64_t(chunk)) {
-            c.lastUse = ++p.useClock;
-            return &c;
+            slot = &c;
+            break;
         }
         const bool emptier = (c.chunk < 0) != (slot->chunk < 0);
         if (emptier ? c.chunk < 0 : c.lastUse < slot->lastUse) slot = &c;
     }
     slot->chunk = -1;
     slot->samples.clear();
-    const size_t want = size_t(std::min<uint64_t>(p.chunkSamples, p.count - first));
+    return *slot;
+}
+
+// Reads piece `chunk` into `slot` and checks every sample again against what the check found. The
+// samples before the first that does not read so are kept in the slot; the result says why that one
+// failed (no text when none did).
+Reason readPiece(uint64_t chunk, CachedChunk& slot) {
+    ReplayPlayer& p = g_player;
+    const uint64_t first = chunk * p.chunkSamples;
+    const size_t want = size_t(pieceLength(chunk));
     std::vector<uint8_t> bytes(want * kRecordingSampleBytes);
     size_t got = 0;
     if (std::fseek(p.file.get(), long(kRecordingHeaderBytes + kRecordingSampleBytes * first), SEEK_SET) == 0)
@@ -298,23 +355,62 @@ const CachedChunk* chunkAt(uint64_t chunk) {
         const bool changed = (i == 0 && s.time != p.chunkFirst[size_t(chunk)]) ||
                              (i + 1 == want && s.time != p.chunkLast[size_t(chunk)]);
         if (!isPlausibleSample(s)) why = {"a number out of range in sample", index};
-        else if (i > 0 && s.time < slot->samples.back().time) why = {"the times go backwards at sample", index};
+        else if (i > 0 && s.time < slot.samples.back().time) why = {"the times go backwards at sample", index};
         else if (changed) why = {"the file changed at sample", index};
-        else slot->samples.push_back(s);
+        else slot.samples.push_back(s);
     }
-    uint64_t end = first + slot->samples.size();
-    if (!why.text && got != want) {
-        // A file cut since the check ends where its whole samples end, read from here or not.
-        why = {"the file cannot be read"};
-        uint64_t size = 0;
-        if (recordingFileSize(p.file.get(), size)) end = std::min<uint64_t>(end, wholeSamplesInFile(size));
+    // A file cut since the check ends where its whole samples end.
+    if (!why.text && got != want) why = {"the file cannot be read"};
+    if (!slot.samples.empty()) {
+        slot.chunk = int64_t(chunk);
+        slot.lastUse = ++p.useClock;
     }
-    if (!slot->samples.empty()) {
-        slot->chunk = int64_t(chunk);
-        slot->lastUse = ++p.useClock;
+    return why;
+}
+
+// Sample `index` no longer reads as checked, for `why`. The recording ends once, before the sample
+// where the change begins: a file written over or cut from some point on is changed in every piece
+// from there to `index`, so halving the pieces before it by their two end samples finds the first
+// changed piece in a few small reads (whatever the file's length or the medium's speed), and reading
+// that piece whole finds its first changed sample. Playback would otherwise meet the changed pieces one
+// at a time, each with a cut and a note of its own.
+void fileChanged(uint64_t index, Reason why) {
+    const uint32_t piece = g_player.chunkSamples;
+    const uint64_t found = index / piece;
+    uint64_t unchanged = 0;   // pieces before this one read as checked at their ends
+    uint64_t changed = found;  // the first piece known to be changed
+    while (unchanged < changed) {
+        const uint64_t middle = unchanged + (changed - unchanged) / 2;
+        if (pieceEndsAsChecked(middle)) unchanged = middle + 1;
+        else changed = middle;
     }
-    if (!why.text) return slot;
-    endRecordingAt(end, why);
+    if (changed < found) {
+        CachedChunk& slot = slotFor(changed);
+        const Reason earlier = readPiece(changed, slot);
+        if (earlier.text) {  // none: written back whole between the two reads
+            index = changed * piece + slot.samples.size();
+            why = earlier;
+        }
+    }
+    endRecordingAt(index, why);
+}
+
+// The samples of one piece, read from the file and checked again against what the check found;
+// null when that fails, after which the recording ends before the first changed sample.
+const CachedChunk* chunkAt(uint64_t chunk) {
+    ReplayPlayer& p = g_player;
+    const uint64_t first = chunk * p.chunkSamples;
+    if (first >= p.count || !p.file) return nullptr;
+    for (CachedChunk& c : p.cache) {
+        if (c.chunk == int64_t(chunk)) {
+            c.lastUse = ++p.useClock;
+            return &c;
+        }
+    }
+    CachedChunk& slot = slotFor(chunk);
+    const Reason why = readPiece(chunk, slot);
+    if (!why.text) return &slot;
+    fileChanged(first + slot.samples.size(), why);
     return nullptr;
 }
 
@@ -327,10 +423,10 @@ bool sampleAt(uint64_t index, RecordingSample& out) {
     return true;
 }
 
-// The earlier and later samples around `position`: those at k - 1 and k for the first sample k later
-// than it (samples 0 and 0 before the first, the last two from the end on). False when the file
+// The earlier and later samples around `position` (s): those at k - 1 and k for the first sample k
+// later than it (samples 0 and 0 before the first, the last two from the end on). False when the file
 // failed to give them; the recording is then shorter, and asking again finds them in what is left.
-bool segmentAt(float position, RecordingSample& a, RecordingSample& b, uint64_t& aIndex) {
+bool segmentAt(double position, RecordingSample& a, RecordingSample& b, uint64_t& aIndex) {
     ReplayPlayer& p = g_player;
     const uint64_t n = p.count;
     if (n < 2) return false;
@@ -343,7 +439,7 @@ bool segmentAt(float position, RecordingSample& a, RecordingSample& b, uint64_t&
         const CachedChunk* c = chunkAt(before - 1);
         if (!c) return false;
         const auto upper = std::upper_bound(c->samples.begin(), c->samples.end(), position,
-                                            [](float pos, const RecordingSample& s) { return pos < s.time; });
+                                            [](double pos, const RecordingSample& s) { return pos < s.time; });
         k = uint64_t(before - 1) * p.chunkSamples + uint64_t(upper - c->samples.begin());
     }
     uint64_t bIndex;
@@ -375,21 +471,21 @@ void beginReplayLoad(const std::string& path) {
     unloadReplay();
     g_player.errorText.clear();
     g_player.noteText.clear();
-    g_check.job = std::make_unique<CheckJob>();
-    CheckJob& job = *g_check.job;
-    job.path = path;
-    job.chunkSamples = g_player.nextChunkSamples;
-    job.hook = std::move(g_player.checkHook);
+    const std::shared_ptr<CheckJob> job = std::make_shared<CheckJob>();
+    job->path = path;
+    job->chunkSamples = g_player.nextChunkSamples;
+    job->hook = std::move(g_player.checkHook);
     g_player.checkHook = nullptr;
+    g_check.job = job;
     try {
-        g_check.worker = std::thread([&job] {
-            checkRecording(job);
-            job.done.store(true, std::memory_order_release);
+        g_check.worker = std::thread([job] {
+            checkRecording(*job);
+            job->done.store(true, std::memory_order_release);
         });
     } catch (const std::system_error&) {
         // No thread to be had: the check runs here instead, slow but right.
-        checkRecording(job);
-        job.done.store(true, std::memory_order_release);
+        checkRecording(*job);
+        job->done.store(true, std::memory_order_release);
     }
 }
 
@@ -397,7 +493,7 @@ ReplayLoadState pollReplayLoad(RecordingInfo& out) {
     if (!g_check.job) return ReplayLoadState::Idle;
     if (!g_check.job->done.load(std::memory_order_acquire)) return ReplayLoadState::Checking;
     if (g_check.worker.joinable()) g_check.worker.join();
-    const std::unique_ptr<CheckJob> job = std::move(g_check.job);
+    const std::shared_ptr<CheckJob> job = std::move(g_check.job);
     return install(*job, out) ? ReplayLoadState::Loaded : ReplayLoadState::Refused;
 }
 
@@ -432,7 +528,7 @@ bool stepReplay(HeliState& heli, InputState& input, float dt) {
     const float last = lastSampleTime();
     if (!(dt >= 0.0f) || !std::isfinite(dt)) dt = 0.0f;  // a broken step must not lose the position
     if (!p.paused) {
-        p.position += dt * p.speed;
+        p.position += double(dt) * double(p.speed);
         if (p.position >= last) {
             p.position = last;
             p.paused = true;
@@ -447,9 +543,9 @@ bool stepReplay(HeliState& heli, InputState& input, float dt) {
     for (int attempt = 0; attempt < 3 && !found && p.count >= 2; ++attempt) found = segmentAt(p.position, a, b, aIndex);
     if (!found) return false;
 
-    float t = 0.0f;
-    if (b.time > a.time) t = std::clamp((p.position - a.time) / (b.time - a.time), 0.0f, 1.0f);
-    if (b.flags & SampleFlags::Jump) t = 0.0f;
+    double blend = 0.0;
+    if (b.time > a.time) blend = std::clamp((p.position - a.time) / (double(b.time) - a.time), 0.0, 1.0);
+    const float t = (b.flags & SampleFlags::Jump) ? 0.0f : float(blend);
 
     for (int i = 0; i < 3; ++i) {
         heli.position[i] = lerp(a.position[i], b.position[i], t);
@@ -474,7 +570,7 @@ bool stepReplay(HeliState& heli, InputState& input, float dt) {
 
     // Rotor angles run on from the earlier sample at its speed, so blades never spin backwards between
     // samples.
-    const float since = p.position - a.time;
+    const float since = float(p.position - a.time);
     heli.mainRotorTurns = a.mainRotorAngle - a.mainRotorRpm / 60.0f * since;
     heli.tailRotorTurns = a.tailRotorAngle - a.tailRotorRpm / 60.0f * since;
 
@@ -540,7 +636,7 @@ ReplayMode replayMode() { return g_player.mode; }
 
 const RecordingInfo& replayInfo() { return g_player.info; }
 
-float replayPosition() { return g_player.position; }
+float replayPosition() { return float(g_player.position); }
 
 float replayDuration() { return lastSampleTime(); }
 
@@ -556,8 +652,8 @@ std::string replayNote() { return g_player.noteText; }
 
 void seekReplay(float seconds) {
     ReplayPlayer& p = g_player;
-    if (p.count == 0) p.position = 0.0f;
-    else p.position = std::min(lastSampleTime(), std::max(0.0f, seconds));
+    if (p.count == 0) p.position = 0.0;
+    else p.position = std::min<double>(lastSampleTime(), std::max(0.0f, seconds));
     p.seekPending = true;
 }
 

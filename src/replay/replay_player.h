@@ -7,7 +7,7 @@
 //
 // Memory is bounded whatever the file's length: a few pieces of kReplayChunkSamples samples, two times
 // per piece (an index for seeking by time) and at most kMaxReplayCrashMarks crash times; about 1.4 MB
-// for the longest recording (40 hours).
+// for the longest recording (kMaxRecordingSamples samples).
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -34,11 +34,12 @@ enum class ReplayMode : int32_t {
     Playing = 2,  // the recording drives the helicopter
 };
 
-// Loads a recording (at least 2 samples, every number finite and in range, times not going back),
-// checking the whole file on the calling thread; on success the mode is Loaded and `out` describes
-// it. A damaged sample ends the recording there: the samples before it load, and replayNote() says
-// what was left out. Unloads first, so a failure leaves nothing loaded and `out` untouched;
-// replayError() then says why. For tools and tests: the program's window uses beginReplayLoad.
+// Loads a recording (a regular file, at least 2 samples, every number finite and in range, times not
+// going back), checking the whole file on the calling thread; on success the mode is Loaded and `out`
+// describes it. A damaged sample ends the recording there: the samples before it load, and
+// replayNote() says what was left out. Unloads first, so a failure leaves nothing loaded and `out`
+// untouched; replayError() then says why ("Can't load <path>: the file cannot be opened" for a path
+// that is not a regular file). For tools and tests: the program's window uses beginReplayLoad.
 bool loadReplay(const std::string& path, RecordingInfo& out);
 
 // Where a recording opened with beginReplayLoad stands.
@@ -58,24 +59,29 @@ ReplayLoadState pollReplayLoad(RecordingInfo& out);
 bool isReplayLoading();
 // Share of the file that the running check has read, 0..1; 0 without one.
 float replayLoadProgress();
-// Waits up to `timeoutMs` for a running check to end, without taking its outcome; true when none runs
-// any more. For tools and tests: the frame loop polls instead.
+// Waits up to `timeoutMs` for the running check to end, without taking its outcome; true when none runs
+// any more (a check abandoned and left to end on its own does not count). For tools and tests: the frame
+// loop polls instead.
 bool waitForReplayCheck(int timeoutMs);
 // Loaded becomes Playing with a jump pending; any other mode is left as it is.
 void startReplayPlayback();
 // One pass of playback (dt in seconds); true when the shown flight jumped (the camera should snap):
-// after a load, start, seek or restart, or on entering a recorded jump. Writes nothing and returns
-// false unless Playing with at least 2 samples.
+// after a load, start, seek or restart, on entering a recorded jump, or when the file, changed since
+// its check, ended the recording before the position. Writes nothing and returns false unless Playing
+// with at least 2 samples.
 bool stepReplay(HeliState& heli, InputState& input, float dt);
-// Ends the replay: a running check is abandoned (the worker stops within one piece of the file and is
-// joined), mode None, the file closed, the kept samples and crash times dropped; the info is kept.
+// Ends the replay: a running check is abandoned (its worker stops before its next piece of the file;
+// one still busy after about a second, blocked in a slow read, is left to end on its own and its
+// outcome is dropped), mode None, the file closed, the kept samples and crash times dropped; the info
+// is kept. Returns within about a second whatever the medium does.
 void unloadReplay();
 
 // The current mode.
 ReplayMode replayMode();
-// The loaded (or last loaded) recording.
+// The loaded (or last loaded) recording; its duration and sample count shrink when playback ends the
+// recording early.
 const RecordingInfo& replayInfo();
-// Playback position, seconds on the samples' time scale.
+// Playback position, seconds on the samples' time scale (kept in double precision inside).
 float replayPosition();
 // Time of the last sample in seconds; 0 when nothing is loaded.
 float replayDuration();
@@ -88,7 +94,8 @@ const std::vector<float>& replayCrashTimes();
 // Why the last loadReplay failed; empty after a successful one.
 std::string replayError();
 // What the last load left out ("Replaying the part before the damage: ..."), or where playback had to
-// end the recording because the file could no longer be read as it was checked; empty when neither.
+// end the recording because the file could no longer be read as it was checked (once for each change
+// found, at the sample where the change begins); empty when neither.
 std::string replayNote();
 
 // Moves the position to `seconds`, limited to the recording; the next step reports a jump.
@@ -98,13 +105,14 @@ void setReplayPaused(bool paused);
 // Sets the speed, limited to 0.1..8.
 void setReplaySpeed(float speed);
 
-// Returns the player to its start-up state (abandoning a running check). For tests.
+// Returns the player to its start-up state (abandoning a running check as unloadReplay does). For tests.
 void resetReplayPlayerForTests();
 // Samples per piece for the loads that follow (at least 1; the start-up value is kReplayChunkSamples),
 // so small recordings cross pieces. For tests.
 void setReplayChunkSamplesForTests(uint32_t samples);
 // Called on the worker after each piece it checked, with the samples checked so far and the flag
-// that asks the check to stop; it may wait. Taken by the next beginReplayLoad; empty for none. For
-// tests.
+// that asks the check to stop; it may wait. A check abandoned while its hook waits is left to end on
+// its own, so the hook must own what it uses (no references to a test's locals). Taken by the next
+// beginReplayLoad; empty for none. For tests.
 using ReplayCheckHook = std::function<void(uint64_t checked, const std::atomic<bool>& stopRequested)>;
 void setReplayCheckHookForTests(ReplayCheckHook hook);

@@ -353,7 +353,16 @@ void HelloTriangleApplication::drawReplayPlayer() {
     if (shown) {
         const RecordingInfo& info = replayInfo();
         if (checking) {
+            // The close control abandons the check, so a slow medium does not hold Play and Record
+            // until it ends.
+            const float b = 1.35f * ImGui::GetFrameHeight();
+            const float rowTop = ImGui::GetCursorPosY();
+            ImGui::SetCursorPosY(rowTop + std::max(0.0f, (b - ImGui::GetTextLineHeight()) / 2.0f));
             ImGui::Text(tr("Loading recording... %d %%"), int(replayLoadProgress() * 100.0f));
+            ImGui::SameLine();
+            ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), ImGui::GetWindowContentRegionMax().x - b));
+            ImGui::SetCursorPosY(rowTop);
+            if (roundIconButton("##close", IconShape::Close, b, IM_COL32(255, 255, 255, 38), true)) closeReplay();
         } else if (mode == ReplayMode::Loaded) {
             ImGui::Text(tr("Replay - loading %s with %s..."), airfieldDisplayName(info.airfield), info.model.c_str());
             showReplayNote();

@@ -5,8 +5,13 @@
 #     from the Flight Recordings window: frames keep coming while it is checked, the player bar shows
 #     the progress line, and nothing is switched yet. SIGTERM during the check ends the program within
 #     about a second with exit code 0, the settings file naming base and vortex-nitro.
-#  2. The same with the window's close (WM_DELETE_WINDOW) during the check.
-#  3. A recording of 250 MB made on base with vortex-nitro, from the disk at its own speed, loads and
+#  2. The window's close (WM_DELETE_WINDOW) at once after Play, on a disk that takes 3 s a piece: the
+#     program does not wait for the blocked read, it ends within about a second as in 1.
+#  3. The same with SIGTERM.
+#  4. A recording listed in the window and then replaced by a FIFO of the same name: Play shows the
+#     "Can't load" refusal in the window at once (no player bar), frames keep coming, and SIGTERM ends
+#     the program as in 1.
+#  5. A recording of 250 MB made on base with vortex-nitro, from the disk at its own speed, loads and
 #     plays while the program's resident size stays within 64 MB of what it was before.
 # With HALVEX_E2E_KEEP=<folder> the screenshots are copied there.
 # Usage: run_replay_long.sh <halvex-air> <recording_tool> <slow_read.so>
@@ -33,6 +38,8 @@ mkdir -p "$shelf"
   fail "cannot write the snow recording"
 "$tool" write-long "$shelf/2025-03-08_10-00-00_vortex-nitro_base.harec" base vortex-nitro 250 >/dev/null ||
   fail "cannot write the base recording"
+"$tool" write "$shelf/2025-03-09_09-00-00_raw-700_snow.harec" snow raw-700 20 >/dev/null ||
+  fail "cannot write the recording for the FIFO"
 
 # Milliseconds since the epoch.
 now_ms() { date +%s%3N; }
@@ -44,12 +51,12 @@ resident_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status"; }
 fps_lines() { grep -ac '^FPS: ' "$work/out.txt"; }
 
 # Starts the program with recording $1 alone in the folder (the rest on the shelf), reading through
-# the slow disk when $2 is "slow".
+# the slow disk when $2 is "slow", each piece taking $3 ms (default 100).
 start_with() {
   mv "$folder"/*.harec "$shelf"/ 2>/dev/null
   mv "$shelf/$1" "$folder/" || fail "no recording $1"
   if [ "$2" = slow ]; then
-    export LD_PRELOAD=$slow_read HALVEX_SLOW_READ_MS=100
+    export LD_PRELOAD=$slow_read HALVEX_SLOW_READ_MS=${3:-100}
   fi
   start_on_own_choice "$2"
   unset LD_PRELOAD HALVEX_SLOW_READ_MS
@@ -63,25 +70,22 @@ open_recording() {
   wait_for_output '^> Opening recording ' 10 || fail "$1: the play button opened nothing"
 }
 
-# Still checking: the recording has not been opened and no replay switched anything.
-still_checking() {
-  grep -aq '^> Recording opened' "$work/out.txt" && fail "$1: the check ended before it was meant to"
+# No recording has been opened and no replay switched anything; $1 names the run.
+nothing_opened() {
+  grep -aq '^> Recording opened' "$work/out.txt" && fail "$1: a recording was opened"
   own_choice_kept "$1"
 }
 
-# Asks the program to quit during the check by $1 ("sigterm" or "close", also the run's name) and
-# waits up to 3 s for its exit; fails unless it ends within 2 s ("within about a second" leaves room
-# for CI: the program's own shutdown takes a few hundred milliseconds on the CPU device, one piece of
-# the slow disk 100 ms) with exit code 0 and nothing switched.
-quit_during_check() {
-  local asked deadline quit_ms
-  if [ "$1" = close ]; then
-    window=$(xdotool search --name 'Halvex Air' | head -1)
-    [ -n "$window" ] || fail "$1: no window"
-  fi
+# Asks the program to quit by $1 ("sigterm" or "close") in the run $2 (default $1) and waits up to
+# 3 s for its exit; fails unless it ends within 2 s ("within about a second" leaves room for CI: the
+# program's own shutdown takes a few hundred milliseconds on the CPU device, and a check blocked in a
+# read is waited for up to a second) with exit code 0 and nothing opened or switched.
+quit_promptly() {
+  local run=${2:-$1} asked deadline quit_ms
+  [ "$1" = close ] && program_window "$run"
   asked=$(now_ms)
   if [ "$1" = close ]; then
-    "$tool" close-window "$window" || fail "$1: cannot ask the window to close"
+    "$tool" close-window "$window" || fail "$run: cannot ask the window to close"
   else
     kill -TERM "$pid"
   fi
@@ -90,15 +94,15 @@ quit_during_check() {
   quit_ms=$(($(now_ms) - asked))
   if kill -0 "$pid" 2>/dev/null; then
     kill -KILL "$pid" 2>/dev/null
-    fail "$1: still running ${quit_ms} ms after being asked to quit"
+    fail "$run: still running ${quit_ms} ms after being asked to quit"
   fi
   wait "$pid"
   code=$?
-  echo "$1 during the check: exit after ${quit_ms} ms"
-  [ "$code" = 0 ] || fail "$1: exit code $code"
-  [ "$quit_ms" -le 2000 ] || fail "$1: the program took ${quit_ms} ms to end"
-  still_checking "$1"
-  no_validation_messages "$1"
+  echo "$run: exit after ${quit_ms} ms"
+  [ "$code" = 0 ] || fail "$run: exit code $code"
+  [ "$quit_ms" -le 2000 ] || fail "$run: the program took ${quit_ms} ms to end"
+  nothing_opened "$run"
+  no_validation_messages "$run"
 }
 
 # 1. SIGTERM while the slow recording is checked.
@@ -111,17 +115,39 @@ sleep 4
 e2e_screenshot checking 2
 "$tool" region-diff "$work/before.png" "$shot" 170 400 470 470 20 >"$work/bar.txt" ||
   { cat "$work/bar.txt"; fail "sigterm: no player bar with the progress line"; }
-still_checking sigterm
-quit_during_check sigterm
+nothing_opened sigterm
+quit_promptly sigterm
 
-# 2. The window's close while the slow recording is checked.
-start_with 2025-03-07_18-42-05_raw-700_snow.harec slow
-open_recording close
-sleep 2
-still_checking close
-quit_during_check close
+# 2. and 3. The window's close and SIGTERM at once after Play, while the check waits for its first
+# piece from a disk that takes 3 s a piece: the quit must not wait for that read.
+for how in close sigterm; do
+  start_with 2025-03-07_18-42-05_raw-700_snow.harec slow 3000
+  open_recording "$how-blocked-read"
+  quit_promptly "$how" "$how-blocked-read"
+done
 
-# 3. A recording of 250 MB replays with the program's memory bounded.
+# 4. A listed recording replaced by a FIFO of the same name, then Play.
+fifo_name=2025-03-09_09-00-00_raw-700_snow.harec
+start_with $fifo_name fast
+select_first_recording
+xdotool mousemove 320 200
+e2e_screenshot fifo-listed 2
+mkfifo "$work/fifo" && mv -f "$work/fifo" "$folder/$fifo_name" || fail "fifo: cannot put a FIFO in the recording's place"
+press_play
+xdotool mousemove 320 200
+wait_for_output '^> Opening recording ' 10 || fail "fifo: the play button opened nothing"
+wait_for_line_in "$work/err.txt" "^Can't load .*$fifo_name: " 10 ||
+  fail "fifo: the FIFO was not refused"
+# Frames go on: the screenshot shows the refusal under the window's buttons (the window grows by it),
+# and no player bar at the bottom right of the window.
+e2e_screenshot fifo-refused 2
+"$tool" region-diff "$work/fifo-listed.png" "$shot" 70 320 400 390 15 >"$work/refusal.txt" ||
+  { cat "$work/refusal.txt"; fail "fifo: the window shows no refusal"; }
+"$tool" region-diff "$work/fifo-listed.png" "$shot" 420 440 560 470 10 >"$work/bar.txt"
+[ $? = 1 ] || { cat "$work/bar.txt"; fail "fifo: a player bar shows"; }
+quit_promptly sigterm fifo
+
+# 5. A recording of 250 MB replays with the program's memory bounded.
 start_with 2025-03-08_10-00-00_vortex-nitro_base.harec fast
 sleep 3
 before_kb=$(resident_kb)

@@ -6,15 +6,20 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <glm/geometric.hpp>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "recording_bytes.h"
@@ -485,6 +490,19 @@ bool waitFor(const std::function<bool()>& done, int ms = 20000) {
     return true;
 }
 
+// What a check hook shares with its test. The hook holds its own share: the worker may call it after
+// the test body has returned (a failed assertion, or a check left to end on its own).
+struct HookState {
+    std::atomic<int> calls{0};
+    std::atomic<bool> reached{false};      // the hook was called once
+    std::atomic<uint64_t> firstChecked{0};  // samples checked at its first call
+    std::atomic<bool> release{false};      // lets a waiting hook return
+    std::atomic<bool> returned{false};     // the waiting call has returned
+};
+
+// The check's worker has let go of the hook: the job that held it is gone.
+bool hookDropped(const std::shared_ptr<HookState>& state) { return state.use_count() == 1; }
+
 TEST_P(PlayerTest, PlaysAndSeeksAcrossPieces) {
     // steadyRows moves 1 world unit per sample at 60 samples a second: x = 60 x position everywhere.
     std::vector<Row> rows = steadyRows(40);
@@ -521,24 +539,23 @@ TEST_P(PlayerTest, CrashMarksAreBoundedAndSpreadOverTheRecording) {
 }
 
 TEST_P(PlayerTest, BackgroundCheckShowsItsProgressAndLoadsOnlyWhenTaken) {
-    std::atomic<bool> reached{false}, release{false};
-    std::atomic<uint64_t> firstChecked{0};
-    setReplayCheckHookForTests([&](uint64_t checked, const std::atomic<bool>&) {
-        if (reached.exchange(true)) return;
-        firstChecked = checked;
-        waitFor([&] { return release.load(); });
+    const auto state = std::make_shared<HookState>();
+    setReplayCheckHookForTests([state](uint64_t checked, const std::atomic<bool>& stopRequested) {
+        if (state->reached.exchange(true)) return;
+        state->firstChecked = checked;
+        waitFor([&] { return state->release.load() || stopRequested.load(); });
     });
     HeaderValues fields;
     fields.airfield = "lake";
     beginReplayLoad(write(fileBytes(fields, steadyRows(20))));
-    ASSERT_TRUE(waitFor([&] { return reached.load(); }));
+    ASSERT_TRUE(waitFor([&] { return state->reached.load(); }));
     EXPECT_TRUE(isReplayLoading());
     EXPECT_EQ(pollReplayLoad(info), ReplayLoadState::Checking);
     EXPECT_EQ(replayMode(), ReplayMode::None);
     EXPECT_EQ(replayDuration(), 0.0f);
-    EXPECT_NEAR(replayLoadProgress(), float(firstChecked) / 20.0f, 1e-6f);
+    EXPECT_NEAR(replayLoadProgress(), float(state->firstChecked) / 20.0f, 1e-6f);
     EXPECT_TRUE(info.airfield.empty()) << "nothing is described before the check ends";
-    release = true;
+    state->release = true;
     ASSERT_TRUE(waitForReplayCheck(20000));
     EXPECT_EQ(pollReplayLoad(info), ReplayLoadState::Loaded);
     EXPECT_EQ(info.airfield, "lake");
@@ -593,31 +610,33 @@ TEST_P(PlayerTest, AbandonedCheckStopsAtOnceAndANewLoadReplacesIt) {
     // Three pieces of the player's own size at least, so the check has more to read when it is asked
     // to stop after the first.
     const std::string path = write(fileBytes(HeaderValues{}, steadyRows(3 * int(kReplayChunkSamples))));
-    std::atomic<int> calls{0};
-    setReplayCheckHookForTests([&](uint64_t, const std::atomic<bool>& stopRequested) {
-        ++calls;
-        waitFor([&] { return stopRequested.load(); });
-    });
+    // A hook that returns once the stop is asked for, so that no further piece should be read.
+    auto stoppingHook = [](const std::shared_ptr<HookState>& state) {
+        return [state](uint64_t, const std::atomic<bool>& stopRequested) {
+            ++state->calls;
+            waitFor([&] { return stopRequested.load(); });
+        };
+    };
+    auto state = std::make_shared<HookState>();
+    setReplayCheckHookForTests(stoppingHook(state));
     beginReplayLoad(path);
-    ASSERT_TRUE(waitFor([&] { return calls.load() > 0; }));
+    ASSERT_TRUE(waitFor([&] { return state->calls.load() > 0; }));
     const auto before = std::chrono::steady_clock::now();
     unloadReplay();
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
-    EXPECT_EQ(calls.load(), 1) << "no piece is read after the stop";
+    EXPECT_TRUE(hookDropped(state)) << "a worker that stops at once is ended, not left running";
+    EXPECT_EQ(state->calls.load(), 1) << "no piece is read after the stop";
     EXPECT_FALSE(isReplayLoading());
     EXPECT_EQ(pollReplayLoad(info), ReplayLoadState::Idle);
     EXPECT_EQ(replayMode(), ReplayMode::None);
 
     // A load begun while another is checked abandons it and is the one taken.
-    calls = 0;
-    setReplayCheckHookForTests([&](uint64_t, const std::atomic<bool>& stopRequested) {
-        ++calls;
-        waitFor([&] { return stopRequested.load(); });
-    });
+    state = std::make_shared<HookState>();
+    setReplayCheckHookForTests(stoppingHook(state));
     beginReplayLoad(path);
-    ASSERT_TRUE(waitFor([&] { return calls.load() > 0; }));
+    ASSERT_TRUE(waitFor([&] { return state->calls.load() > 0; }));
     beginReplayLoad(write(fileBytes(HeaderValues{}, steadyRows(7)), "second.harec"));
-    EXPECT_EQ(calls.load(), 1);
+    EXPECT_EQ(state->calls.load(), 1);
     ASSERT_TRUE(waitForReplayCheck(20000));
     EXPECT_EQ(pollReplayLoad(info), ReplayLoadState::Loaded);
     EXPECT_EQ(info.fileName, "second.harec");
@@ -643,8 +662,8 @@ TEST_P(PlayerTest, FileChangedAfterTheLoadEndsTheRecordingBeforeTheChange) {
          [](const std::string& path) { ASSERT_EQ(truncate(path.c_str(), 224 + 276 * 4500 + 100), 0); }, 4500,
          "the file cannot be read", 4470},
         {"cut inside sample 4000, found from the end",
-         [](const std::string& path) { ASSERT_EQ(truncate(path.c_str(), 224 + 276 * 4000 + 100), 0); },
-         4000 - 4000 % GetParam(), "the file cannot be read", n - 30},  // the partly cut piece goes too
+         [](const std::string& path) { ASSERT_EQ(truncate(path.c_str(), 224 + 276 * 4000 + 100), 0); }, 4000,
+         "the file cannot be read", n - 30},
         {"NaN written into sample 4700",
          [&](const std::string& path) { rewrite(path, 224 + 276 * 4700 + kPosition, std::nanf("")); }, 4700,
          "a number out of range in sample 4700", 4670},
@@ -684,6 +703,243 @@ TEST_P(PlayerTest, FileChangedAfterTheLoadEndsTheRecordingBeforeTheChange) {
         }
         unloadReplay();
     }
+}
+
+TEST_P(PlayerTest, RefusesWhatIsNotARegularFileWithoutWaitingOnIt) {
+    // Each stands where a listed recording was. Opening a FIFO for reading waits for a writer, and
+    // reading one whose writer sent a little and stalls waits for the rest.
+    enum class Kind { Fifo, FifoWithStalledWriter, Folder, Device };
+    const struct Case {
+        const char* name;
+        Kind kind;
+    } cases[] = {
+        {"a FIFO", Kind::Fifo},
+        {"a FIFO whose writer sent 100 bytes and stalls", Kind::FifoWithStalledWriter},
+        {"a folder", Kind::Folder},
+        {"a device", Kind::Device},
+    };
+    for (const Case& c : cases) {
+        std::string path = (dir / "flight.harec").string();
+        std::filesystem::remove_all(path);
+        int writer = -1;
+        if (c.kind == Kind::Fifo || c.kind == Kind::FifoWithStalledWriter) {
+            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << c.name;
+        }
+        if (c.kind == Kind::FifoWithStalledWriter) {
+            // Both ends at once (Linux), so this open cannot wait; the bytes wait in the pipe.
+            writer = open(path.c_str(), O_RDWR | O_CLOEXEC);
+            ASSERT_GE(writer, 0) << c.name;
+            ASSERT_EQ(::write(writer, std::string(100, 'H').data(), 100), 100) << c.name;
+        }
+        if (c.kind == Kind::Folder) {
+            ASSERT_TRUE(std::filesystem::create_directory(path)) << c.name;
+        }
+        if (c.kind == Kind::Device) path = "/dev/zero";
+
+        beginReplayLoad(path);
+        const bool ended = waitForReplayCheck(5000);
+        EXPECT_TRUE(ended) << c.name << ": the check waits on it";
+        if (!ended) {
+            // Let a check that waits go (an end of file for it), so the case fails instead of hanging.
+            if (writer >= 0) close(writer);
+            writer = -1;
+            waitFor([&] {
+                const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0) close(fd);
+                return waitForReplayCheck(10);
+            });
+        }
+        const std::string refusal = "Can't load " + path + ": the file cannot be opened";
+        EXPECT_EQ(pollReplayLoad(info), ReplayLoadState::Refused) << c.name;
+        EXPECT_EQ(replayError(), refusal) << c.name;
+        if (ended) {
+            EXPECT_FALSE(loadReplay(path, info)) << c.name;
+            EXPECT_EQ(replayError(), refusal) << c.name;
+        }
+        EXPECT_EQ(replayMode(), ReplayMode::None) << c.name;
+        if (writer >= 0) close(writer);
+    }
+}
+
+TEST_P(PlayerTest, EndingTheReplayWaitsOnABlockedCheckForAboutASecondAtMost) {
+    // The hook stands for a medium that takes 3 s to give a piece and cannot be interrupted meanwhile.
+    enum class End { Unload, Reset, OtherLoad };
+    const struct Case {
+        const char* name;
+        End end;
+    } cases[] = {
+        {"unloadReplay", End::Unload},
+        {"resetReplayPlayerForTests", End::Reset},
+        {"beginReplayLoad of another file", End::OtherLoad},
+    };
+    const std::string slow = write(fileBytes(HeaderValues{}, steadyRows(3 * int(kReplayChunkSamples))), "slow.harec");
+    const std::string other = write(fileBytes(HeaderValues{}, steadyRows(7)), "other.harec");
+    for (const Case& c : cases) {
+        setReplayChunkSamplesForTests(GetParam());  // the reset returns it to the start-up size
+        const auto state = std::make_shared<HookState>();
+        setReplayCheckHookForTests([state](uint64_t, const std::atomic<bool>&) {
+            if (state->reached.exchange(true)) return;
+            waitFor([&] { return state->release.load(); }, 3000);
+            state->returned = true;
+        });
+        beginReplayLoad(slow);
+        ASSERT_TRUE(waitFor([&] { return state->reached.load(); })) << c.name;
+        const auto before = std::chrono::steady_clock::now();
+        if (c.end == End::Unload) unloadReplay();
+        if (c.end == End::Reset) resetReplayPlayerForTests();
+        if (c.end == End::OtherLoad) beginReplayLoad(other);
+        EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(1500)) << c.name;
+        EXPECT_FALSE(state->returned.load()) << c.name << ": the check's worker was waited for";
+        if (c.end == End::OtherLoad) {
+            ASSERT_TRUE(waitForReplayCheck(20000)) << c.name;
+            EXPECT_EQ(pollReplayLoad(info), ReplayLoadState::Loaded) << c.name;
+            EXPECT_EQ(info.fileName, "other.harec") << c.name;
+        }
+        EXPECT_FALSE(isReplayLoading()) << c.name;
+        // The worker left to end on its own does so later without a trace: its outcome is dropped.
+        const ReplayMode mode = replayMode();
+        state->release = true;
+        ASSERT_TRUE(waitFor([&] { return hookDropped(state); })) << c.name;
+        EXPECT_EQ(pollReplayLoad(info), ReplayLoadState::Idle) << c.name;
+        EXPECT_EQ(replayMode(), mode) << c.name;
+        if (c.end == End::OtherLoad) {
+            EXPECT_EQ(replayInfo().fileName, "other.harec") << c.name;
+        }
+        unloadReplay();
+    }
+}
+
+TEST_P(PlayerTest, SlowSpeedsAdvanceAtTheEndOfTheLongestRecording) {
+    // The end of the longest recording the recorder writes (kMaxRecordingSamples, about 25 a second as
+    // its clock coarsens, end near 342,000 s) and the latest time any recording of it can reach: its
+    // clock is a float advanced by frame steps of at most 50 ms, which no longer move it from 2^20 s on,
+    // where a float's step is 1/8 s. A short recording whose samples sit there (the player takes a
+    // first sample at any time), 1 s and 100 world units apart, stands for such an end: the shown x
+    // tells each frame's advance to within 1e-5 s, where 0.1x at 60 frames a second is 1.7e-3 s.
+    constexpr int kSamples = 16;
+    for (const double end : {342000.0, 1048576.0}) {
+        for (const float speed : {0.25f, 0.1f, 1.0f}) {
+            for (const float framesPerSecond : {60.0f, 20.0f, 10.0f}) {
+                char name[64];
+                std::snprintf(name, sizeof name, "end %.0f s, %gx, %g frames/s", end, double(speed),
+                              double(framesPerSecond));
+                const double first = end - kSamples;
+                std::vector<Row> rows(kSamples);
+                for (int i = 0; i < kSamples; ++i) {
+                    rows[i].time = float(first + i);
+                    rows[i].x = 100.0f * float(i);
+                    rows[i].rpm = 2000.0f;
+                }
+                ASSERT_EQ(double(rows.back().time), end - 1.0) << name;
+                play(rows);
+                setReplaySpeed(speed);
+                seekReplay(float(first + 1.5));
+                ASSERT_TRUE(step(0.0f)) << name;
+                ASSERT_NEAR(heli.position.x, 150.0f, 1e-3f) << name;
+                const float dt = 1.0f / framesPerSecond;
+                const double expected = 100.0 * double(speed) * double(dt);  // world units a frame
+                double worst = 0.0;
+                for (int pass = 0; pass < 100; ++pass) {
+                    const float x = heli.position.x;
+                    step(dt);
+                    worst = std::max(worst, std::fabs(double(heli.position.x - x) - expected));
+                }
+                EXPECT_LT(worst, 1e-3) << name << ": a frame moves " << expected << " world units";
+                EXPECT_FALSE(isReplayPaused()) << name;
+            }
+        }
+    }
+}
+
+// Writes `bytes` over the file from byte `at` on, in place.
+void writeOver(const std::string& path, size_t at, const std::string& bytes) {
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(std::streamoff(at));
+    file.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+// How often playback noted an early end on stderr.
+size_t damageNotes(const std::string& err) {
+    size_t notes = 0;
+    for (size_t at = err.find("Replaying the part before the damage"); at != std::string::npos;
+         at = err.find("Replaying the part before the damage", at + 1))
+        ++notes;
+    return notes;
+}
+
+TEST_P(PlayerTest, FileWrittenOverAfterTheLoadEndsOnceAtTheFirstChangedSample) {
+    // More samples than the player keeps at its own piece size, so most of the file is read again.
+    const int n = int(kReplayChunkSamples * (kReplayCachedChunks + 1)) - 120;
+    struct Case {
+        const char* name;
+        int shown;               // sample shown when the file is written over (its piece is kept)
+        int from;                // first sample written over, to the file's end
+        bool noise;              // noise instead of zeros
+        std::vector<int> seeks;  // samples sought afterwards, in order
+    } const cases[] = {
+        {"zeros from sample 2000, found ahead", 10, 2000, false, {n - 30, 4100, 1500, 2600, 0, n}},
+        {"noise from sample 2000, found behind", 4500, 2000, true, {2600, n - 30, 1000, 4500}},
+        {"zeros over the whole recording", 2500, 0, false, {n - 30, 0, 2500}},
+    };
+    for (const Case& c : cases) {
+        play(steadyRows(n));
+        seekReplay(float(c.shown) / 60.0f);
+        step(0.0f);
+        const std::string path = (dir / "flight.harec").string();
+        const size_t bytes = kSampleSize * size_t(n - c.from);
+        writeOver(path, kHeaderSize + kSampleSize * size_t(c.from),
+                  c.noise ? halvex::test::noiseBytes(bytes, 45) : std::string(bytes, '\0'));
+        testing::internal::CaptureStderr();
+        for (const int at : c.seeks) {
+            seekReplay(float(at) / 60.0f);
+            step(0.0f);
+            step(1.0f / 60.0f);
+            if (c.from >= 2) {
+                seekReplay(float(at) / 60.0f);
+                EXPECT_TRUE(step(0.0f)) << c.name << ", at " << at;
+                EXPECT_NEAR(heli.position.x, float(std::min(at, c.from - 1)), 1e-3f) << c.name << ", at " << at;
+            }
+        }
+        EXPECT_EQ(damageNotes(testing::internal::GetCapturedStderr()), 1u) << c.name;
+        EXPECT_EQ(replayNote(), "Replaying the part before the damage: a number out of range in sample " +
+                                    std::to_string(c.from))
+            << c.name;
+        EXPECT_EQ(replayInfo().sampleCount, uint32_t(c.from)) << c.name;
+        EXPECT_NEAR(replayDuration(), c.from >= 2 ? float(c.from - 1) / 60.0f : 0.0f, 1e-4f) << c.name;
+        EXPECT_EQ(replayInfo().duration, replayDuration()) << c.name;
+        unloadReplay();
+    }
+}
+
+TEST_P(PlayerTest, FileCutBehindThePositionEndsAsASeekToTheNewEnd) {
+    const int n = 5000;
+    std::vector<Row> rows = steadyRows(n);
+    for (int i : {1000, 2999, 3500, 4500}) rows[i].flags = kCrashed;
+    play(rows);
+    ASSERT_EQ(replayCrashTimes().size(), 4u);
+    seekReplay(rows[4090].time);
+    EXPECT_TRUE(step(0.0f));
+    // Inside sample 3000, over a minute behind the position.
+    ASSERT_EQ(truncate((dir / "flight.harec").c_str(), 224 + 276 * 3000 + 100), 0);
+    // Playing on reads a piece that is not kept and finds the file cut.
+    bool movedBack = false;
+    bool jumped = false;
+    for (int pass = 0; pass < 600 && !movedBack; ++pass) {
+        const float before = replayPosition();
+        jumped = step(1.0f / 120.0f);
+        movedBack = replayPosition() < before;
+    }
+    ASSERT_TRUE(movedBack);
+    EXPECT_TRUE(jumped) << "the pass that moved back is a jump, so the camera snaps";
+    EXPECT_FALSE(step(0.0f)) << "once";
+    EXPECT_TRUE(isReplayPaused());
+    EXPECT_EQ(replayDuration(), rows[2999].time);
+    EXPECT_EQ(replayPosition(), replayDuration());
+    EXPECT_NEAR(heli.position.x, 2999.0f, 1e-3f);
+    EXPECT_EQ(replayCrashTimes(), (std::vector<float>{rows[1000].time, rows[2999].time}));
+    EXPECT_EQ(replayInfo().sampleCount, 3000u);
+    EXPECT_EQ(replayInfo().duration, rows[2999].time);
+    EXPECT_EQ(replayNote(), "Replaying the part before the damage: the file cannot be read");
 }
 
 INSTANTIATE_TEST_SUITE_P(PieceSizes, PlayerTest, ::testing::Values(kReplayChunkSamples, 3u));

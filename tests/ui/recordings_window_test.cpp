@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,6 +45,22 @@ bool waitFor(const std::function<bool()>& done) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
+}
+
+// What a check hook shares with its test. The hook holds it too, so a worker still in the hook after a
+// failed assertion ended the test body reads live memory.
+struct HookGate {
+    std::atomic<int> pieces{0};         // pieces the check reported
+    std::atomic<bool> release{false};   // lets the check go on
+};
+
+// A check hook that counts the pieces and holds the check after each one until the test releases it
+// or the check is asked to stop.
+ReplayCheckHook holdingHook(const std::shared_ptr<HookGate>& gate) {
+    return [gate](uint64_t, const std::atomic<bool>& stopRequested) {
+        ++gate->pieces;
+        waitFor([&] { return gate->release.load() || stopRequested.load(); });
+    };
 }
 
 class RecordingsUiTest : public ::testing::Test {
@@ -117,6 +134,19 @@ protected:
     // A click at a point: hover, press, release.
     static void click(const halvex::test::UiFrame& draw, ImVec2 at) { halvex::test::clickAt(draw, at); }
     static ImGuiWindow* window(const char* name) { return ImGui::FindWindowByName(name); }
+    // The card `id` ("##reccard", "##listcard") of the Flight Recordings window; null when not drawn.
+    static ImGuiWindow* recordingsCard(const char* id) {
+        const ImGuiWindow* parent = halvex::test::styledWindow("Flight Recordings");
+        const std::string part = std::string("/") + id + "_";
+        for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+            if (parent && w->ParentWindow == parent && std::string(w->Name).find(part) != std::string::npos) return w;
+        return nullptr;
+    }
+    // Clicks the round button `id` of the card `card`; false when it could not be hovered.
+    static bool clickInCard(const halvex::test::UiFrame& draw, const char* card, const char* id) {
+        ImGuiWindow* w = recordingsCard(card);
+        return w && halvex::test::clickInWindow([&] { halvex::test::uiFrame(draw); }, w, w->GetID(id), ImVec2(6, 6));
+    }
     // The texts that the first window built by `draw` shows in one frame, one a line. The library's
     // text log ends with that window, closing its file.
     static std::string shownTexts(const halvex::test::UiFrame& draw) {
@@ -175,9 +205,7 @@ TEST_F(RecordingsUiTest, ToggleDoesNotStartDuringAReplayOrAReload) {
     // Nor while a recording is checked for a replay.
     heli.modelReload = 0;
     settings.airfieldReload = 0;
-    setReplayCheckHookForTests([](uint64_t, const std::atomic<bool>& stopRequested) {
-        waitFor([&] { return stopRequested.load(); });
-    });
+    setReplayCheckHookForTests(holdingHook(std::make_shared<HookGate>()));
     beginReplayLoad(replayPath);
     app.toggleRecording();
     EXPECT_FALSE(isRecording()) << "recording checked";
@@ -455,11 +483,8 @@ TEST_F(RecordingsUiTest, WindowSaysWhyARecordingCannotBeReplayed) {
 }
 
 TEST_F(RecordingsUiTest, OpeningShowsTheCheckAndSwitchesOnlyOnceTheRecordingLoaded) {
-    std::atomic<bool> reached{false}, release{false};
-    setReplayCheckHookForTests([&](uint64_t, const std::atomic<bool>&) {
-        reached = true;
-        waitFor([&] { return release.load(); });
-    });
+    const auto gate = std::make_shared<HookGate>();
+    setReplayCheckHookForTests(holdingHook(gate));
     HeaderValues header;
     header.airfield = "valley";
     header.model = "raw-700";
@@ -471,7 +496,7 @@ TEST_F(RecordingsUiTest, OpeningShowsTheCheckAndSwitchesOnlyOnceTheRecordingLoad
     };
     frame(draw);
     app.openRecordingForReplay(entryFor(path));
-    ASSERT_TRUE(waitFor([&] { return reached.load(); }));
+    ASSERT_TRUE(waitFor([&] { return gate->pieces.load() > 0; }));
 
     // While the file is checked: the progress line, nothing switched, no recording can start.
     const std::string shown = shownTexts(draw);
@@ -487,7 +512,7 @@ TEST_F(RecordingsUiTest, OpeningShowsTheCheckAndSwitchesOnlyOnceTheRecordingLoad
     app.toggleRecording();
     EXPECT_FALSE(isRecording());
 
-    release = true;
+    gate->release = true;
     ASSERT_TRUE(waitForReplayCheck(20000));
     frame(draw);
     EXPECT_EQ(replayMode(), ReplayMode::Loaded);
@@ -500,20 +525,17 @@ TEST_F(RecordingsUiTest, OpeningShowsTheCheckAndSwitchesOnlyOnceTheRecordingLoad
 }
 
 TEST_F(RecordingsUiTest, QuittingWhileARecordingIsCheckedEndsTheCheckAndKeepsThePilotsChoice) {
-    std::atomic<int> pieces{0};
-    setReplayCheckHookForTests([&](uint64_t, const std::atomic<bool>& stopRequested) {
-        ++pieces;
-        waitFor([&] { return stopRequested.load(); });
-    });
+    const auto gate = std::make_shared<HookGate>();
+    setReplayCheckHookForTests(holdingHook(gate));
     HeaderValues header;
     header.airfield = "valley";
     header.model = "raw-700";
     app.openRecordingForReplay(entryFor(writeRecording("q.harec", header, 3000)));
-    ASSERT_TRUE(waitFor([&] { return pieces.load() > 0; }));
+    ASSERT_TRUE(waitFor([&] { return gate->pieces.load() > 0; }));
     const auto before = std::chrono::steady_clock::now();
     closeReplayBeforeExit();
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
-    EXPECT_EQ(pieces.load(), 1);
+    EXPECT_EQ(gate->pieces.load(), 1);
     EXPECT_FALSE(isReplayLoading());
     EXPECT_EQ(replayMode(), ReplayMode::None);
     EXPECT_FALSE(fs::exists(settingsFile())) << settingsText();
@@ -521,6 +543,62 @@ TEST_F(RecordingsUiTest, QuittingWhileARecordingIsCheckedEndsTheCheckAndKeepsThe
     app.finishOpeningRecording();
     EXPECT_EQ(replayMode(), ReplayMode::None);
     EXPECT_TRUE(app.savedAirfield.empty());
+}
+
+TEST_F(RecordingsUiTest, TheBarsCloseAbandonsACheckSwitchingNothingAndFreesPlayAndRecord) {
+    const auto gate = std::make_shared<HookGate>();
+    setReplayCheckHookForTests(holdingHook(gate));
+    HeaderValues header;
+    header.airfield = "valley";
+    header.model = "raw-700";
+    const std::string path = writeRecording("v.harec", header, 3000);  // three pieces
+    bool open = true;
+    auto draw = [&] {
+        app.drawReplayPlayer();
+        app.drawFlightRecordingsWindow(&open);
+    };
+    frame(draw);
+    ASSERT_EQ(app.recordings.size(), 1u);
+    app.selectedRecording = 0;
+    app.openRecordingForReplay(app.recordings[0]);
+    ASSERT_TRUE(waitFor([&] { return gate->pieces.load() > 0; }));
+    frame(draw);
+    frame(draw);
+    ImGuiWindow* bar = window("##player");
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->Active);
+    EXPECT_NEAR(bar->Size.x, 980.0f, 1.0f);
+    EXPECT_NE(shownTexts(draw).find("Loading recording... "), std::string::npos);
+
+    // The close control ends the loading row at the bar's right end, as it ends the playing row.
+    const float fh = ImGui::GetFontSize() + 2.0f * ImGui::GetStyle().FramePadding.y;
+    const float b = 1.35f * fh;
+    click(draw, ImVec2(bar->Pos.x + bar->Size.x - 16.0f - b / 2.0f, bar->Pos.y + 10.0f + b / 2.0f));
+    ASSERT_FALSE(isReplayLoading());
+    EXPECT_EQ(gate->pieces.load(), 1);  // abandoned after the piece it held, not read to the end
+    frame(draw);
+    frame(draw);
+    EXPECT_EQ(app.uiHandOver.replayBarHeight, 0.0f);
+    EXPECT_EQ(replayMode(), ReplayMode::None);
+    EXPECT_TRUE(app.savedAirfield.empty());
+    EXPECT_TRUE(app.savedModel.empty());
+    EXPECT_EQ(settings.airfieldReload, 0);
+    EXPECT_EQ(heli.modelReload, 0);
+    EXPECT_FALSE(fs::exists(settingsFile())) << settingsText();
+    const std::string shown = shownTexts([&] { app.drawFlightRecordingsWindow(&open); });
+    EXPECT_EQ(shown.find("Close the replay first."), std::string::npos) << shown;
+
+    // Record starts a recording again, and Play opens the recording (stopping that recording first).
+    ASSERT_TRUE(clickInCard(draw, "##reccard", "##recbtn"));
+    EXPECT_TRUE(isRecording());
+    ASSERT_TRUE(clickInCard(draw, "##listcard", "##play"));
+    EXPECT_FALSE(isRecording());
+    EXPECT_TRUE(isReplayLoading());
+    ASSERT_TRUE(waitForReplayCheck(20000));
+    frame(draw);
+    EXPECT_EQ(replayMode(), ReplayMode::Loaded) << replayError();
+    EXPECT_EQ(app.savedAirfield, "beach");
+    EXPECT_NE(settingsText().find("airfield valley"), std::string::npos);
 }
 
 TEST_F(RecordingsUiTest, SavedInIsFoundWhenTheWindowOpensNotEveryFrame) {
