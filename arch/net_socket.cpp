@@ -213,5 +213,5 @@ int netLastError() {
 }
 
 bool netErrorIsRefused(int code) {
-    return code == ECONNREFUSED;
+    return code == ECONNREFUSED || code == EHOSTUNREACH || code == ENETUNREACH || code == EHOSTDOWN;
 }

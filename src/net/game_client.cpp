@@ -32,6 +32,7 @@ struct GameClient {
     // socket reports a refusal once, to whichever call comes first, so the worker learns of it here.
     std::atomic<int> refusedSendError{0};
     std::atomic<GameClientWaitHook> waitHook{nullptr};
+    std::atomic<GameClientSocketErrorHook> errorHook{nullptr};
 
     std::thread worker;
 
@@ -79,13 +80,21 @@ void fail(GameClient& c, const std::string& text) {
     c.state.store(GameConnectionState::Failed);
 }
 
-// Sends under the socket mutex when a socket is open. A refusal (the server has gone) is left for
-// the worker to act on; any other failure is a lost datagram, as UDP may lose any. Allocates nothing.
+// The code of the calling thread's failed send or receive, as the error hook (when set) gives it.
+int socketErrorOf(GameClient& c, bool bySend) {
+    const int code = netLastError();
+    const GameClientSocketErrorHook hook = c.errorHook.load();
+    return hook ? hook(code, bySend) : code;
+}
+
+// Sends under the socket mutex when a socket is open. A refusal (the server has gone or is out of
+// reach) is left for the worker to act on; any other failure is a lost datagram, as UDP may lose any.
+// Allocates nothing.
 template <std::size_t N>
 void sendLocked(GameClient& c, const std::array<uint8_t, N>& bytes) {
     std::lock_guard<std::mutex> lock(c.socketMutex);
     if (c.socket == kNoSocket || netSend(c.socket, bytes.data(), bytes.size()) >= 0) return;
-    const int code = netLastError();
+    const int code = socketErrorOf(c, true);
     if (netErrorIsRefused(code)) c.refusedSendError.store(code);
 }
 
@@ -323,10 +332,10 @@ void gameClientThreadMain(std::string host, int port, std::string pilotName, std
     }
 
     const int64_t t0 = nowMs();
-    // A server that has exited is known only by the refusal of a datagram sent to it, reported
-    // either to a send (main thread) or to the next receive here. Silence alone proves nothing: a
-    // server relays only what other pilots send. A refusal while joining is left to the join
-    // time-out.
+    // A server that has exited (or that the network no longer reaches) is known only by the refusal
+    // of a datagram sent to it, reported either to a send (main thread) or to the next receive here.
+    // Silence alone proves nothing: a server relays only what other pilots send. A refusal while
+    // joining is left to the join time-out.
     int refusedError = 0;
     uint8_t buffer[kMaxGameDatagram];
     while (!c.stop.load()) {
@@ -348,7 +357,7 @@ void gameClientThreadMain(std::string host, int port, std::string pilotName, std
             const long n = netRecvDatagram(sock, buffer, sizeof buffer);
             if (n == kNetWouldBlock) break;
             if (n < 0) {
-                const int code = netLastError();
+                const int code = socketErrorOf(c, false);
                 if (netErrorIsRefused(code) && c.state.load() == GameConnectionState::Connected) {
                     refusedError = code;
                     break;
@@ -381,4 +390,8 @@ std::string chatTimestamp() {
 
 void setGameClientWaitHook(GameClientWaitHook hook) {
     client().waitHook.store(hook);
+}
+
+void setGameClientSocketErrorHook(GameClientSocketErrorHook hook) {
+    client().errorHook.store(hook);
 }

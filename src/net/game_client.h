@@ -4,7 +4,8 @@
 // results through copying getters. Every function runs on the main thread unless said otherwise.
 // The join password travels in clear text: the protocol has no other form.
 // A connected server may stay silent for as long as it likes (a pilot alone on it hears nothing);
-// a server that has exited shows as the refusal of a datagram sent to it, which fails the connection.
+// a server that has exited shows as the refusal of a datagram sent to it, and one the network no
+// longer reaches as the host or network unreachable answer; either fails the connection.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -67,3 +68,9 @@ std::string chatTimestamp();
 // tests that must hold the worker.
 using GameClientWaitHook = void (*)();
 void setGameClientWaitHook(GameClientWaitHook hook);
+// Called with the socket error code of each failed send on the main thread (bySend true) and each
+// failed receive on the worker (false), with nothing locked but the socket mutex on a send; the
+// client then acts on the code it returns. nullptr removes it. For tests that must know which call
+// was told of an error, or give the client a code the loopback cannot produce.
+using GameClientSocketErrorHook = int (*)(int code, bool bySend);
+void setGameClientSocketErrorHook(GameClientSocketErrorHook hook);

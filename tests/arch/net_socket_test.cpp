@@ -1,15 +1,54 @@
 #include "arch/net_socket.h"
 
 #include "support/radio_test_client.h"
-#include "support/test_game_server.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <string>
 #include <vector>
 
 using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// The first address of 127.0.0.1:port for datagram sockets.
+NetAddress loopbackDatagramAddress(uint16_t port) {
+    std::vector<NetAddress> addresses;
+    std::string text;
+    if (netResolve("127.0.0.1", std::to_string(port), true, addresses, text) != 0 || addresses.empty()) return {};
+    return addresses[0];
+}
+
+// A loopback port that refuses datagrams and that no other socket (of this test or of another
+// program) can be given while the test runs. A port that was merely freed could be handed to anyone
+// at once; this one stays bound to the holder, whose peer is its own address, so the system hands
+// the holder only datagrams sent from that very port, which no other socket can own, and answers
+// every other with "port unreachable".
+class RefusingPort {
+public:
+    RefusingPort() {
+        const NetAddress any = loopbackDatagramAddress(9);
+        holder_ = netOpenFor(any);
+        int code = 0;
+        if (holder_ == kNoSocket || !netConnect(holder_, any, code)) return;  // binds a free port
+        const uint16_t bound = netLocalPort(holder_);
+        const NetAddress self = loopbackDatagramAddress(bound);
+        if (bound != 0 && netConnect(holder_, self, code)) port_ = bound;
+    }
+    ~RefusingPort() { netClose(holder_); }
+    RefusingPort(const RefusingPort&) = delete;
+    RefusingPort& operator=(const RefusingPort&) = delete;
+    // The port, 0 when it could not be made.
+    uint16_t port() const { return port_; }
+
+private:
+    NetSocket holder_ = kNoSocket;
+    uint16_t port_ = 0;
+};
+
+}  // namespace
 
 TEST(NetSocket, ListenAcceptReceiveClose) {
     ASSERT_TRUE(netStartup());
@@ -66,22 +105,16 @@ TEST(NetSocket, BusyPortAndClosedSocketsFailCleanly) {
 }
 
 TEST(NetSocket, ADatagramToAClosedPortIsRefusedOnceToTheNextCall) {
-    // A free loopback port that nothing listens on any more.
-    uint16_t port = 0;
-    {
-        halvex::test::TestGameServer gone;
-        port = gone.port();
-    }
-    ASSERT_NE(port, 0);
+    const RefusingPort closed;
+    ASSERT_NE(closed.port(), 0);
     std::vector<NetAddress> addresses;
     std::string text;
-    ASSERT_EQ(netResolve("127.0.0.1", std::to_string(port), true, addresses, text), 0);
+    ASSERT_EQ(netResolve("127.0.0.1", std::to_string(closed.port()), true, addresses, text), 0);
     ASSERT_FALSE(addresses.empty());
     NetSocket s = netOpenFor(addresses[0]);
     ASSERT_NE(s, kNoSocket);
     int code = -1;
     ASSERT_TRUE(netConnect(s, addresses[0], code));
-    EXPECT_FALSE(netErrorIsRefused(0));
 
     // The refusal of a datagram comes back to whichever call comes next: a receive...
     const char one = 1;
@@ -99,4 +132,27 @@ TEST(NetSocket, ADatagramToAClosedPortIsRefusedOnceToTheNextCall) {
     EXPECT_TRUE(netErrorIsRefused(netLastError()));
     EXPECT_EQ(netRecvDatagram(s, buffer, sizeof buffer), kNetWouldBlock);
     netClose(s);
+}
+
+TEST(NetSocket, ThePeerIsOutOfReachOnARefusalOrAnUnreachableHostOrNetwork) {
+    // The codes a failed send or receive leaves in netLastError.
+    struct Case {
+        const char* name;
+        int code;
+        bool outOfReach;
+    };
+    const Case cases[] = {
+        {"refused: nothing listens at the port", ECONNREFUSED, true},
+        {"host unreachable (also a firewall's \"prohibited\" answer)", EHOSTUNREACH, true},
+        {"network unreachable: the route has gone", ENETUNREACH, true},
+        {"host down", EHOSTDOWN, true},
+        {"no error", 0, false},
+        {"would block", EAGAIN, false},
+        {"would block, the other name", EWOULDBLOCK, false},
+        {"interrupted", EINTR, false},
+        {"no buffer space: one datagram lost", ENOBUFS, false},
+        {"datagram too long", EMSGSIZE, false},
+        {"not a socket", ENOTSOCK, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(netErrorIsRefused(c.code), c.outOfReach) << c.name;
 }

@@ -52,16 +52,35 @@ PilotStateMessage peerState(uint32_t id, uint32_t seq, float x) {
 
 const float kOrigin[3] = {1.0f, 2.0f, 3.0f};
 
-// The worker, held at the top of its loop while holdWorker is set (at most 5 s).
+// The worker, held at the top of its loop while holdWorker is set (at most 5 s); workerTurns counts
+// the turns it began while the hook was set.
 std::atomic<bool> holdWorker{false};
 std::atomic<bool> workerHeld{false};
+std::atomic<int> workerTurns{0};
 void holdingHook() {
+    workerTurns.fetch_add(1);
     const auto end = Clock::now() + std::chrono::seconds(5);
     while (holdWorker.load() && Clock::now() < end) {
         workerHeld.store(true);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     workerHeld.store(false);
+}
+
+// The platform's socket error codes (as in the client's messages): a refusal (port unreachable) and a
+// host that cannot be reached (a firewall's "prohibited" answer).
+constexpr int kRefusedCode = 111;
+constexpr int kHostUnreachableCode = 113;
+
+// The socket errors the client was told of, the last one of a send and of the worker's receive (0:
+// none), each given to the client as reportedCode when that is set (0: as it came).
+std::atomic<int> sendError{0};
+std::atomic<int> receiveError{0};
+std::atomic<int> reportedCode{0};
+int notingErrorHook(int code, bool bySend) {
+    (bySend ? sendError : receiveError).store(code);
+    const int reported = reportedCode.load();
+    return reported != 0 ? reported : code;
 }
 
 // Every test leaves the client disconnected and the resolver restored.
@@ -71,6 +90,7 @@ protected:
     void TearDown() override {
         holdWorker.store(false);
         setGameClientWaitHook(nullptr);
+        setGameClientSocketErrorHook(nullptr);
         disconnectGameServer();
         setNetResolver(nullptr);
     }
@@ -265,8 +285,10 @@ TEST_F(GameClientTest, ASilentServerKeepsTheConnection) {
 
 TEST_F(GameClientTest, AServerThatExitsEndsTheConnectionAsFailed) {
     // The socket reports the refusal once, to whichever of the worker's receive and the main
-    // thread's next send comes first; either way the connection fails.
-    enum class Sends { EveryFrame, OnceThenNothing, TwiceWhileTheWorkerIsHeld };
+    // thread's next send comes first; either way the connection fails. A server out of the
+    // network's reach is told the same way (here the refusal is given to the client as "host
+    // unreachable") and fails it the same way.
+    enum class Sends { EveryFrame, OnceThenNothing, WhileTheWorkerIsHeld };
     struct Case {
         const char* name;
         Sends sends;
@@ -274,65 +296,92 @@ TEST_F(GameClientTest, AServerThatExitsEndsTheConnectionAsFailed) {
     const Case cases[] = {
         {"the frame loop keeps sending", Sends::EveryFrame},
         {"the refusal reaches the worker's receive", Sends::OnceThenNothing},
-        {"the refusal reaches the main thread's send", Sends::TwiceWhileTheWorkerIsHeld},
+        {"the refusal reaches the main thread's send", Sends::WhileTheWorkerIsHeld},
     };
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.name);
-        auto server = std::make_unique<TestGameServer>();
-        const uint16_t port = server->port();
-        connectGameServer("127.0.0.1", port, "Ace", "", "Logo600");
-        ASSERT_TRUE(waitState(GameConnectionState::Connected));
-        sendPilotState(kOrigin, 0, 0, 0, 0, 0, 0, false);
-        ASSERT_TRUE(server->waitReceived(GameMessageType::PilotState, 1, 2000));
-        if (k.sends == Sends::TwiceWhileTheWorkerIsHeld) {
-            holdWorker.store(true);
-            setGameClientWaitHook(&holdingHook);
-            ASSERT_TRUE(waitUntil([] { return workerHeld.load(); }, 2000));
-        }
-        server->vanish();  // its socket closes as when the program exits
-        const auto gone = Clock::now();
-        switch (k.sends) {
-            case Sends::EveryFrame:
-                while (gameConnectionState() == GameConnectionState::Connected &&
-                       Clock::now() - gone < std::chrono::seconds(3)) {
+    const struct {
+        const char* name;
+        int code;  // as the client is told it; 0: the refusal as it comes
+    } answers[] = {{"refused", 0}, {"host unreachable", kHostUnreachableCode}};
+    for (const auto& answer : answers) {
+        for (const Case& k : cases) {
+            SCOPED_TRACE(std::string(answer.name) + ", " + k.name);
+            sendError.store(0);
+            receiveError.store(0);
+            reportedCode.store(answer.code);
+            setGameClientSocketErrorHook(&notingErrorHook);
+            auto server = std::make_unique<TestGameServer>();
+            const uint16_t port = server->port();
+            connectGameServer("127.0.0.1", port, "Ace", "", "Logo600");
+            ASSERT_TRUE(waitState(GameConnectionState::Connected));
+            sendPilotState(kOrigin, 0, 0, 0, 0, 0, 0, false);
+            ASSERT_TRUE(server->waitReceived(GameMessageType::PilotState, 1, 2000));
+            if (k.sends == Sends::WhileTheWorkerIsHeld) {
+                holdWorker.store(true);
+                setGameClientWaitHook(&holdingHook);
+                ASSERT_TRUE(waitUntil([] { return workerHeld.load(); }, 2000));
+            }
+            server->vanish();  // its socket closes as when the program exits
+            const auto gone = Clock::now();
+            int turnsBeforeRelease = 0;
+            switch (k.sends) {
+                case Sends::EveryFrame:
+                    while (gameConnectionState() == GameConnectionState::Connected &&
+                           Clock::now() - gone < std::chrono::seconds(3)) {
+                        sendPilotState(kOrigin, 0, 0, 0, 0, 0, 0, false);
+                        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+                    }
+                    break;
+                case Sends::OnceThenNothing:
                     sendPilotState(kOrigin, 0, 0, 0, 0, 0, 0, false);
-                    std::this_thread::sleep_for(std::chrono::milliseconds(16));
-                }
-                break;
-            case Sends::OnceThenNothing:
-                sendPilotState(kOrigin, 0, 0, 0, 0, 0, 0, false);
-                break;
-            case Sends::TwiceWhileTheWorkerIsHeld:
-                // The first datagram is refused; the second send is told so, and only the main
-                // thread knows it: nothing is left for the worker's receive.
-                sendChat("anyone there?");
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                sendPilotState(kOrigin, 0, 0, 0, 0, 0, 0, false);
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                EXPECT_EQ(gameConnectionState(), GameConnectionState::Connected);
-                holdWorker.store(false);
-                break;
+                    break;
+                case Sends::WhileTheWorkerIsHeld:
+                    // The held worker cannot receive, so only a send can be told of the refusal: the
+                    // first datagram is refused and the frames go on until a send is told so.
+                    sendChat("anyone there?");
+                    ASSERT_TRUE(waitUntil(
+                        [] {
+                            sendPilotState(kOrigin, 0, 0, 0, 0, 0, 0, false);
+                            return sendError.load() == kRefusedCode;
+                        },
+                        3000));
+                    EXPECT_EQ(gameConnectionState(), GameConnectionState::Connected);
+                    turnsBeforeRelease = workerTurns.load();
+                    holdWorker.store(false);
+                    break;
+            }
+            ASSERT_TRUE(waitState(GameConnectionState::Failed, 3000));
+            setGameClientWaitHook(nullptr);
+            EXPECT_LT(Clock::now() - gone, std::chrono::seconds(3));
+            const int code = answer.code != 0 ? answer.code : kRefusedCode;
+            EXPECT_EQ(gameClientError(), "Game server is no longer reachable 127.0.0.1:" + std::to_string(port) +
+                                             " (socket error " + std::to_string(code) + ")");
+            if (k.sends == Sends::OnceThenNothing) {
+                EXPECT_EQ(receiveError.load(), kRefusedCode);
+                EXPECT_EQ(sendError.load(), 0);
+            }
+            if (k.sends == Sends::WhileTheWorkerIsHeld) {
+                // The send's refusal failed the connection at once: the worker took no turn more,
+                // so it received nothing after it was let go.
+                EXPECT_EQ(workerTurns.load(), turnsBeforeRelease);
+                EXPECT_EQ(receiveError.load(), 0);
+            }
+            // Nothing more goes to the port, not even to a server that comes back on it.
+            TestGameServer::Options again;
+            again.port = port;
+            TestGameServer back(again);
+            ASSERT_EQ(back.port(), port);
+            sendPilotState(kOrigin, 0, 0, 0, 0, 0, 0, false);
+            sendChat("anyone?");
+            // The reason stays until the next call, which does not wait.
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            EXPECT_EQ(gameConnectionState(), GameConnectionState::Failed);
+            const auto start = Clock::now();
+            disconnectGameServer();
+            EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(600));
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            EXPECT_TRUE(back.allReceived().empty());
+            setGameClientSocketErrorHook(nullptr);
         }
-        ASSERT_TRUE(waitState(GameConnectionState::Failed, 3000));
-        setGameClientWaitHook(nullptr);
-        EXPECT_LT(Clock::now() - gone, std::chrono::seconds(3));
-        EXPECT_EQ(gameClientError(),
-                  "Game server is no longer reachable 127.0.0.1:" + std::to_string(port) + " (socket error 111)");
-        // Nothing more goes to the port, not even to a server that comes back on it.
-        TestGameServer::Options again;
-        again.port = port;
-        TestGameServer back(again);
-        ASSERT_EQ(back.port(), port);
-        sendPilotState(kOrigin, 0, 0, 0, 0, 0, 0, false);
-        sendChat("anyone?");
-        // The reason stays until the next call, which does not wait.
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        EXPECT_EQ(gameConnectionState(), GameConnectionState::Failed);
-        const auto start = Clock::now();
-        disconnectGameServer();
-        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(600));
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        EXPECT_TRUE(back.allReceived().empty());
     }
 }
 
