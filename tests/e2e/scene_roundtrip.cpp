@@ -93,7 +93,8 @@ int main(int argc, char** argv) {
     if (!window) return 1;
     static ProgramRecords r;
     ConfigSteps steps = defaultConfigSteps();
-    steps.restartSound = [](ProgramRecords&) {};  // no sound device in this test
+    static std::string soundModel;  // no sound device in this test: the model the sound was opened for
+    steps.restartSound = [](ProgramRecords& records) { soundModel = records.settings.model; };
     loadStartupConfiguration(r, steps);
     if (!initRenderer(window, 800, 600, &r.heli, &r.settings, &r.camera, &r.params, &r.input)) {
         std::printf("FAIL: renderer set-up\n");
@@ -121,6 +122,8 @@ int main(int argc, char** argv) {
         check(r.settings.model == newModel && app.loadedModelId == newModel && !app.modelParts.empty() &&
                   app.modelParts[0].vertexBuffer != VK_NULL_HANDLE,
               "model " + bad + ": " + newModel + " is kept and drawn");
+        serviceReloads(r, steps);  // the frame loop's next pass
+        check(soundModel == newModel, "model " + bad + ": the sound is " + newModel + "'s again (" + soundModel + ")");
         Settings fromFile;
         FlightParams params;
         CameraState camera;

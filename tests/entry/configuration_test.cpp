@@ -65,6 +65,7 @@ TEST(ReloadService, ServesEachStateOfTheHandshake) {
         {"settings only is a model state", ReloadIdle, ReloadSettingsOnly, {}, ReloadIdle, ReloadSettingsOnly},
     };
     for (const ReloadCase& c : cases) {
+        resetReloadService();
         auto records = std::make_unique<ProgramRecords>();
         records->heli.modelReload = c.model;
         records->settings.airfieldReload = c.airfield;
@@ -85,6 +86,56 @@ TEST(ReloadService, AirfieldIsMarkedReloadedBeforeTheHelicopterIsReset) {
     steps.resetHeli = [&](ProgramRecords& r) { seenByReset = r.settings.airfieldReload; };
     serviceReloads(*records, steps);
     EXPECT_EQ(seenByReset, ReloadReloaded);
+}
+
+// A model change opens the new model's sound with the configuration. When the new model then fails
+// to load, the graphics rebuild keeps the flown one (its id back in the records and in the settings
+// file), and the next pass opens the flown model's sound again.
+TEST(ReloadService, TheSoundFollowsTheModelTheGraphicsKeep) {
+    struct Case {
+        const char* name;
+        const char* flownAfterRebuild;  // the model the graphics rebuild ended with
+        int32_t stateAfterRebuild;      // the model state the next pass finds
+        Calls sounds;                   // the models the sound was opened for, in order
+    };
+    const Case cases[] = {
+        {"the new model loads", "raw-700", ReloadIdle, {"raw-700"}},
+        {"the new model fails to load", "vortex-nitro", ReloadIdle, {"raw-700", "vortex-nitro"}},
+        {"it fails, and a tuning value is written in the same frame", "vortex-nitro", ReloadSettingsOnly,
+         {"raw-700", "vortex-nitro"}},
+    };
+    for (const Case& c : cases) {
+        resetReloadService();
+        auto records = std::make_unique<ProgramRecords>();
+        records->settings.model = "vortex-nitro";
+        std::string fileModel = "raw-700";  // the user interface wrote the choice
+        Calls sounds;
+        ConfigSteps steps = Recorder().steps();
+        steps.loadSettings = [&](ProgramRecords& r) { r.settings.model = fileModel; };
+        steps.restartSound = [&](ProgramRecords& r) { sounds.push_back(r.settings.model); };
+
+        records->heli.modelReload = ReloadRequested;
+        serviceReloads(*records, steps);
+        EXPECT_EQ(sounds, Calls{"raw-700"}) << c.name;
+        // The user interface and the frame's graphics take the handshake on; each pass serves nothing.
+        for (int32_t state : {ReloadReloaded, ReloadLoadingScreen, ReloadGraphicsRebuild}) {
+            records->heli.modelReload = state;
+            serviceReloads(*records, steps);
+        }
+        EXPECT_EQ(sounds, Calls{"raw-700"}) << c.name;
+        // The rebuild: on a failure the flown model is adopted again and written back.
+        records->settings.model = c.flownAfterRebuild;
+        fileModel = c.flownAfterRebuild;
+        records->heli.modelReload = c.stateAfterRebuild;
+        serviceReloads(*records, steps);
+        EXPECT_EQ(sounds, c.sounds) << c.name;
+        EXPECT_EQ(records->settings.model, c.flownAfterRebuild) << c.name;
+        EXPECT_EQ(records->heli.modelReload, ReloadIdle) << c.name;
+        // Later passes leave the sound alone.
+        for (int pass = 0; pass < 3; ++pass) serviceReloads(*records, steps);
+        EXPECT_EQ(sounds, c.sounds) << c.name;
+    }
+    resetReloadService();
 }
 
 // The real settings step reads the model setting as a folder name: only a plain id may name the model,

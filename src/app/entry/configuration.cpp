@@ -39,6 +39,25 @@ void holdModelSetting(ProgramRecords& r, const std::string& flown) {
     r.settings.model = keep;
 }
 
+// What the reload service keeps from one pass to the next.
+struct ReloadService {
+    // The model whose sound the last model reload opened, until the graphics have rebuilt; empty
+    // when no model reload is on its way. A model that fails to load is given up for the flown one
+    // by that rebuild, and the sound has to follow.
+    std::string soundModel;
+};
+
+ReloadService& reloadService() {
+    static ReloadService service;
+    return service;
+}
+
+// True while a model reload is between its request and the end of the graphics rebuild.
+bool modelReloadInFlight(int32_t state) {
+    return state == ReloadRequested || state == ReloadReloaded || state == ReloadLoadingScreen ||
+           state == ReloadGraphicsRebuild;
+}
+
 }  // namespace
 
 ConfigSteps defaultConfigSteps() {
@@ -73,11 +92,18 @@ void loadStartupConfiguration(ProgramRecords& r, const ConfigSteps& steps) {
 }
 
 void serviceReloads(ProgramRecords& r, const ConfigSteps& steps) {
+    ReloadService& service = reloadService();
+    if (!service.soundModel.empty() && !modelReloadInFlight(r.heli.modelReload)) {
+        // The graphics kept the flown model: its sound again in place of the failed model's.
+        if (r.settings.model != service.soundModel) steps.restartSound(r);
+        service.soundModel.clear();
+    }
     if (r.heli.modelReload == ReloadRequested) {
         steps.loadSettings(r);
         steps.loadModelCfg(r);
         steps.loadSettings(r);
         steps.restartSound(r);
+        service.soundModel = r.settings.model;
         r.heli.modelReload = ReloadReloaded;
     } else if (r.heli.modelReload == ReloadSettingsOnly) {
         // Tuning sliders reach FlightParams only through the settings file.
@@ -90,4 +116,8 @@ void serviceReloads(ProgramRecords& r, const ConfigSteps& steps) {
         r.settings.airfieldReload = ReloadReloaded;
         steps.resetHeli(r);
     }
+}
+
+void resetReloadService() {
+    reloadService() = ReloadService{};
 }

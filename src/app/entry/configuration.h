@@ -28,4 +28,9 @@ void loadStartupConfiguration(ProgramRecords& records, const ConfigSteps& steps)
 // Serves pending reloads: a model reload (1: settings, model.cfg, settings, sound; then 2; the
 // helicopter stays where it is), a settings-only reload (10: settings; then 0), then an airfield
 // reload (1: settings, airfield.cfg; then 2; then the start position). Both may run in one call.
+// The first call after a model reload's graphics rebuild (the model state back at 0 or 10) opens
+// the sound again when the records fly another model than the reload opened it for: the graphics
+// keep the flown model when the new one fails to load.
 void serviceReloads(ProgramRecords& records, const ConfigSteps& steps);
+// Forgets a model reload whose graphics rebuild is still awaited, as at process start; for tests.
+void resetReloadService();
