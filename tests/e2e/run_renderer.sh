@@ -4,8 +4,9 @@
 # of its own holding the compiled shaders and a test picture as misc/intro_pc.png.
 # Usage: run_renderer.sh <scenario> <halvex-air> <render_tool> <render_roundtrip> <compiled shader dir>
 #   loading_screen  a picture (the loading screen, then the scene) is on the X screen (read from Xvfb's
-#                   screen file), then SIGTERM: exit 0; shown through the window's own pixel buffer (this
-#                   device's way) and through a Vulkan swap chain (HALVEXAIR_SWAPCHAIN)
+#                   screen file) within 20 s of the first frame-rate line, then SIGTERM: exit 0; shown
+#                   through the window's own pixel buffer (this device's way) and through a Vulkan swap
+#                   chain (HALVEXAIR_SWAPCHAIN)
 #   roundtrip       uploads read back through the resource helpers, a window resize, teardown; with and
 #                   without multisampling, through the swap chain too, and without validation where no
 #                   layer can be found
@@ -80,8 +81,15 @@ loading_screen)
       [ $SECONDS -lt $deadline ] || { kill -KILL $pid; fail "$present: no frame-rate line within 40 s"; }
       sleep 0.2
     done
-    "$tool" check-screen "$HALVEX_FBDIR/Xvfb_screen0" 0.5 >"$work/screen.txt" 2>&1
-    screen=$?
+    # The first frames may still be on their way to the X server when the line is written (a busy
+    # machine): the screen is read again until it shows a picture, for at most 20 s.
+    deadline=$((SECONDS + 20))
+    while :; do
+      "$tool" check-screen "$HALVEX_FBDIR/Xvfb_screen0" 0.5 >"$work/screen.txt" 2>&1
+      screen=$?
+      [ $screen != 0 ] && [ $SECONDS -lt $deadline ] && kill -0 $pid 2>/dev/null || break
+      sleep 0.2
+    done
     stop_program
     cat "$work/screen.txt"
     [ $screen = 0 ] || fail "$present: the centre of the screen is black: no loading screen"

@@ -3,16 +3,26 @@
 // A recording of a few megabytes then takes as long to check as one of gigabytes on a slow disk.
 #define _GNU_SOURCE
 #include <dlfcn.h>
+#include <pthread.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 enum { kRecordingSampleBytes = 276 };
 
+typedef size_t (*FreadFunction)(void*, size_t, size_t, FILE*);
+
+// The C library's fread, found once for every thread that reads (the program reads on several).
+static FreadFunction realFread;
+static pthread_once_t realFreadFound = PTHREAD_ONCE_INIT;
+
+static void findRealFread(void) {
+    realFread = (FreadFunction)dlsym(RTLD_NEXT, "fread");
+}
+
 size_t fread(void* buffer, size_t size, size_t count, FILE* file) {
-    static size_t (*real)(void*, size_t, size_t, FILE*);
-    if (!real) real = (size_t(*)(void*, size_t, size_t, FILE*))dlsym(RTLD_NEXT, "fread");
+    pthread_once(&realFreadFound, findRealFread);
     const char* ms = getenv("HALVEX_SLOW_READ_MS");
     if (size == kRecordingSampleBytes && count >= 2 && ms) usleep(1000u * (unsigned)atoi(ms));
-    return real(buffer, size, count, file);
+    return realFread(buffer, size, count, file);
 }
