@@ -197,7 +197,11 @@ bool restartProgram() {
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    std::fflush(nullptr);  // exec drops whatever stdio still buffers
+    // Exec drops whatever stdio still buffers; every file the program writes is closed by now, so only the
+    // console's lines are flushed. Flushing every stream would wait on the lock of a file that a reader
+    // left to end on its own (a recording check blocked on a slow medium) holds for its whole read.
+    std::fflush(stdout);
+    std::fflush(stderr);
     execv("/proc/self/exe", argv.data());
     return false;
 }

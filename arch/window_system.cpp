@@ -50,7 +50,10 @@ void endAfterDisplayLost(Display*, void*) {
         std::fprintf(stderr, "The connection to the X server was lost: ending the run\n");
         if (g_windowSystem.onDisplayLost) g_windowSystem.onDisplayLost();
     }
-    std::fflush(nullptr);
+    // Only the console's lines: flushing every stream would wait on the lock of a file that a reader left
+    // to end on its own (a recording check blocked on a slow medium) holds for its whole read.
+    std::fflush(stdout);
+    std::fflush(stderr);
     _exit(1);
 }
 #endif

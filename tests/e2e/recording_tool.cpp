@@ -12,6 +12,8 @@
 //   recording_tool write-long <file> <airfield> <model> <megabytes>  writes, quickly, a recording of that
 //       size of a model hovering in a slow circle, and drops it from the page cache so a reader takes it
 //       from the disk
+//   recording_tool finished <file>  succeeds when the header's sample count was written (non-zero) and
+//       matches the whole samples in the file, as stopping a recording leaves it; prints both
 //   recording_tool close-window <window id>  asks the X window to close, as a window manager's close
 //       button does (WM_DELETE_WINDOW)
 //   recording_tool kill-client <window id>  has the X server drop the connection of the window's client, as
@@ -255,6 +257,21 @@ int writeLongRecording(const char* path, const char* airfield, const char* model
     return ok ? 0 : 2;
 }
 
+int checkFinished(const char* path) {
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file) return 2;
+    uint8_t bytes[kRecordingHeaderBytes];
+    uint64_t size = 0;
+    const bool read = std::fread(bytes, 1, sizeof bytes, file) == sizeof bytes && recordingFileSize(file, size);
+    std::fclose(file);
+    if (!read) return 2;
+    RecordingHeader header;
+    decodeRecordingHeader(bytes, header);
+    const uint32_t whole = wholeSamplesInFile(size);
+    std::printf("header count %u, %u whole samples in the file\n", header.sampleCount, whole);
+    return isRecordingHeader(header) && header.sampleCount != 0 && header.sampleCount == whole ? 0 : 1;
+}
+
 int closeWindow(unsigned long window) {
     Display* display = XOpenDisplay(nullptr);
     if (!display) return 2;
@@ -310,13 +327,14 @@ int main(int argc, char** argv) {
         return writeRecording(argv[2], argv[3], argv[4], float(std::atof(argv[5])));
     if (argc == 6 && std::strcmp(argv[1], "write-long") == 0)
         return writeLongRecording(argv[2], argv[3], argv[4], std::atof(argv[5]));
+    if (argc == 3 && std::strcmp(argv[1], "finished") == 0) return checkFinished(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "close-window") == 0) return closeWindow(std::strtoul(argv[2], nullptr, 0));
     if (argc == 3 && std::strcmp(argv[1], "kill-client") == 0) return killClient(std::strtoul(argv[2], nullptr, 0));
     if (argc == 3 && std::strcmp(argv[1], "frame-and-destroy") == 0)
         return frameAndDestroy(std::strtoul(argv[2], nullptr, 0));
     std::fprintf(stderr, "usage: recording_tool radio <port> <folder> <seconds> | climb <file> <world units> | "
                          "region-diff <png> <png> <x0> <y0> <x1> <y1> <min> | write <file> <airfield> <model> "
-                         "<seconds> | write-long <file> <airfield> <model> <megabytes> | close-window <window id> | "
-                         "kill-client <window id> | frame-and-destroy <window id>\n");
+                         "<seconds> | write-long <file> <airfield> <model> <megabytes> | finished <file> | "
+                         "close-window <window id> | kill-client <window id> | frame-and-destroy <window id>\n");
     return 2;
 }

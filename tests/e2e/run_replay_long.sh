@@ -5,9 +5,10 @@
 #     from the Flight Recordings window: frames keep coming while it is checked, the player bar shows
 #     the progress line, and nothing is switched yet. SIGTERM during the check ends the program within
 #     about a second with exit code 0, the settings file naming base and vortex-nitro.
-#  2. The window's close (WM_DELETE_WINDOW) at once after Play, on a disk that takes 3 s a piece: the
-#     program does not wait for the blocked read, it ends within about a second as in 1.
-#  3. The same with SIGTERM.
+#  2. The window's close (WM_DELETE_WINDOW) at once after Play, on a disk that takes 8 s a piece: the
+#     program does not wait for the blocked read, it ends within about a second (3 s allowed) as in 1.
+#  3. The same with SIGTERM, and with the connection to the X server dropped (exit code 1): the stream
+#     lock that the blocked read holds must not hold the end either.
 #  4. A recording listed in the window and then replaced by a FIFO of the same name: Play shows the
 #     "Can't load" refusal in the window at once (no player bar), frames keep coming, and SIGTERM ends
 #     the program as in 1.
@@ -76,20 +77,21 @@ nothing_opened() {
   own_choice_kept "$1"
 }
 
-# Asks the program to quit by $1 ("sigterm" or "close") in the run $2 (default $1) and waits up to
-# 3 s for its exit; fails unless it ends within 2 s ("within about a second" leaves room for CI: the
-# program's own shutdown takes a few hundred milliseconds on the CPU device, and a check blocked in a
-# read is waited for up to a second) with exit code 0 and nothing opened or switched.
+# Asks the program to quit by $1 ("sigterm", "close" or "display": its X connection dropped) in the run
+# $2 (default $1) and fails unless it ends within $3 ms (default 2000: "within about a second" leaves
+# room for CI, as the program's own shutdown takes a few hundred milliseconds on the CPU device and a
+# check blocked in a read is waited for up to a second) with its exit code (1 after the display is
+# lost, else 0), nothing opened or switched.
 quit_promptly() {
-  local run=${2:-$1} asked deadline quit_ms
-  [ "$1" = close ] && program_window "$run"
+  local run=${2:-$1} limit=${3:-2000} expected=0 asked deadline quit_ms
+  [ "$1" = sigterm ] || program_window "$run"
   asked=$(now_ms)
-  if [ "$1" = close ]; then
-    "$tool" close-window "$window" || fail "$run: cannot ask the window to close"
-  else
-    kill -TERM "$pid"
-  fi
-  deadline=$((asked + 3000))
+  case $1 in
+  close) "$tool" close-window "$window" || fail "$run: cannot ask the window to close" ;;
+  display) "$tool" kill-client "$window" || fail "$run: cannot drop the program's connection"; expected=1 ;;
+  *) kill -TERM "$pid" ;;
+  esac
+  deadline=$((asked + limit + 3000))
   while kill -0 "$pid" 2>/dev/null && [ "$(now_ms)" -lt $deadline ]; do sleep 0.02; done
   quit_ms=$(($(now_ms) - asked))
   if kill -0 "$pid" 2>/dev/null; then
@@ -99,8 +101,8 @@ quit_promptly() {
   wait "$pid"
   code=$?
   echo "$run: exit after ${quit_ms} ms"
-  [ "$code" = 0 ] || fail "$run: exit code $code"
-  [ "$quit_ms" -le 2000 ] || fail "$run: the program took ${quit_ms} ms to end"
+  [ "$code" = $expected ] || fail "$run: exit code $code"
+  [ "$quit_ms" -le "$limit" ] || fail "$run: the program took ${quit_ms} ms to end"
   nothing_opened "$run"
   no_validation_messages "$run"
 }
@@ -118,12 +120,12 @@ e2e_screenshot checking 2
 nothing_opened sigterm
 quit_promptly sigterm
 
-# 2. and 3. The window's close and SIGTERM at once after Play, while the check waits for its first
-# piece from a disk that takes 3 s a piece: the quit must not wait for that read.
-for how in close sigterm; do
-  start_with 2025-03-07_18-42-05_raw-700_snow.harec slow 3000
+# 2. and 3. The window's close, SIGTERM and the display's loss at once after Play, while the check
+# waits for its first piece from a disk that takes 8 s a piece: the quit must not wait for that read.
+for how in close sigterm display; do
+  start_with 2025-03-07_18-42-05_raw-700_snow.harec slow 8000
   open_recording "$how-blocked-read"
-  quit_promptly "$how" "$how-blocked-read"
+  quit_promptly "$how" "$how-blocked-read" 3000
 done
 
 # 4. A listed recording replaced by a FIFO of the same name, then Play.

@@ -44,10 +44,13 @@ record_a_while() {
   sleep 3
 }
 
-# The recording the program was writing replays, and the program said it was stopped; $1 names the run.
+# The program said the recording stopped, its header counts the samples the file holds (the recorder
+# writes the count every 300 samples, so a few seconds' recording has 0 until it is finished), and it
+# replays; $1 names the run.
 recording_finished() {
   grep -aq '^> Recording stopped: ' "$work/out.txt" || fail "$1: the recording was not stopped"
-  "$tool" climb "$recording" 0 || fail "$1: the recording does not replay (its header was not written)"
+  "$tool" finished "$recording" || fail "$1: the recording's header was not written"
+  "$tool" climb "$recording" 0 >/dev/null || fail "$1: the recording does not replay"
 }
 
 # 1. The display connection dropped during a replay.

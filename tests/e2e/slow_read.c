@@ -23,6 +23,12 @@ static void findRealFread(void) {
 size_t fread(void* buffer, size_t size, size_t count, FILE* file) {
     pthread_once(&realFreadFound, findRealFread);
     const char* ms = getenv("HALVEX_SLOW_READ_MS");
-    if (size == kRecordingSampleBytes && count >= 2 && ms) usleep(1000u * (unsigned)atoi(ms));
-    return realFread(buffer, size, count, file);
+    if (size != kRecordingSampleBytes || count < 2 || !ms) return realFread(buffer, size, count, file);
+    // The C library's fread holds the stream's lock for the whole read, so a slow medium keeps it
+    // held while it waits, as here.
+    flockfile(file);
+    usleep(1000u * (unsigned)atoi(ms));
+    const size_t got = realFread(buffer, size, count, file);
+    funlockfile(file);
+    return got;
 }

@@ -110,7 +110,8 @@ TEST(ReloadService, TheSoundFollowsTheModelTheGraphicsKeep) {
         records->settings.model = "vortex-nitro";
         std::string fileModel = "raw-700";  // the user interface wrote the choice
         Calls sounds;
-        ConfigSteps steps = Recorder().steps();
+        Recorder rec;  // notes the steps this test does not replace
+        ConfigSteps steps = rec.steps();
         steps.loadSettings = [&](ProgramRecords& r) { r.settings.model = fileModel; };
         steps.restartSound = [&](ProgramRecords& r) { sounds.push_back(r.settings.model); };
 
