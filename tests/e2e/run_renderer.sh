@@ -176,7 +176,9 @@ damaged_model)
   expect_default_model "path as id" ../model/raw-700 "not a model folder name"
   : >"$work/prog/model/il-700/il700.obj"
   expect_default_model "empty OBJ" il-700 "No faces in file [./model/il-700/il700.obj]"
-  head -c 8192 /dev/urandom >"$work/prog/model/vortex-nitro/vortex_nitro.obj"
+  # Noise without the letters of the face, line and point keywords: random bytes may otherwise hold a
+  # face line the OBJ reader refuses as malformed, a different failure from the one checked here.
+  head -c 8192 /dev/urandom | tr -d 'flp' >"$work/prog/model/vortex-nitro/vortex_nitro.obj"
   e2e_settings 'model il-700\n'
   expect_init_failure "default OBJ without a face" "No faces in file [./model/vortex-nitro/vortex_nitro.obj]"
   no_validation_messages "default OBJ without a face"

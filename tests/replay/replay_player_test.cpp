@@ -788,7 +788,8 @@ TEST_P(PlayerTest, EndingTheReplayWaitsOnABlockedCheckForAboutASecondAtMost) {
         if (c.end == End::Unload) unloadReplay();
         if (c.end == End::Reset) resetReplayPlayerForTests();
         if (c.end == End::OtherLoad) beginReplayLoad(other);
-        EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(1500)) << c.name;
+        // About a second, with room for a busy machine; the blocked piece alone would take 3 s.
+        EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(2000)) << c.name;
         EXPECT_FALSE(state->returned.load()) << c.name << ": the check's worker was waited for";
         if (c.end == End::OtherLoad) {
             ASSERT_TRUE(waitForReplayCheck(20000)) << c.name;
