@@ -25,7 +25,11 @@ start_on_own_choice() {
   e2e_settings 'airfield base\nmodel vortex-nitro\nlanguage en\nsim_over_wifi 1\nstick_mode 2\nhold_switch 0\nfps_advice 0\n'
   kill ${client_pid:-} 2>/dev/null
   e2e_radio_port
-  start_program_and_radio "$program" "$tool" radio "$HALVEXAIR_RADIO_PORT" "$folder" 90
+  # The radio paces its phases by the newest recording in the folder it watches; a replay run records
+  # nothing, so it watches an empty one, never a recording the run reads or replaces (a FIFO would
+  # block it, and the program would drop the silent radio).
+  mkdir -p "$work/radio-folder"
+  start_program_and_radio "$program" "$tool" radio "$HALVEXAIR_RADIO_PORT" "$work/radio-folder" 90
   wait_for_output '^> Halvex Zemra over network: connected' 30 || fail "$1: the radio did not connect"
   wait_for_output '^FPS: [0-9]' 60 || fail "$1: no frames within 60 s"
   focus_window
