@@ -27,7 +27,8 @@ e2e_kill_background_at_exit
 . "$(dirname "$0")/replay_lib.sh"
 "$tool" write "$folder/2025-03-07_18-42-05_raw-700_snow.harec" snow raw-700 20 || fail "cannot write the recording"
 
-# Starts the program on the pilot's own airfield and model without a radio and waits for frames.
+# Starts the program on the pilot's own airfield and model without a radio and waits for frames; $1
+# names the run. The caller's environment (HALVEXAIR_SWAPCHAIN) reaches the program.
 start_without_radio() {
   rm -f "$settings_dir/imgui.ini"
   e2e_settings 'airfield base\nmodel vortex-nitro\nlanguage en\nsim_over_wifi 0\nstick_mode 2\nhold_switch 0\nfps_advice 0\n'
@@ -92,10 +93,7 @@ program_window framed
 exits_within framed 15 0
 
 # 5. The display connection dropped on the swap chain.
-rm -f "$settings_dir/imgui.ini"
-e2e_settings 'airfield base\nmodel vortex-nitro\nlanguage en\nsim_over_wifi 0\nstick_mode 2\nhold_switch 0\nfps_advice 0\n'
-HALVEXAIR_SWAPCHAIN=1 start_program "$program"
-wait_for_output '^FPS: [0-9]' 60 || fail "swap chain: no frames within 60 s"
+HALVEXAIR_SWAPCHAIN=1 start_without_radio "swap chain"
 program_window "swap chain"
 "$tool" kill-client "$window" || fail "swap chain: cannot drop the program's connection"
 exits_within "swap chain" 10 1
