@@ -212,6 +212,11 @@ int netLastError() {
     return errno;
 }
 
-bool netErrorIsRefused(int code) {
-    return code == ECONNREFUSED || code == EHOSTUNREACH || code == ENETUNREACH || code == EHOSTDOWN;
+bool netErrorIsRefusal(int code) {
+    return code == ECONNREFUSED;
+}
+
+bool netErrorIsUnreachable(int code) {
+    // EHOSTUNREACH also answers a firewall's "prohibited" rejection.
+    return code == EHOSTUNREACH || code == ENETUNREACH || code == EHOSTDOWN;
 }

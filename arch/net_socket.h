@@ -63,8 +63,7 @@ long netSend(NetSocket socket, const void* data, std::size_t size);
 long netRecvDatagram(NetSocket socket, void* buffer, std::size_t maxBytes);
 // The calling thread's last socket error code.
 int netLastError();
-// True when the error code says the peer is out of reach: on a connected datagram socket, the answer
-// to an earlier datagram that nothing listens at the peer's port any more (refused), or that its host
-// or network cannot be reached (a firewall's "prohibited" rejection, a route that has gone, a host
-// that is down). A call that could not go on for a moment (would block, interrupted) is no such code.
-bool netErrorIsRefused(int code);
+// True for a refusal: the answer to an earlier datagram that nothing listens at the peer's port.
+bool netErrorIsRefusal(int code);
+// True when the peer's host or network cannot be reached (a route gone, perhaps for a moment).
+bool netErrorIsUnreachable(int code);

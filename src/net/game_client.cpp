@@ -33,6 +33,19 @@ struct GameClient {
     std::atomic<int> refusedSendError{0};
     std::atomic<GameClientWaitHook> waitHook{nullptr};
     std::atomic<GameClientSocketErrorHook> errorHook{nullptr};
+    std::atomic<GameClientSendFaultHook> sendFaultHook{nullptr};
+
+    // A run of host or network unreachable answers while connected. They come to sends on the main
+    // thread and to receives on the worker, datagrams only to the worker; both threads keep the
+    // outage in time order here.
+    struct Outage {
+        bool running = false;
+        int64_t startMs = 0;       // the first answer's time (steady clock)
+        int64_t lastAnswerMs = 0;  // the latest answer's time
+        int failedCode = 0;        // the code of the answer that came kUnreachableOutageMs after the start
+    };
+    std::mutex outageMutex;  // guards outage; held for a few instructions, never with dataMutex
+    Outage outage;
 
     std::thread worker;
 
@@ -80,22 +93,61 @@ void fail(GameClient& c, const std::string& text) {
     c.state.store(GameConnectionState::Failed);
 }
 
-// The code of the calling thread's failed send or receive, as the error hook (when set) gives it.
-int socketErrorOf(GameClient& c, bool bySend) {
-    const int code = netLastError();
+// The code of a failed send or receive, as the error hook (when set) gives it.
+int socketErrorOf(GameClient& c, int code, bool bySend) {
     const GameClientSocketErrorHook hook = c.errorHook.load();
     return hook ? hook(code, bySend) : code;
 }
 
-// Sends under the socket mutex when a socket is open. A refusal (the server has gone or is out of
-// reach) is left for the worker to act on; any other failure is a lost datagram, as UDP may lose any.
-// Allocates nothing.
+// One unreachable answer, now. It starts an outage when none runs, or when the previous answer is
+// kUnreachableOutageMs old (the route came back meanwhile); one that comes kUnreachableOutageMs or
+// more after the start fails the connection. Allocates nothing.
+void noteUnreachable(GameClient& c, int code) {
+    std::lock_guard<std::mutex> lock(c.outageMutex);
+    GameClient::Outage& o = c.outage;
+    const int64_t now = nowMs();
+    if (o.running && now - o.lastAnswerMs >= kUnreachableOutageMs) o.running = false;
+    if (!o.running) {
+        o.running = true;
+        o.startMs = now;
+    }
+    o.lastAnswerMs = now;
+    if (o.failedCode == 0 && now - o.startMs >= kUnreachableOutageMs) o.failedCode = code;
+}
+
+// A datagram came from the server, so the route to it works: any outage is over.
+void noteDatagram(GameClient& c) {
+    std::lock_guard<std::mutex> lock(c.outageMutex);
+    c.outage.running = false;
+}
+
+// The code of the unreachable answer that ended an outage as lasting; 0 while none did.
+int lastingOutageCode(GameClient& c) {
+    std::lock_guard<std::mutex> lock(c.outageMutex);
+    return c.outage.failedCode;
+}
+
+// Sends under the socket mutex when a socket is open. A refusal (the server has gone) is left for
+// the worker to act on, an unreachable answer counts towards an outage; any other failure is a lost
+// datagram, as UDP may lose any. Allocates nothing.
 template <std::size_t N>
 void sendLocked(GameClient& c, const std::array<uint8_t, N>& bytes) {
-    std::lock_guard<std::mutex> lock(c.socketMutex);
-    if (c.socket == kNoSocket || netSend(c.socket, bytes.data(), bytes.size()) >= 0) return;
-    const int code = socketErrorOf(c, true);
-    if (netErrorIsRefused(code)) c.refusedSendError.store(code);
+    int code = 0;
+    {
+        std::lock_guard<std::mutex> lock(c.socketMutex);
+        if (c.socket == kNoSocket) return;
+        const GameClientSendFaultHook fault = c.sendFaultHook.load();
+        code = fault ? fault() : 0;
+        if (code == 0) {
+            if (netSend(c.socket, bytes.data(), bytes.size()) >= 0) return;
+            code = netLastError();
+        }
+        code = socketErrorOf(c, code, true);
+    }
+    if (netErrorIsRefusal(code))
+        c.refusedSendError.store(code);
+    else if (netErrorIsUnreachable(code))
+        noteUnreachable(c, code);
 }
 
 }  // namespace
@@ -108,6 +160,10 @@ void connectGameServer(const std::string& host, int port, const std::string& pil
     c.state.store(GameConnectionState::Connecting);
     c.stop.store(false);
     c.refusedSendError.store(0);
+    {
+        std::lock_guard<std::mutex> lock(c.outageMutex);
+        c.outage = GameClient::Outage{};
+    }
     try {
         c.worker = std::thread(gameClientThreadMain, host, port, pilotName, password, model);
     } catch (const std::system_error&) {
@@ -332,11 +388,12 @@ void gameClientThreadMain(std::string host, int port, std::string pilotName, std
     }
 
     const int64_t t0 = nowMs();
-    // A server that has exited (or that the network no longer reaches) is known only by the refusal
-    // of a datagram sent to it, reported either to a send (main thread) or to the next receive here.
-    // Silence alone proves nothing: a server relays only what other pilots send. A refusal while
-    // joining is left to the join time-out.
-    int refusedError = 0;
+    // A server that has exited is known only by the refusal of a datagram sent to it, reported either
+    // to a send (main thread) or to the next receive here; one the network does not reach, by host or
+    // network unreachable answers that last (see noteUnreachable). Silence alone proves nothing: a
+    // server relays only what other pilots send. Either answer while joining is left to the join
+    // time-out.
+    int lostError = 0;
     uint8_t buffer[kMaxGameDatagram];
     while (!c.stop.load()) {
         if (GameClientWaitHook hook = c.waitHook.load()) hook();
@@ -345,10 +402,11 @@ void gameClientThreadMain(std::string host, int port, std::string pilotName, std
             fail(c, tr("No response from game server (timed out)"));
             break;
         }
-        if (state == GameConnectionState::Connected && refusedError == 0) refusedError = c.refusedSendError.load();
-        if (refusedError != 0) {
+        if (state == GameConnectionState::Connected && lostError == 0) lostError = c.refusedSendError.load();
+        if (state == GameConnectionState::Connected && lostError == 0) lostError = lastingOutageCode(c);
+        if (lostError != 0) {
             fail(c, std::string(tr("Game server is no longer reachable")) + " " + host + ":" + portText +
-                        " (socket error " + std::to_string(refusedError) + ")");
+                        " (socket error " + std::to_string(lostError) + ")");
             break;
         }
         if (!netWaitReadable(sock, 200)) continue;
@@ -357,13 +415,18 @@ void gameClientThreadMain(std::string host, int port, std::string pilotName, std
             const long n = netRecvDatagram(sock, buffer, sizeof buffer);
             if (n == kNetWouldBlock) break;
             if (n < 0) {
-                const int code = socketErrorOf(c, false);
-                if (netErrorIsRefused(code) && c.state.load() == GameConnectionState::Connected) {
-                    refusedError = code;
+                const int code = socketErrorOf(c, netLastError(), false);
+                if (c.state.load() != GameConnectionState::Connected) continue;
+                if (netErrorIsRefusal(code)) {
+                    lostError = code;
                     break;
                 }
+                if (netErrorIsUnreachable(code)) noteUnreachable(c, code);
                 continue;
             }
+            // A connected socket takes datagrams from the server only: even one not understood came
+            // over a working route.
+            noteDatagram(c);
             if (n == 0 || static_cast<std::size_t>(n) > sizeof buffer) continue;
             dispatchGameDatagram(buffer, static_cast<std::size_t>(n));
         }
@@ -394,4 +457,8 @@ void setGameClientWaitHook(GameClientWaitHook hook) {
 
 void setGameClientSocketErrorHook(GameClientSocketErrorHook hook) {
     client().errorHook.store(hook);
+}
+
+void setGameClientSendFaultHook(GameClientSendFaultHook hook) {
+    client().sendFaultHook.store(hook);
 }

@@ -3,9 +3,12 @@
 // and receives; the main thread connects, disconnects, sends the own state and chat, and reads the
 // results through copying getters. Every function runs on the main thread unless said otherwise.
 // The join password travels in clear text: the protocol has no other form.
-// A connected server may stay silent for as long as it likes (a pilot alone on it hears nothing);
-// a server that has exited shows as the refusal of a datagram sent to it, and one the network no
-// longer reaches as the host or network unreachable answer; either fails the connection.
+// A connected server may stay silent for as long as it likes (a pilot alone on it hears nothing).
+// A server that has exited shows as the refusal of a datagram sent to it, which fails the connection
+// at once. One the network no longer reaches shows as host or network unreachable answers, which a
+// route gone for a moment (a Wi-Fi reconnect, a VPN switched, a cable replugged) also gives: they
+// fail the connection only when they go on for kUnreachableOutageMs with no datagram from the server
+// in between, and a pause as long in them ends the outage they make.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -19,6 +22,8 @@
 constexpr std::size_t kMaxChatLines = 200;
 // Join request unanswered for longer than this (ms) fails the connection.
 constexpr int64_t kJoinTimeoutMs = 5000;
+// Unreachable answers lasting this long (ms) with no datagram from the server fail the connection.
+constexpr int64_t kUnreachableOutageMs = 5000;
 
 // Ends any connection, clears the module and starts a worker that joins host:port with the pilot
 // name, password (empty for an open server) and model folder name. Returns at once.
@@ -64,8 +69,8 @@ std::string socketErrorText();
 // The local time as "%H:%M:%S".
 std::string chatTimestamp();
 // Called on the worker thread at the top of each turn of its receive loop (before it looks at the
-// time-out and refusals and waits for a datagram), with nothing locked; nullptr removes it. For
-// tests that must hold the worker.
+// time-out, refusals and outages and waits for a datagram), with nothing locked; nullptr removes it.
+// For tests that must hold the worker.
 using GameClientWaitHook = void (*)();
 void setGameClientWaitHook(GameClientWaitHook hook);
 // Called with the socket error code of each failed send on the main thread (bySend true) and each
@@ -74,3 +79,9 @@ void setGameClientWaitHook(GameClientWaitHook hook);
 // was told of an error, or give the client a code the loopback cannot produce.
 using GameClientSocketErrorHook = int (*)(int code, bool bySend);
 void setGameClientSocketErrorHook(GameClientSocketErrorHook hook);
+// Called before each send of the main thread on an open socket, with the socket mutex held; a nonzero
+// return is an error code the send fails with at once, nothing sent, as when the host has no route
+// to the server (the error hook then maps it as any other). nullptr removes it. For tests that take
+// the route away.
+using GameClientSendFaultHook = int (*)();
+void setGameClientSendFaultHook(GameClientSendFaultHook hook);

@@ -122,37 +122,41 @@ TEST(NetSocket, ADatagramToAClosedPortIsRefusedOnceToTheNextCall) {
     ASSERT_TRUE(netWaitReadable(s, 1000));
     char buffer[8];
     EXPECT_EQ(netRecvDatagram(s, buffer, sizeof buffer), -1);
-    EXPECT_TRUE(netErrorIsRefused(netLastError()));
+    EXPECT_TRUE(netErrorIsRefusal(netLastError()));
     EXPECT_EQ(netRecvDatagram(s, buffer, sizeof buffer), kNetWouldBlock);  // told once only
 
     // ...or a send, which then sends nothing and leaves nothing for the receive.
     ASSERT_EQ(netSend(s, &one, 1), 1);
     ASSERT_TRUE(netWaitReadable(s, 1000));
     EXPECT_EQ(netSend(s, &one, 1), -1);
-    EXPECT_TRUE(netErrorIsRefused(netLastError()));
+    EXPECT_TRUE(netErrorIsRefusal(netLastError()));
     EXPECT_EQ(netRecvDatagram(s, buffer, sizeof buffer), kNetWouldBlock);
     netClose(s);
 }
 
-TEST(NetSocket, ThePeerIsOutOfReachOnARefusalOrAnUnreachableHostOrNetwork) {
+TEST(NetSocket, ErrorCodesTellARefusalFromAnUnreachableHostOrNetwork) {
     // The codes a failed send or receive leaves in netLastError.
     struct Case {
         const char* name;
         int code;
-        bool outOfReach;
+        bool refusal;
+        bool unreachable;
     };
     const Case cases[] = {
-        {"refused: nothing listens at the port", ECONNREFUSED, true},
-        {"host unreachable (also a firewall's \"prohibited\" answer)", EHOSTUNREACH, true},
-        {"network unreachable: the route has gone", ENETUNREACH, true},
-        {"host down", EHOSTDOWN, true},
-        {"no error", 0, false},
-        {"would block", EAGAIN, false},
-        {"would block, the other name", EWOULDBLOCK, false},
-        {"interrupted", EINTR, false},
-        {"no buffer space: one datagram lost", ENOBUFS, false},
-        {"datagram too long", EMSGSIZE, false},
-        {"not a socket", ENOTSOCK, false},
+        {"refused: nothing listens at the port", ECONNREFUSED, true, false},
+        {"host unreachable (also a firewall's \"prohibited\" answer)", EHOSTUNREACH, false, true},
+        {"network unreachable: the route has gone", ENETUNREACH, false, true},
+        {"host down", EHOSTDOWN, false, true},
+        {"no error", 0, false, false},
+        {"would block", EAGAIN, false, false},
+        {"would block, the other name", EWOULDBLOCK, false, false},
+        {"interrupted", EINTR, false, false},
+        {"no buffer space: one datagram lost", ENOBUFS, false, false},
+        {"datagram too long", EMSGSIZE, false, false},
+        {"not a socket", ENOTSOCK, false, false},
     };
-    for (const Case& c : cases) EXPECT_EQ(netErrorIsRefused(c.code), c.outOfReach) << c.name;
+    for (const Case& c : cases) {
+        EXPECT_EQ(netErrorIsRefusal(c.code), c.refusal) << c.name;
+        EXPECT_EQ(netErrorIsUnreachable(c.code), c.unreachable) << c.name;
+    }
 }

@@ -67,20 +67,42 @@ void holdingHook() {
     workerHeld.store(false);
 }
 
-// The platform's socket error codes (as in the client's messages): a refusal (port unreachable) and a
-// host that cannot be reached (a firewall's "prohibited" answer).
+// The platform's socket error codes (as in the client's messages): a refusal (port unreachable), a
+// network with no route to it, and a host that cannot be reached (a firewall's "prohibited" answer).
 constexpr int kRefusedCode = 111;
+constexpr int kNetworkUnreachableCode = 101;
 constexpr int kHostUnreachableCode = 113;
 
 // The socket errors the client was told of, the last one of a send and of the worker's receive (0:
-// none), each given to the client as reportedCode when that is set (0: as it came).
+// none), each given to the client as reportedCode when that is set (0: as it came); how many there
+// were and when the first one came (steady clock ticks, 0: none yet).
 std::atomic<int> sendError{0};
 std::atomic<int> receiveError{0};
 std::atomic<int> reportedCode{0};
+std::atomic<int> errorsTold{0};
+std::atomic<Clock::rep> firstErrorTicks{0};
 int notingErrorHook(int code, bool bySend) {
     (bySend ? sendError : receiveError).store(code);
+    errorsTold.fetch_add(1);
+    Clock::rep none = 0;
+    firstErrorTicks.compare_exchange_strong(none, Clock::now().time_since_epoch().count());
     const int reported = reportedCode.load();
     return reported != 0 ? reported : code;
+}
+void forgetErrors() {
+    sendError.store(0);
+    receiveError.store(0);
+    errorsTold.store(0);
+    firstErrorTicks.store(0);
+}
+Clock::time_point firstErrorTime() {
+    return Clock::time_point(Clock::duration(firstErrorTicks.load()));
+}
+
+// While set, every send of the main thread fails at once with this code, nothing sent.
+std::atomic<int> noRouteCode{0};
+int noRouteFault() {
+    return noRouteCode.load();
 }
 
 // Every test leaves the client disconnected and the resolver restored.
@@ -89,8 +111,11 @@ protected:
     void SetUp() override { disconnectGameServer(); }
     void TearDown() override {
         holdWorker.store(false);
+        noRouteCode.store(0);
+        reportedCode.store(0);
         setGameClientWaitHook(nullptr);
         setGameClientSocketErrorHook(nullptr);
+        setGameClientSendFaultHook(nullptr);
         disconnectGameServer();
         setNetResolver(nullptr);
     }
@@ -114,6 +139,76 @@ int failingResolver(const std::string&, const std::string&, bool, std::vector<Ne
     text = "Name or service not known";
     return -2;
 }
+
+// Flies for at most ms: a pilot state every frame (16 ms) while the connection stays Connected. The
+// time the connection was first seen otherwise, or the end.
+Clock::time_point fly(int ms) {
+    const auto end = Clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        const auto now = Clock::now();
+        if (gameConnectionState() != GameConnectionState::Connected || now >= end) return now;
+        sendPilotState(kOrigin, 0, 0, 0, 0, 0, 0, false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    }
+}
+
+// How a route to the server goes: the host has none (each send fails at once, the server stays and
+// hears nothing), or the route's end answers each datagram (each send goes, and its answer comes
+// back to the next send or receive: here the server leaves, and each refusal is told to the client
+// as the code).
+enum class Loss { NoRoute, AnsweredPerDatagram };
+
+// A connection to a stand-in server whose route a test takes away and gives back; the client's
+// error hook and send fault hook are set while it lives (the fixture removes them).
+class LossyRoute {
+public:
+    LossyRoute(Loss loss, int code) : loss_(loss), code_(code), server_(std::make_unique<TestGameServer>()) {
+        noRouteCode.store(0);
+        reportedCode.store(0);
+        forgetErrors();
+        setGameClientSocketErrorHook(&notingErrorHook);
+        setGameClientSendFaultHook(&noRouteFault);
+    }
+    // Connects; true once connected and a state reached the server.
+    bool join() {
+        connectGameServer("127.0.0.1", server_->port(), "Ace", "", "Logo600");
+        if (!waitUntil([] { return gameConnectionState() == GameConnectionState::Connected; }, 3000)) return false;
+        sendPilotState(kOrigin, 0, 0, 0, 0, 0, 0, false);
+        return server_->waitReceived(GameMessageType::PilotState, 1, 2000);
+    }
+    // Takes the route away; the errors told so far are forgotten.
+    void lose() {
+        forgetErrors();
+        if (loss_ == Loss::NoRoute) {
+            noRouteCode.store(code_);
+        } else {
+            reportedCode.store(code_);
+            port_ = server_->port();
+            server_->vanish();
+        }
+    }
+    // Gives the route back (the server on the same port again); false when the port was taken.
+    bool restore() {
+        noRouteCode.store(0);
+        if (loss_ == Loss::NoRoute) return true;
+        TestGameServer::Options again;
+        again.port = port_;
+        server_ = std::make_unique<TestGameServer>(again);
+        return server_->port() == port_;
+    }
+    TestGameServer& server() { return *server_; }
+    // The text the connection fails with once the route's loss has lasted.
+    std::string lostText() const {
+        return "Game server is no longer reachable 127.0.0.1:" + std::to_string(server_->port()) + " (socket error " +
+               std::to_string(code_) + ")";
+    }
+
+private:
+    Loss loss_;
+    int code_;
+    uint16_t port_ = 0;
+    std::unique_ptr<TestGameServer> server_;
+};
 
 }  // namespace
 
@@ -285,104 +380,182 @@ TEST_F(GameClientTest, ASilentServerKeepsTheConnection) {
 
 TEST_F(GameClientTest, AServerThatExitsEndsTheConnectionAsFailed) {
     // The socket reports the refusal once, to whichever of the worker's receive and the main
-    // thread's next send comes first; either way the connection fails. A server out of the
-    // network's reach is told the same way (here the refusal is given to the client as "host
-    // unreachable") and fails it the same way.
-    enum class Sends { EveryFrame, OnceThenNothing, WhileTheWorkerIsHeld };
+    // thread's next send comes first; either way the connection fails at once, also while an outage
+    // of the route runs.
+    enum class Sends { EveryFrame, EveryFrameInAnOutage, OnceThenNothing, WhileTheWorkerIsHeld };
     struct Case {
         const char* name;
         Sends sends;
     };
     const Case cases[] = {
         {"the frame loop keeps sending", Sends::EveryFrame},
+        {"the frame loop keeps sending, just after a moment without a route", Sends::EveryFrameInAnOutage},
         {"the refusal reaches the worker's receive", Sends::OnceThenNothing},
         {"the refusal reaches the main thread's send", Sends::WhileTheWorkerIsHeld},
     };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        forgetErrors();
+        setGameClientSocketErrorHook(&notingErrorHook);
+        auto server = std::make_unique<TestGameServer>();
+        const uint16_t port = server->port();
+        connectGameServer("127.0.0.1", port, "Ace", "", "Logo600");
+        ASSERT_TRUE(waitState(GameConnectionState::Connected));
+        sendPilotState(kOrigin, 0, 0, 0, 0, 0, 0, false);
+        ASSERT_TRUE(server->waitReceived(GameMessageType::PilotState, 1, 2000));
+        if (k.sends == Sends::WhileTheWorkerIsHeld) {
+            holdWorker.store(true);
+            setGameClientWaitHook(&holdingHook);
+            ASSERT_TRUE(waitUntil([] { return workerHeld.load(); }, 2000));
+        }
+        if (k.sends == Sends::EveryFrameInAnOutage) {
+            setGameClientSendFaultHook(&noRouteFault);
+            noRouteCode.store(kNetworkUnreachableCode);
+            fly(500);
+            noRouteCode.store(0);
+            ASSERT_EQ(gameConnectionState(), GameConnectionState::Connected);
+        }
+        server->vanish();  // its socket closes as when the program exits
+        const auto gone = Clock::now();
+        int turnsBeforeRelease = 0;
+        switch (k.sends) {
+            case Sends::EveryFrame:
+            case Sends::EveryFrameInAnOutage:
+                fly(3000);
+                break;
+            case Sends::OnceThenNothing:
+                sendPilotState(kOrigin, 0, 0, 0, 0, 0, 0, false);
+                break;
+            case Sends::WhileTheWorkerIsHeld:
+                // The held worker cannot receive, so only a send can be told of the refusal: the
+                // first datagram is refused and the frames go on until a send is told so.
+                sendChat("anyone there?");
+                ASSERT_TRUE(waitUntil(
+                    [] {
+                        sendPilotState(kOrigin, 0, 0, 0, 0, 0, 0, false);
+                        return sendError.load() == kRefusedCode;
+                    },
+                    3000));
+                EXPECT_EQ(gameConnectionState(), GameConnectionState::Connected);
+                turnsBeforeRelease = workerTurns.load();
+                holdWorker.store(false);
+                break;
+        }
+        ASSERT_TRUE(waitState(GameConnectionState::Failed, 3000));
+        setGameClientWaitHook(nullptr);
+        EXPECT_LT(Clock::now() - gone, std::chrono::seconds(3));
+        EXPECT_EQ(gameClientError(), "Game server is no longer reachable 127.0.0.1:" + std::to_string(port) +
+                                         " (socket error " + std::to_string(kRefusedCode) + ")");
+        if (k.sends == Sends::OnceThenNothing) {
+            EXPECT_EQ(receiveError.load(), kRefusedCode);
+            EXPECT_EQ(sendError.load(), 0);
+        }
+        if (k.sends == Sends::WhileTheWorkerIsHeld) {
+            // The send's refusal failed the connection at once: the worker took no turn more,
+            // so it received nothing after it was let go.
+            EXPECT_EQ(workerTurns.load(), turnsBeforeRelease);
+            EXPECT_EQ(receiveError.load(), 0);
+        }
+        // Nothing more goes to the port, not even to a server that comes back on it.
+        TestGameServer::Options again;
+        again.port = port;
+        TestGameServer back(again);
+        ASSERT_EQ(back.port(), port);
+        sendPilotState(kOrigin, 0, 0, 0, 0, 0, 0, false);
+        sendChat("anyone?");
+        // The reason stays until the next call, which does not wait.
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        EXPECT_EQ(gameConnectionState(), GameConnectionState::Failed);
+        const auto start = Clock::now();
+        disconnectGameServer();
+        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(600));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_TRUE(back.allReceived().empty());
+        setGameClientSocketErrorHook(nullptr);
+    }
+}
+
+TEST_F(GameClientTest, AMomentWithoutARouteKeepsTheConnection) {
+    // A Wi-Fi reconnect, a VPN switched: 1.5 s of network unreachable answers, then the route is back.
     const struct {
         const char* name;
-        int code;  // as the client is told it; 0: the refusal as it comes
-    } answers[] = {{"refused", 0}, {"host unreachable", kHostUnreachableCode}};
-    for (const auto& answer : answers) {
-        for (const Case& k : cases) {
-            SCOPED_TRACE(std::string(answer.name) + ", " + k.name);
-            sendError.store(0);
-            receiveError.store(0);
-            reportedCode.store(answer.code);
-            setGameClientSocketErrorHook(&notingErrorHook);
-            auto server = std::make_unique<TestGameServer>();
-            const uint16_t port = server->port();
-            connectGameServer("127.0.0.1", port, "Ace", "", "Logo600");
-            ASSERT_TRUE(waitState(GameConnectionState::Connected));
-            sendPilotState(kOrigin, 0, 0, 0, 0, 0, 0, false);
-            ASSERT_TRUE(server->waitReceived(GameMessageType::PilotState, 1, 2000));
-            if (k.sends == Sends::WhileTheWorkerIsHeld) {
-                holdWorker.store(true);
-                setGameClientWaitHook(&holdingHook);
-                ASSERT_TRUE(waitUntil([] { return workerHeld.load(); }, 2000));
-            }
-            server->vanish();  // its socket closes as when the program exits
-            const auto gone = Clock::now();
-            int turnsBeforeRelease = 0;
-            switch (k.sends) {
-                case Sends::EveryFrame:
-                    while (gameConnectionState() == GameConnectionState::Connected &&
-                           Clock::now() - gone < std::chrono::seconds(3)) {
-                        sendPilotState(kOrigin, 0, 0, 0, 0, 0, 0, false);
-                        std::this_thread::sleep_for(std::chrono::milliseconds(16));
-                    }
-                    break;
-                case Sends::OnceThenNothing:
-                    sendPilotState(kOrigin, 0, 0, 0, 0, 0, 0, false);
-                    break;
-                case Sends::WhileTheWorkerIsHeld:
-                    // The held worker cannot receive, so only a send can be told of the refusal: the
-                    // first datagram is refused and the frames go on until a send is told so.
-                    sendChat("anyone there?");
-                    ASSERT_TRUE(waitUntil(
-                        [] {
-                            sendPilotState(kOrigin, 0, 0, 0, 0, 0, 0, false);
-                            return sendError.load() == kRefusedCode;
-                        },
-                        3000));
-                    EXPECT_EQ(gameConnectionState(), GameConnectionState::Connected);
-                    turnsBeforeRelease = workerTurns.load();
-                    holdWorker.store(false);
-                    break;
-            }
-            ASSERT_TRUE(waitState(GameConnectionState::Failed, 3000));
-            setGameClientWaitHook(nullptr);
-            EXPECT_LT(Clock::now() - gone, std::chrono::seconds(3));
-            const int code = answer.code != 0 ? answer.code : kRefusedCode;
-            EXPECT_EQ(gameClientError(), "Game server is no longer reachable 127.0.0.1:" + std::to_string(port) +
-                                             " (socket error " + std::to_string(code) + ")");
-            if (k.sends == Sends::OnceThenNothing) {
-                EXPECT_EQ(receiveError.load(), kRefusedCode);
-                EXPECT_EQ(sendError.load(), 0);
-            }
-            if (k.sends == Sends::WhileTheWorkerIsHeld) {
-                // The send's refusal failed the connection at once: the worker took no turn more,
-                // so it received nothing after it was let go.
-                EXPECT_EQ(workerTurns.load(), turnsBeforeRelease);
-                EXPECT_EQ(receiveError.load(), 0);
-            }
-            // Nothing more goes to the port, not even to a server that comes back on it.
-            TestGameServer::Options again;
-            again.port = port;
-            TestGameServer back(again);
-            ASSERT_EQ(back.port(), port);
-            sendPilotState(kOrigin, 0, 0, 0, 0, 0, 0, false);
-            sendChat("anyone?");
-            // The reason stays until the next call, which does not wait.
-            std::this_thread::sleep_for(std::chrono::milliseconds(250));
-            EXPECT_EQ(gameConnectionState(), GameConnectionState::Failed);
-            const auto start = Clock::now();
-            disconnectGameServer();
-            EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(600));
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            EXPECT_TRUE(back.allReceived().empty());
-            setGameClientSocketErrorHook(nullptr);
-        }
+        Loss loss;
+    } cases[] = {{"no route", Loss::NoRoute}, {"each datagram answered", Loss::AnsweredPerDatagram}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        LossyRoute route(k.loss, kNetworkUnreachableCode);
+        ASSERT_TRUE(route.join());
+        route.lose();
+        fly(1500);
+        EXPECT_GT(errorsTold.load(), 0);
+        EXPECT_EQ(gameConnectionState(), GameConnectionState::Connected);
+        ASSERT_TRUE(route.restore());
+        const int before = route.server().received(GameMessageType::PilotState);
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                fly(16);
+                return route.server().received(GameMessageType::PilotState) >= before + 3;
+            },
+            3000));
+        fly(400);  // two turns of the worker at least
+        EXPECT_EQ(gameConnectionState(), GameConnectionState::Connected);
+        EXPECT_EQ(gameClientError(), "");
+        disconnectGameServer();
     }
+}
+
+TEST_F(GameClientTest, AnOutageEndsWhenTheAnswersPauseForFiveSeconds) {
+    // A pilot alone on a server hears nothing from it, so only the pause tells that the route came
+    // back: a second short loss long after the first is an outage of its own.
+    LossyRoute route(Loss::NoRoute, kNetworkUnreachableCode);
+    ASSERT_TRUE(route.join());
+    route.lose();
+    fly(300);
+    ASSERT_GT(errorsTold.load(), 0);
+    ASSERT_TRUE(route.restore());
+    fly(static_cast<int>(kUnreachableOutageMs) + 300);
+    route.lose();
+    fly(800);
+    EXPECT_GT(errorsTold.load(), 0);
+    route.restore();
+    fly(400);
+    EXPECT_EQ(gameConnectionState(), GameConnectionState::Connected);
+    EXPECT_EQ(gameClientError(), "");
+}
+
+TEST_F(GameClientTest, ALastingOutageFailsTheConnectionShortlyAfterFiveSeconds) {
+    // Each datagram's answer is "host unreachable", from the first one on, for good.
+    LossyRoute route(Loss::AnsweredPerDatagram, kHostUnreachableCode);
+    ASSERT_TRUE(route.join());
+    route.lose();
+    const auto failed = fly(static_cast<int>(kUnreachableOutageMs) + 4000);
+    ASSERT_EQ(gameConnectionState(), GameConnectionState::Failed);
+    ASSERT_GT(errorsTold.load(), 0);
+    EXPECT_GE(failed - firstErrorTime(), std::chrono::milliseconds(kUnreachableOutageMs - 100));
+    EXPECT_LE(failed - firstErrorTime(), std::chrono::milliseconds(kUnreachableOutageMs + 2000));
+    EXPECT_EQ(gameClientError(), route.lostText());
+}
+
+TEST_F(GameClientTest, ADatagramFromTheServerRestartsTheOutage) {
+    LossyRoute route(Loss::NoRoute, kNetworkUnreachableCode);
+    ASSERT_TRUE(route.join());
+    route.lose();
+    fly(3000);
+    ASSERT_EQ(gameConnectionState(), GameConnectionState::Connected);
+    ASSERT_GT(errorsTold.load(), 0);
+    const auto heard = Clock::now();  // no later than the client hears it
+    route.server().sendToClients(str(encodePeerInfo(7, "Bob", "Goblin700")));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            fly(16);
+            return pilots().size() == 1;
+        },
+        2000));
+    const auto failed = fly(static_cast<int>(kUnreachableOutageMs) + 4000);
+    ASSERT_EQ(gameConnectionState(), GameConnectionState::Failed);
+    EXPECT_GE(failed - heard, std::chrono::milliseconds(kUnreachableOutageMs - 100));
+    EXPECT_LE(failed - heard, std::chrono::milliseconds(kUnreachableOutageMs + 2000));
+    EXPECT_EQ(gameClientError(), route.lostText());
 }
 
 TEST_F(GameClientTest, NoAnswerFailsAfterFiveSeconds) {
