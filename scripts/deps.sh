@@ -6,7 +6,7 @@ packages=(
   libsdl2-dev libx11-dev libvulkan-dev mesa-vulkan-drivers vulkan-validationlayers
   libopenal-dev libimgui-dev libbullet-dev libstb-dev libtinyobjloader-dev libglm-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  liblz4-dev libsodium-dev libfftw3-dev libpng-dev fonts-dejavu-core
+  liblz4-dev libxxhash-dev libsodium-dev libfftw3-dev libpng-dev fonts-dejavu-core
   xvfb xauth locales xdotool x11-xkb-utils
 )
 missing=()

@@ -12,6 +12,7 @@
 
 #include "app/localisation.h"
 #include "arch/platform.h"
+#include "replay/fingerprint.h"
 #include "replay/recording_file.h"
 #include "sim/HeliState.h"
 #include "sim/InputState.h"
@@ -45,6 +46,16 @@ struct FileCloser {
 };
 using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
+// The header's fingerprint: its file bytes (the encoding is byte for byte) with the sample count and
+// duration zeroed, the two fields that a recorder still writing the file refreshes.
+uint64_t headerFingerprint(RecordingHeader header) {
+    header.sampleCount = 0;
+    header.duration = 0.0f;
+    uint8_t bytes[kRecordingHeaderBytes];
+    encodeRecordingHeader(header, bytes);
+    return fingerprintBytes(bytes, sizeof bytes);
+}
+
 // One check of a whole recording file, shared by the main thread and the worker: the worker writes
 // what it found and then sets `done`; the main thread reads that only after seeing `done`. The worker
 // holds a share of the job and touches nothing else, so a worker left to end on its own is harmless.
@@ -63,16 +74,19 @@ struct CheckJob {
     Reason damage;                   // the damaged sample that ends the recording early
     FileHandle file;
     RecordingHeader header;
-    uint64_t count = 0;              // samples that replay
-    std::vector<float> chunkFirst;   // time of each piece's first sample, s
-    std::vector<float> chunkLast;    // time of each piece's last sample, s
-    std::vector<float> crashTimes;   // s
+    uint64_t headerPrint = 0;            // headerFingerprint of the header
+    uint64_t count = 0;                  // samples that replay
+    std::vector<float> chunkFirst;       // time of each piece's first sample, s
+    std::vector<float> chunkLast;        // time of each piece's last sample, s
+    std::vector<uint64_t> chunkPrint;    // fingerprint of each piece's file bytes (its replayed samples)
+    std::vector<float> crashTimes;       // s
 };
 
 // Reads the header and every sample once, in pieces, polling `stop` before each: a sample that is
 // damaged (a number out of range, a time going back) or cannot be read ends the recording before it.
-// Keeps per piece the times of its first and last sample, and the crash marks. Memory is one piece of
-// file bytes plus two floats a piece, whatever the header or the file's size claims.
+// Keeps the header's fingerprint, per piece the times of its first and last sample and the fingerprint
+// of the file bytes of its samples that replay, and the crash marks. Memory is one piece of file bytes
+// plus 16 bytes a piece, whatever the header or the file's size claims.
 void checkRecording(CheckJob& job) {
     // Only a regular file: opening a FIFO would wait for a writer, and reading one for its data.
     job.file.reset(openRegularFileForReading(job.path));
@@ -89,11 +103,13 @@ void checkRecording(CheckJob& job) {
         return;
     }
     job.total.store(n, std::memory_order_relaxed);
+    job.headerPrint = headerFingerprint(job.header);
 
     const uint32_t piece = job.chunkSamples;
     std::vector<uint8_t> bytes(size_t(std::min(n, piece)) * kRecordingSampleBytes);
     job.chunkFirst.reserve((n + piece - 1) / piece);
     job.chunkLast.reserve((n + piece - 1) / piece);
+    job.chunkPrint.reserve((n + piece - 1) / piece);
     float lastTime = 0.0f;
     bool lastCrashed = false;
     int64_t lastMark = -1;  // crash-mark slot of the last mark
@@ -133,6 +149,10 @@ void checkRecording(CheckJob& job) {
             lastTime = s.time;
             good = index + 1;
         }
+        if (good > first) {
+            const size_t checkedBytes = size_t(good - first) * kRecordingSampleBytes;
+            job.chunkPrint.push_back(fingerprintBytes(bytes.data(), checkedBytes));
+        }
         if (!job.damage.text && got != want) job.damage = {"the file cannot be read"};
         job.checked.store(good, std::memory_order_relaxed);
         if (job.hook) job.hook(good, job.stop);
@@ -146,11 +166,11 @@ void checkRecording(CheckJob& job) {
     }
 }
 
-// One piece of the file as last read and checked again.
+// One piece of the file as last read, its bytes found to be the checked ones.
 struct CachedChunk {
     int64_t chunk = -1;                    // piece index; -1: empty
     uint64_t lastUse = 0;                  // for keeping the pieces used last
-    std::vector<RecordingSample> samples;  // the piece's samples
+    std::vector<RecordingSample> samples;  // all the piece's samples that replay
 };
 
 struct ReplayPlayer {
@@ -160,8 +180,10 @@ struct ReplayPlayer {
     uint64_t count = 0;                    // samples that replay
     uint32_t chunkSamples = kReplayChunkSamples;      // piece size of the loaded recording
     uint32_t nextChunkSamples = kReplayChunkSamples;  // piece size of the next load
+    uint64_t headerPrint = 0;              // headerFingerprint of the checked header
     std::vector<float> chunkFirst;         // time of each piece's first sample, s (the seek index)
     std::vector<float> chunkLast;          // time of each piece's last sample, s
+    std::vector<uint64_t> chunkPrint;      // fingerprint of each piece's file bytes as checked
     std::array<CachedChunk, kReplayCachedChunks> cache;
     uint64_t useClock = 0;
     std::vector<float> crashTimes;
@@ -230,6 +252,8 @@ bool install(CheckJob& job, RecordingInfo& out) {
     p.chunkSamples = job.chunkSamples;
     p.chunkFirst = std::move(job.chunkFirst);
     p.chunkLast = std::move(job.chunkLast);
+    p.chunkPrint = std::move(job.chunkPrint);
+    p.headerPrint = job.headerPrint;
     p.crashTimes = std::move(job.crashTimes);
     for (CachedChunk& c : p.cache) c.chunk = -1;
     p.info = RecordingInfo{};
@@ -258,34 +282,30 @@ uint64_t pieceLength(uint64_t chunk) {
     return std::min<uint64_t>(p.chunkSamples, p.count - chunk * p.chunkSamples);
 }
 
-// The file no longer holds what the check found from sample `index` on: the recording ends before it,
-// as a seek to its new end when that is before the position, and the note says why.
-void endRecordingAt(uint64_t index, const Reason& why) {
+// The file no longer holds what the check found from piece `kept` on: the recording ends before that
+// piece's first sample (before sample 0 when `kept` is 0), as a seek to its new end when that is before
+// the position, and the note says why.
+void endRecordingAt(uint64_t kept, const Reason& why) {
     ReplayPlayer& p = g_player;
-    p.count = std::min(p.count, index);
-    // An end inside a piece that is not kept: the time of its new last sample is not known, so the
-    // recording ends before that piece.
-    const uint64_t within = p.count % p.chunkSamples;
-    const bool kept = std::any_of(p.cache.begin(), p.cache.end(),
-                                  [&](const CachedChunk& c) { return c.chunk == int64_t(p.count / p.chunkSamples); });
-    if (within != 0 && !kept) p.count -= within;
+    p.count = std::min(p.count, kept * p.chunkSamples);
     const uint64_t pieces = (p.count + p.chunkSamples - 1) / p.chunkSamples;
     p.chunkFirst.resize(size_t(pieces));
     p.chunkLast.resize(size_t(pieces));
+    p.chunkPrint.resize(size_t(pieces));
     for (CachedChunk& c : p.cache) {
-        if (c.chunk < 0) continue;
-        const uint64_t first = uint64_t(c.chunk) * p.chunkSamples;
-        if (first >= p.count) c.chunk = -1;
-        else if (p.count - first < c.samples.size()) c.samples.resize(size_t(p.count - first));
-        if (c.chunk >= 0 && uint64_t(c.chunk) + 1 == pieces) p.chunkLast.back() = c.samples.back().time;
+        if (c.chunk >= int64_t(pieces)) {
+            c.chunk = -1;
+            c.samples.clear();
+        }
     }
     const float last = lastSampleTime();
+    if (p.count == 0) p.crashTimes.clear();
     p.crashTimes.erase(std::remove_if(p.crashTimes.begin(), p.crashTimes.end(), [&](float t) { return t > last; }),
                        p.crashTimes.end());
     p.info.duration = last;
     p.info.sampleCount = static_cast<uint32_t>(p.count);
     // Playback goes on to the new end and pauses there, as at the end of any recording; an end before
-    // the position is a jump back, shown as a seek's is.
+    // the position is a jump back, shown as a seek's is. With nothing left it stays paused at 0.
     if (p.position > last) {
         p.position = last;
         p.seekPending = true;
@@ -295,26 +315,29 @@ void endRecordingAt(uint64_t index, const Reason& why) {
     std::fprintf(stderr, "%s: %s\n", p.info.path.c_str(), p.noteText.c_str());
 }
 
-// Reads sample `index` alone; false when the file does not hold it whole.
-bool readSampleAt(uint64_t index, RecordingSample& s) {
-    std::FILE* file = g_player.file.get();
-    uint8_t bytes[kRecordingSampleBytes];
-    if (std::fseek(file, long(kRecordingHeaderBytes + kRecordingSampleBytes * index), SEEK_SET) != 0 ||
-        std::fread(bytes, kRecordingSampleBytes, 1, file) != 1)
-        return false;
-    decodeRecordingSample(bytes, s);
-    return true;
+// Reads the file bytes of piece `chunk` into `bytes`. The result says why they are not the bytes the
+// check took the piece's fingerprint of (no text when they are): the file cut short, or changed.
+Reason readPieceBytes(uint64_t chunk, std::vector<uint8_t>& bytes) {
+    ReplayPlayer& p = g_player;
+    const uint64_t first = chunk * p.chunkSamples;
+    const size_t want = size_t(pieceLength(chunk));
+    bytes.resize(want * kRecordingSampleBytes);
+    size_t got = 0;
+    if (std::fseek(p.file.get(), long(kRecordingHeaderBytes + kRecordingSampleBytes * first), SEEK_SET) == 0)
+        got = std::fread(bytes.data(), kRecordingSampleBytes, want, p.file.get());
+    if (got != want) return {"the file cannot be read"};
+    if (fingerprintBytes(bytes.data(), bytes.size()) != p.chunkPrint[size_t(chunk)])
+        return {"the file changed at sample", int64_t(first)};
+    return {};
 }
 
-// True when the first and last samples of piece `chunk` read as the check found them: two small reads
-// that find a piece written over or cut off as a whole.
-bool pieceEndsAsChecked(uint64_t chunk) {
-    const ReplayPlayer& p = g_player;
-    const uint64_t first = chunk * p.chunkSamples;
-    RecordingSample s;
-    if (!readSampleAt(first, s) || !isPlausibleSample(s) || s.time != p.chunkFirst[size_t(chunk)]) return false;
-    return readSampleAt(first + pieceLength(chunk) - 1, s) && isPlausibleSample(s) &&
-           s.time == p.chunkLast[size_t(chunk)];
+// True when the file's header still reads with the checked header's fingerprint.
+bool headerAsChecked() {
+    std::FILE* file = g_player.file.get();
+    RecordingHeader header;
+    uint32_t count = 0;
+    return std::fseek(file, 0, SEEK_SET) == 0 && readRecordingHeader(file, header, count) &&
+           headerFingerprint(header) == g_player.headerPrint;
 }
 
 // The cache slot for piece `chunk`, emptied: the one holding it, else an empty one, else the one used
@@ -335,68 +358,59 @@ CachedChunk& slotFor(uint64_t chunk) {
     return *slot;
 }
 
-// Reads piece `chunk` into `slot` and checks every sample again against what the check found. The
-// samples before the first that does not read so are kept in the slot; the result says why that one
-// failed (no text when none did).
+// Reads piece `chunk` into `slot`, which keeps it only when its bytes are the checked ones; the result
+// says why they are not (no text when they are). The samples are checked again as well, so that even
+// bytes that matched the fingerprint by chance could not give infinities or NaN.
 Reason readPiece(uint64_t chunk, CachedChunk& slot) {
     ReplayPlayer& p = g_player;
-    const uint64_t first = chunk * p.chunkSamples;
-    const size_t want = size_t(pieceLength(chunk));
-    std::vector<uint8_t> bytes(want * kRecordingSampleBytes);
-    size_t got = 0;
-    if (std::fseek(p.file.get(), long(kRecordingHeaderBytes + kRecordingSampleBytes * first), SEEK_SET) == 0)
-        got = std::fread(bytes.data(), kRecordingSampleBytes, want, p.file.get());
-    Reason why;
-    for (size_t i = 0; i < got && !why.text; ++i) {
-        RecordingSample s;
+    std::vector<uint8_t> bytes;
+    const Reason why = readPieceBytes(chunk, bytes);
+    if (why.text) return why;
+    const size_t count = bytes.size() / kRecordingSampleBytes;
+    slot.samples.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        RecordingSample& s = slot.samples[i];
         decodeRecordingSample(bytes.data() + i * kRecordingSampleBytes, s);
-        const int64_t index = int64_t(first + i);
-        // The piece's end times must be the checked ones: a file written over since reads otherwise.
-        const bool changed = (i == 0 && s.time != p.chunkFirst[size_t(chunk)]) ||
-                             (i + 1 == want && s.time != p.chunkLast[size_t(chunk)]);
-        if (!isPlausibleSample(s)) why = {"a number out of range in sample", index};
-        else if (i > 0 && s.time < slot.samples.back().time) why = {"the times go backwards at sample", index};
-        else if (changed) why = {"the file changed at sample", index};
-        else slot.samples.push_back(s);
-    }
-    // A file cut since the check ends where its whole samples end.
-    if (!why.text && got != want) why = {"the file cannot be read"};
-    if (!slot.samples.empty()) {
-        slot.chunk = int64_t(chunk);
-        slot.lastUse = ++p.useClock;
-    }
-    return why;
-}
-
-// Sample `index` no longer reads as checked, for `why`. The recording ends once, before the sample
-// where the change begins: a file written over or cut from some point on is changed in every piece
-// from there to `index`, so halving the pieces before it by their two end samples finds the first
-// changed piece in a few small reads (whatever the file's length or the medium's speed), and reading
-// that piece whole finds its first changed sample. Playback would otherwise meet the changed pieces one
-// at a time, each with a cut and a note of its own.
-void fileChanged(uint64_t index, Reason why) {
-    const uint32_t piece = g_player.chunkSamples;
-    const uint64_t found = index / piece;
-    uint64_t unchanged = 0;   // pieces before this one read as checked at their ends
-    uint64_t changed = found;  // the first piece known to be changed
-    while (unchanged < changed) {
-        const uint64_t middle = unchanged + (changed - unchanged) / 2;
-        if (pieceEndsAsChecked(middle)) unchanged = middle + 1;
-        else changed = middle;
-    }
-    if (changed < found) {
-        CachedChunk& slot = slotFor(changed);
-        const Reason earlier = readPiece(changed, slot);
-        if (earlier.text) {  // none: written back whole between the two reads
-            index = changed * piece + slot.samples.size();
-            why = earlier;
+        if (!isPlausibleSample(s) || (i > 0 && s.time < slot.samples[i - 1].time)) {
+            slot.samples.clear();
+            return {"the file changed at sample", int64_t(chunk * p.chunkSamples)};
         }
     }
-    endRecordingAt(index, why);
+    slot.chunk = int64_t(chunk);
+    slot.lastUse = ++p.useClock;
+    return {};
 }
 
-// The samples of one piece, read from the file and checked again against what the check found;
-// null when that fails, after which the recording ends before the first changed sample.
+// Piece `found` no longer reads as checked, for `why`. The recording ends once, before the piece where
+// the change begins, so nothing of what was written into the file is replayed: before sample 0 when
+// the header changed too (another recording copied over this one), else before the first piece that
+// no longer reads as checked. A file written over or cut from some point on is changed in every piece
+// from there to `found`, so halving the pieces before it finds the first changed one in a few piece
+// reads (about 13 for the longest recording). Playback would otherwise meet the changed pieces one at
+// a time, each with a cut and a note of its own.
+void fileChanged(uint64_t found, Reason why) {
+    uint64_t changed = found;  // the first piece known to be changed
+    if (!headerAsChecked()) {
+        changed = 0;
+        why = {"the file changed at sample", 0};
+    }
+    std::vector<uint8_t> bytes;
+    uint64_t unchanged = 0;  // pieces before this one read as checked
+    while (unchanged < changed) {
+        const uint64_t middle = unchanged + (changed - unchanged) / 2;
+        const Reason probe = readPieceBytes(middle, bytes);
+        if (!probe.text) {
+            unchanged = middle + 1;
+        } else {
+            changed = middle;
+            why = probe;
+        }
+    }
+    endRecordingAt(changed, why);
+}
+
+// The samples of one piece, read from the file when not kept and used only when its bytes are the
+// checked ones; null when they are not, after which the recording ends before the first changed piece.
 const CachedChunk* chunkAt(uint64_t chunk) {
     ReplayPlayer& p = g_player;
     const uint64_t first = chunk * p.chunkSamples;
@@ -410,7 +424,7 @@ const CachedChunk* chunkAt(uint64_t chunk) {
     CachedChunk& slot = slotFor(chunk);
     const Reason why = readPiece(chunk, slot);
     if (!why.text) return &slot;
-    fileChanged(first + slot.samples.size(), why);
+    fileChanged(chunk, why);
     return nullptr;
 }
 
@@ -625,6 +639,7 @@ void unloadReplay() {
     p.count = 0;
     std::vector<float>().swap(p.chunkFirst);
     std::vector<float>().swap(p.chunkLast);
+    std::vector<uint64_t>().swap(p.chunkPrint);
     for (CachedChunk& c : p.cache) {
         c.chunk = -1;
         std::vector<RecordingSample>().swap(c.samples);
@@ -659,7 +674,8 @@ void seekReplay(float seconds) {
 
 void setReplayPaused(bool paused) {
     if (!paused && g_player.position >= replayDuration()) seekReplay(0.0f);
-    g_player.paused = paused;
+    // Fewer than 2 samples left (a file changed from its start since the check) give nothing to play.
+    g_player.paused = paused || (g_player.mode != ReplayMode::None && g_player.count < 2);
 }
 
 void setReplaySpeed(float speed) {

@@ -5,9 +5,14 @@
 // a recording opened with beginReplayLoad runs on a worker thread of the module. The accessors and
 // controls work in every mode.
 //
+// The check keeps a fingerprint (a 64-bit hash) of the header and of each piece's file bytes; playback
+// uses a piece only while it reads whole with its fingerprint, so a file changed since its check is
+// never replayed as the one checked (see replayNote).
+//
 // Memory is bounded whatever the file's length: a few pieces of kReplayChunkSamples samples, two times
-// per piece (an index for seeking by time) and at most kMaxReplayCrashMarks crash times; about 1.4 MB
-// for the longest recording (kMaxRecordingSamples samples).
+// and a fingerprint per piece (16 bytes: an index for seeking by time and for finding changes) and at
+// most kMaxReplayCrashMarks crash times; about 1.6 MB for the longest recording (kMaxRecordingSamples
+// samples, about 8,400 pieces).
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -94,13 +99,18 @@ const std::vector<float>& replayCrashTimes();
 // Why the last loadReplay failed; empty after a successful one.
 std::string replayError();
 // What the last load left out ("Replaying the part before the damage: ..."), or where playback had to
-// end the recording because the file could no longer be read as it was checked (once for each change
-// found, at the sample where the change begins); empty when neither.
+// end the recording because the file no longer read as it was checked (once for each change found):
+// at the first sample of the piece where the change begins, or at sample 0 when the header changed as
+// well (another recording copied over this one), so nothing written into the file since is replayed.
+// Empty when neither. A recording ended at sample 0 stays Playing with nothing left: paused at 0 with
+// duration 0, stepReplay writing nothing (the last pose shown stays), the info still the checked
+// header's, until unloadReplay.
 std::string replayNote();
 
 // Moves the position to `seconds`, limited to the recording; the next step reports a jump.
 void seekReplay(float seconds);
-// Pauses or resumes; resuming at the end starts again from 0.
+// Pauses or resumes; resuming at the end starts again from 0. A recording with fewer than 2 samples
+// left (see replayNote) stays paused.
 void setReplayPaused(bool paused);
 // Sets the speed, limited to 0.1..8.
 void setReplaySpeed(float speed);

@@ -64,6 +64,9 @@ protected:
         ASSERT_TRUE(step(0.0f));
     }
     bool step(float dt) { return stepReplay(heli, input, dt); }
+    // The first sample of the piece that holds sample `sample`: where playback ends a recording whose
+    // file changed from that sample on.
+    int pieceStart(int sample) const { return sample / int(GetParam()) * int(GetParam()); }
 
     ScratchDir dir;
     RecordingInfo info;
@@ -643,7 +646,7 @@ TEST_P(PlayerTest, AbandonedCheckStopsAtOnceAndANewLoadReplacesIt) {
     EXPECT_EQ(info.sampleCount, 7u);
 }
 
-TEST_P(PlayerTest, FileChangedAfterTheLoadEndsTheRecordingBeforeTheChange) {
+TEST_P(PlayerTest, FileChangedAfterTheLoadEndsTheRecordingBeforeThePieceOfTheChange) {
     // More samples than the player keeps at its own piece size, so the end is read from the file again.
     const int n = int(kReplayChunkSamples * (kReplayCachedChunks + 1)) - 120;
     auto rewrite = [](const std::string& path, size_t at, float value) {
@@ -654,26 +657,30 @@ TEST_P(PlayerTest, FileChangedAfterTheLoadEndsTheRecordingBeforeTheChange) {
     struct Case {
         const char* name;
         std::function<void(const std::string& path)> change;
-        uint64_t kept;       // samples that still replay: those before the first changed one
-        std::string reason;  // in the note
+        int changedSample;   // the first sample that no longer reads as checked
+        bool cut;            // the file no longer holds that sample whole (else it was changed)
         int from;            // sample that playback starts from after the change, in a piece not kept
     } const cases[] = {
         {"cut inside sample 4500",
-         [](const std::string& path) { ASSERT_EQ(truncate(path.c_str(), 224 + 276 * 4500 + 100), 0); }, 4500,
-         "the file cannot be read", 4470},
+         [](const std::string& path) { ASSERT_EQ(truncate(path.c_str(), 224 + 276 * 4500 + 100), 0); }, 4500, true,
+         4470},
         {"cut inside sample 4000, found from the end",
-         [](const std::string& path) { ASSERT_EQ(truncate(path.c_str(), 224 + 276 * 4000 + 100), 0); }, 4000,
-         "the file cannot be read", n - 30},
+         [](const std::string& path) { ASSERT_EQ(truncate(path.c_str(), 224 + 276 * 4000 + 100), 0); }, 4000, true,
+         n - 30},
         {"NaN written into sample 4700",
-         [&](const std::string& path) { rewrite(path, 224 + 276 * 4700 + kPosition, std::nanf("")); }, 4700,
-         "a number out of range in sample 4700", 4670},
+         [&](const std::string& path) { rewrite(path, 224 + 276 * 4700 + kPosition, std::nanf("")); }, 4700, false,
+         4670},
         {"last time rewritten",
-         [&](const std::string& path) { rewrite(path, 224 + 276 * size_t(n - 1) + kTime, float(n) / 60.0f); },
-         uint64_t(n - 1), "the file changed at sample " + std::to_string(n - 1), n - 30},
-        {"cut to the header", [](const std::string& path) { ASSERT_EQ(truncate(path.c_str(), 224), 0); }, 0,
-         "the file cannot be read", 4000},
+         [&](const std::string& path) { rewrite(path, 224 + 276 * size_t(n - 1) + kTime, float(n) / 60.0f); }, n - 1,
+         false, n - 30},
+        {"cut to the header", [](const std::string& path) { ASSERT_EQ(truncate(path.c_str(), 224), 0); }, 0, true,
+         4000},
     };
     for (const Case& c : cases) {
+        // Samples that still replay: those before the piece of the first changed one.
+        const int kept = pieceStart(c.changedSample);
+        const std::string reason =
+            c.cut ? "the file cannot be read" : "the file changed at sample " + std::to_string(kept);
         play(steadyRows(n));
         step(0.1f);
         c.change((dir / "flight.harec").string());
@@ -684,12 +691,12 @@ TEST_P(PlayerTest, FileChangedAfterTheLoadEndsTheRecordingBeforeTheChange) {
         for (int pass = 0; pass < 200 && !isReplayPaused(); ++pass) shown |= step(1.0f / 60.0f);
         EXPECT_TRUE(isReplayPaused()) << c.name;
         EXPECT_EQ(replayMode(), ReplayMode::Playing) << c.name;
-        EXPECT_EQ(replayNote(), "Replaying the part before the damage: " + c.reason) << c.name;
-        if (c.kept >= 2) {
+        EXPECT_EQ(replayNote(), "Replaying the part before the damage: " + reason) << c.name;
+        if (kept >= 2) {
             EXPECT_TRUE(shown) << c.name;
-            EXPECT_NEAR(replayDuration(), float(c.kept - 1) / 60.0f, 1e-4f) << c.name;
+            EXPECT_NEAR(replayDuration(), float(kept - 1) / 60.0f, 1e-4f) << c.name;
             EXPECT_EQ(replayPosition(), replayDuration()) << c.name;
-            EXPECT_NEAR(heli.position.x, float(c.kept - 1), 1e-3f) << c.name;
+            EXPECT_NEAR(heli.position.x, float(kept - 1), 1e-3f) << c.name;
             // What is left still plays from the start.
             seekReplay(0.0f);
             EXPECT_TRUE(step(0.0f)) << c.name;
@@ -868,7 +875,7 @@ size_t damageNotes(const std::string& err) {
     return notes;
 }
 
-TEST_P(PlayerTest, FileWrittenOverAfterTheLoadEndsOnceAtTheFirstChangedSample) {
+TEST_P(PlayerTest, FileWrittenOverAfterTheLoadEndsOnceAtTheStartOfTheFirstChangedPiece) {
     // More samples than the player keeps at its own piece size, so most of the file is read again.
     const int n = int(kReplayChunkSamples * (kReplayCachedChunks + 1)) - 120;
     struct Case {
@@ -883,6 +890,7 @@ TEST_P(PlayerTest, FileWrittenOverAfterTheLoadEndsOnceAtTheFirstChangedSample) {
         {"zeros over the whole recording", 2500, 0, false, {n - 30, 0, 2500}},
     };
     for (const Case& c : cases) {
+        const int kept = pieceStart(c.from);
         play(steadyRows(n));
         seekReplay(float(c.shown) / 60.0f);
         step(0.0f);
@@ -895,18 +903,18 @@ TEST_P(PlayerTest, FileWrittenOverAfterTheLoadEndsOnceAtTheFirstChangedSample) {
             seekReplay(float(at) / 60.0f);
             step(0.0f);
             step(1.0f / 60.0f);
-            if (c.from >= 2) {
+            if (kept >= 2) {
                 seekReplay(float(at) / 60.0f);
                 EXPECT_TRUE(step(0.0f)) << c.name << ", at " << at;
-                EXPECT_NEAR(heli.position.x, float(std::min(at, c.from - 1)), 1e-3f) << c.name << ", at " << at;
+                EXPECT_NEAR(heli.position.x, float(std::min(at, kept - 1)), 1e-3f) << c.name << ", at " << at;
             }
         }
         EXPECT_EQ(damageNotes(testing::internal::GetCapturedStderr()), 1u) << c.name;
-        EXPECT_EQ(replayNote(), "Replaying the part before the damage: a number out of range in sample " +
-                                    std::to_string(c.from))
+        EXPECT_EQ(replayNote(), "Replaying the part before the damage: the file changed at sample " +
+                                    std::to_string(kept))
             << c.name;
-        EXPECT_EQ(replayInfo().sampleCount, uint32_t(c.from)) << c.name;
-        EXPECT_NEAR(replayDuration(), c.from >= 2 ? float(c.from - 1) / 60.0f : 0.0f, 1e-4f) << c.name;
+        EXPECT_EQ(replayInfo().sampleCount, uint32_t(kept)) << c.name;
+        EXPECT_NEAR(replayDuration(), kept >= 2 ? float(kept - 1) / 60.0f : 0.0f, 1e-4f) << c.name;
         EXPECT_EQ(replayInfo().duration, replayDuration()) << c.name;
         unloadReplay();
     }
@@ -933,14 +941,134 @@ TEST_P(PlayerTest, FileCutBehindThePositionEndsAsASeekToTheNewEnd) {
     ASSERT_TRUE(movedBack);
     EXPECT_TRUE(jumped) << "the pass that moved back is a jump, so the camera snaps";
     EXPECT_FALSE(step(0.0f)) << "once";
+    // The recording ends before the piece that no longer reads whole.
+    const int kept = pieceStart(3000);
     EXPECT_TRUE(isReplayPaused());
-    EXPECT_EQ(replayDuration(), rows[2999].time);
+    EXPECT_EQ(replayDuration(), rows[size_t(kept - 1)].time);
     EXPECT_EQ(replayPosition(), replayDuration());
-    EXPECT_NEAR(heli.position.x, 2999.0f, 1e-3f);
-    EXPECT_EQ(replayCrashTimes(), (std::vector<float>{rows[1000].time, rows[2999].time}));
-    EXPECT_EQ(replayInfo().sampleCount, 3000u);
-    EXPECT_EQ(replayInfo().duration, rows[2999].time);
+    EXPECT_NEAR(heli.position.x, float(kept - 1), 1e-3f);
+    std::vector<float> crashes;
+    for (int i : {1000, 2999}) {
+        if (i < kept) crashes.push_back(rows[size_t(i)].time);
+    }
+    EXPECT_EQ(replayCrashTimes(), crashes);
+    EXPECT_EQ(replayInfo().sampleCount, uint32_t(kept));
+    EXPECT_EQ(replayInfo().duration, rows[size_t(kept - 1)].time);
     EXPECT_EQ(replayNote(), "Replaying the part before the damage: the file cannot be read");
+}
+
+TEST_P(PlayerTest, AnotherRecordingCopiedOverThePlayingOneEndsItAtTheStart) {
+    // Another flight copied over the file while it plays, as cp does (truncated and written in place):
+    // 136 samples of another model and airfield, at the same sample times but 10 km away along x.
+    HeaderValues mine;
+    mine.airfield = "lake";
+    mine.model = "Vortex Nitro";
+    mine.pilot = "Jana";
+    HeaderValues other;
+    other.airfield = "meadow";
+    other.model = "alpha";
+    other.pilot = "Ole";
+    other.startTime = mine.startTime + 86400;
+    std::vector<Row> otherRows = steadyRows(136);
+    for (Row& r : otherRows) r.x += 10000.0f;
+    ASSERT_TRUE(load(steadyRows(3000), mine)) << replayError();
+    startReplayPlayback();
+    ASSERT_TRUE(step(0.0f));
+    seekReplay(1500.0f / 60.0f);
+    ASSERT_TRUE(step(0.0f));
+    writeFileBytes((dir / "flight.harec").string(), fileBytes(other, otherRows));
+
+    testing::internal::CaptureStderr();
+    setReplaySpeed(8.0f);
+    float farthest = 0.0f;  // largest x shown, world units
+    for (int pass = 0; pass < 600 && !isReplayPaused(); ++pass) {
+        step(1.0f / 60.0f);
+        farthest = std::max(farthest, heli.position.x);
+    }
+    EXPECT_LT(farthest, 3000.0f) << "a sample of the other recording was shown";
+    EXPECT_TRUE(isReplayPaused());
+    EXPECT_EQ(replayMode(), ReplayMode::Playing) << "the bar stays with its note until the replay is closed";
+    EXPECT_EQ(replayNote(), "Replaying the part before the damage: the file changed at sample 0");
+    EXPECT_EQ(replayInfo().sampleCount, 0u);
+    EXPECT_EQ(replayInfo().duration, 0.0f);
+    EXPECT_EQ(replayInfo().airfield, "lake") << "the info stays the checked recording's";
+    EXPECT_EQ(replayInfo().model, "Vortex Nitro");
+    EXPECT_EQ(replayInfo().pilot, "Jana");
+    EXPECT_EQ(replayInfo().startTime, mine.startTime);
+    EXPECT_EQ(replayDuration(), 0.0f);
+    EXPECT_EQ(replayPosition(), 0.0f);
+    EXPECT_TRUE(replayCrashTimes().empty());
+
+    // Nothing is left to play: the controls keep it paused at 0 and nothing is written.
+    heli.position.x = -7.0f;
+    seekReplay(10.0f);
+    EXPECT_EQ(replayPosition(), 0.0f);
+    setReplayPaused(false);
+    EXPECT_TRUE(isReplayPaused());
+    EXPECT_FALSE(step(0.1f));
+    EXPECT_FALSE(step(0.0f));
+    EXPECT_EQ(heli.position.x, -7.0f);
+    EXPECT_EQ(replayPosition(), 0.0f);
+    EXPECT_EQ(replayNote(), "Replaying the part before the damage: the file changed at sample 0") << "the same note";
+    EXPECT_EQ(damageNotes(testing::internal::GetCapturedStderr()), 1u);
+}
+
+TEST_P(PlayerTest, PlausibleChangedSamplesEndTheRecordingAtTheStartOfTheirPiece) {
+    // steadyRows shows x = 60 x the position everywhere, so a changed sample replayed shows otherwise.
+    // Every sample from `from` on is written over in place with plausible values, times in order.
+    const int n = int(kReplayChunkSamples * (kReplayCachedChunks + 1)) - 120;
+    struct Case {
+        const char* name;
+        int from;         // first changed sample
+        bool sameTimes;   // the changed samples keep their times (else each is half a sample later)
+        float shift;      // added to their x, world units (metres)
+        int playFrom;     // sample shown at the change, in a piece before the changed ones
+    } const cases[] = {
+        {"positions moved by 5 m from sample 4100, times kept", 4100, true, 5.0f, 3900},
+        {"another flight from sample 4501, inside a piece", 4501, false, 2000.0f, 4000},
+        {"another flight from sample 2000, found while playing at 3900", 2000, false, 2000.0f, 3900},
+    };
+    for (const Case& c : cases) {
+        const int kept = pieceStart(c.from);
+        play(steadyRows(n));
+        seekReplay(float(c.playFrom) / 60.0f);
+        ASSERT_TRUE(step(0.0f)) << c.name;
+        std::vector<Row> changed = steadyRows(n);
+        std::string bytes;
+        for (int i = c.from; i < n; ++i) {
+            Row& r = changed[size_t(i)];
+            if (!c.sameTimes) r.time = (float(i) + 0.5f) / 60.0f;
+            r.x += c.shift;
+            bytes += sampleBytes(r);
+        }
+        writeOver((dir / "flight.harec").string(), kHeaderSize + kSampleSize * size_t(c.from), bytes);
+
+        testing::internal::CaptureStderr();
+        setReplaySpeed(8.0f);
+        float worst = 0.0f;  // largest distance from the checked flight, world units
+        for (int pass = 0; pass < 400 && !isReplayPaused(); ++pass) {
+            step(1.0f / 60.0f);
+            worst = std::max(worst, std::fabs(heli.position.x - 60.0f * replayPosition()));
+        }
+        EXPECT_LT(worst, 1e-2f) << c.name << ": a changed sample was shown";
+        EXPECT_TRUE(isReplayPaused()) << c.name;
+        EXPECT_EQ(replayNote(), "Replaying the part before the damage: the file changed at sample " +
+                                    std::to_string(kept))
+            << c.name;
+        EXPECT_EQ(replayInfo().sampleCount, uint32_t(kept)) << c.name;
+        EXPECT_NEAR(replayDuration(), float(kept - 1) / 60.0f, 1e-4f) << c.name;
+        EXPECT_EQ(replayPosition(), replayDuration()) << c.name;
+        EXPECT_NEAR(heli.position.x, float(kept - 1), 1e-3f) << c.name;
+        // What is left plays as it was checked, and no further note comes.
+        for (const int at : {0, kept / 2, kept - 1, c.from, n - 1}) {
+            seekReplay(float(at) / 60.0f);
+            EXPECT_TRUE(step(0.0f)) << c.name << ", at " << at;
+            EXPECT_NEAR(heli.position.x, float(std::min(at, kept - 1)), 1e-3f) << c.name << ", at " << at;
+        }
+        EXPECT_EQ(damageNotes(testing::internal::GetCapturedStderr()), 1u) << c.name;
+        setReplaySpeed(1.0f);
+        unloadReplay();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(PieceSizes, PlayerTest, ::testing::Values(kReplayChunkSamples, 3u));
