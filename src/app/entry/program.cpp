@@ -29,12 +29,13 @@ namespace {
 constexpr int kFallbackWidth = 1920;   // window size when the desktop mode is unknown, pixels
 constexpr int kFallbackHeight = 1200;
 
-// The shutdown's steps that need no display, for a run whose connection to the X server is gone: the
-// renderer, the window and SDL are left to the process's end.
-void finishWithoutDisplay() {
+// The shutdown's steps that need no display, the one list for both ends of a run: a normal end runs
+// them before the renderer, the window and SDL go; a lost connection to the X server runs them alone
+// and leaves the rest to the process's end.
+void finishServices() {
     stopScreenShare();
     stopRecording();
-    closeReplayBeforeExit();  // the pilot's own airfield and model for the next start
+    closeReplayBeforeExit();  // the pilot's own airfield and model for the next start (or the restart)
     joinServerListThread();
     shutdownGameClient();
     stopRadioLink();
@@ -105,7 +106,7 @@ int runProgram(int argc, char** argv) {
         return -1;
     }
     // X errors (a window destroyed under the program) end the run; a lost display ends the process.
-    watchWindowSystemErrors(window, finishWithoutDisplay);
+    watchWindowSystemErrors(window, finishServices);
     SDL_GetWindowSize(window, &width, &height);
 
     SDL_Joystick* joystick = openJoystick();
@@ -133,14 +134,9 @@ int runProgram(int argc, char** argv) {
     initFrameLoopState(loop, startTick, width, height, joystick);
     runFrameLoop(r, loop);
 
-    stopScreenShare();
-    stopRecording();
-    closeReplayBeforeExit();  // the pilot's own airfield and model for the next start (or the restart)
-    joinServerListThread();
-    shutdownGameClient();
+    finishServices();
     cleanupRenderer();
     if (loop.events.joystick) SDL_JoystickClose(loop.events.joystick);
-    stopRadioLink();
     shutdownAudio();
     closeWindowSystem(window);
     if (isRestartRequested()) restartWhenScreenshotWritten(restartProgram);  // returns only when it failed
