@@ -60,11 +60,30 @@ e2e_settings() {
   printf "$format" "$@" >"$settings_dir/halvex-air.cfg"
 }
 
-# Starts the program $1 in the background with its outputs in $work; sets $pid.
-start_program() {
-  "$1" >"$work/out.txt" 2>"$work/err.txt" &
+# Starts the command line $2... in the background with its standard output and error in the file $1.
+# The file is emptied here first: the redirection is made by the child, which may run long after
+# this returns, and until then a look at the file would find an earlier run's lines. $! is the
+# command's process id.
+e2e_start_logged() {
+  local file=$1
+  shift
+  : >"$file"
+  "$@" >"$file" 2>&1 &
+}
+
+# Starts the command line $2... from the folder $1 in the background with its outputs in $work; sets
+# $pid. Both outputs are emptied here first, for the reason given at e2e_start_logged.
+start_program_in() {
+  local dir=$1
+  shift
+  : >"$work/out.txt"
+  : >"$work/err.txt"
+  (cd "$dir" && exec "$@") >"$work/out.txt" 2>"$work/err.txt" &
   pid=$!
 }
+
+# Starts the command line $1... from the current folder as start_program_in does; sets $pid.
+start_program() { start_program_in . "$@"; }
 
 # Waits up to $2 seconds for the pattern $1 in the program's standard output.
 wait_for_output() {
@@ -75,6 +94,16 @@ wait_for_output() {
     sleep "$E2E_POLL"
   done
   return 1
+}
+
+# Waits up to $3 seconds until the program has printed $2 lines matching the pattern $1.
+wait_for_output_count() {
+  local deadline=$((SECONDS + $3))
+  while [ "$(grep -ac -- "$1" "$work/out.txt" 2>/dev/null)" -lt "$2" ]; do
+    [ $SECONDS -lt $deadline ] || return 1
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep "$E2E_POLL"
+  done
 }
 
 # Waits up to $1 seconds for the program's exit and sets $code; false (the program killed) when it
@@ -145,7 +174,7 @@ start_program_and_radio() {
   start_program "$1"
   shift
   wait_for_output '^> Halvex Zemra over network: ' 60 || fail "the network radio did not start"
-  "$@" >"$work/radio.txt" 2>&1 &
+  e2e_start_logged "$work/radio.txt" "$@"
   client_pid=$!
 }
 
@@ -173,14 +202,16 @@ wait_for_setting() {
   local deadline=$((SECONDS + ${2:-15}))
   while [ $SECONDS -lt $deadline ]; do
     grep -aqx -- "$1" "$settings_dir/halvex-air.cfg" 2>/dev/null && return 0
-    sleep 0.2
+    sleep "$E2E_POLL"
   done
   return 1
 }
 
 # A click at (x, y) that no frame misses: the move (which shows the cursor), a pause of $3 s, the
 # button held for $4 s so that press and release land in different frames, then a pause of $5 s.
-# The pauses default to 0.3, 0.25 and 0.4 s; the CPU device draws about 20 frames a second.
+# The pauses default to 0.3, 0.25 and 0.4 s; the CPU device draws about 20 frames a second. (The
+# menus of the bar do not open on a press released before the next frame.) A button that repeats
+# while held takes e2e_tap_click instead.
 e2e_click() {
   xdotool mousemove "$1" "$2"
   sleep "${3:-0.3}"
@@ -188,6 +219,19 @@ e2e_click() {
   sleep "${4:-0.25}"
   xdotool mouseup 1
   sleep "${5:-0.4}"
+}
+
+# A click at (x, y) on a button that repeats while held (the step buttons of number fields): exactly
+# one step. The move, a pause of $3 s (default 0.3) for a frame to see the pointer there, press and
+# release in one go, then a pause of $4 s (default 0.4). The library's SDL back end hands a press
+# released before the next frame to that frame alone, down for no time, while a held button repeats
+# once it has been down for the library's repeat delay (0.275 s of frame time, which one slow frame
+# under load can be).
+e2e_tap_click() {
+  xdotool mousemove "$1" "$2"
+  sleep "${3:-0.3}"
+  xdotool click 1
+  sleep "${4:-0.4}"
 }
 
 # F10, then the new screenshot copied to $work/$1.png (and into $HALVEX_E2E_KEEP when set); sets
@@ -212,4 +256,18 @@ e2e_screenshot() {
     return 0
   done
   fail "F10 wrote no screenshot ($1)"
+}
+
+# Screenshots named $1 (by e2e_screenshot, two presses) until the command line after $2 succeeds, for
+# up to $2 seconds; false when it never does. The command reads the newest picture as $shot: it
+# waits for what the program shows but does not print.
+e2e_await_shot() {
+  local name=$1 deadline=$((SECONDS + $2))
+  shift 2
+  while :; do
+    e2e_screenshot "$name" 2
+    "$@" && return 0
+    [ $SECONDS -lt $deadline ] || return 1
+    sleep 0.5
+  done
 }

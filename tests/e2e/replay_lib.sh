@@ -23,7 +23,11 @@ e2e_fail_details() {
 start_on_own_choice() {
   rm -f "$settings_dir/imgui.ini"
   e2e_settings 'airfield base\nmodel vortex-nitro\nlanguage en\nsim_over_wifi 1\nstick_mode 2\nhold_switch 0\nfps_advice 0\n'
-  kill ${client_pid:-} 2>/dev/null
+  # The last run's radio ends before its output is emptied for the next.
+  if [ -n "${client_pid:-}" ]; then
+    kill "$client_pid" 2>/dev/null
+    wait "$client_pid" 2>/dev/null
+  fi
   e2e_radio_port
   # The radio paces its phases by the newest recording in the folder it watches; a replay run records
   # nothing, so it watches an empty one, never a recording the run reads or replaces (a FIFO would

@@ -33,7 +33,7 @@ e2e_fail_details() {
 start_peer() {
   local name=$1
   shift
-  "$netpeer" "$@" --seconds 240 >"$work/peer-$name.txt" 2>&1 &
+  e2e_start_logged "$work/peer-$name.txt" "$netpeer" "$@" --seconds 240
   bg_pids+=($!)
   local deadline=$((SECONDS + 10))
   port=
@@ -50,14 +50,20 @@ wait_for_peer() { wait_for_line_in "$work/peer-$1.txt" "$2" "$3"; }
 # A click at (x, y), held across frames.
 click() { e2e_click "$1" "$2" 0.3 0.4 0.4; }
 
-# Return, held across one frame's look at the keys (the library reads key states once per frame)
-# but shorter than its key repeat, which would act on the emptied field again.
-enter() {
-  xdotool keydown Return
-  sleep 0.2
-  xdotool keyup Return
-  sleep 0.3
-}
+# Return as a quick tap: the program hands the library the press in one frame and the release in
+# the next. A key held down instead repeats once it is down longer than the library's repeat delay
+# (0.275 s of frame time), and the repeat would act on the emptied field again.
+enter() { xdotool key Return; }
+
+measure() { "$shots_tool" "$@" || fail "cannot measure $2"; }
+# True when the box $2..$5 of the last screenshot holds at least $1 pixels within 40 of the sRGB
+# colour $6 $7 $8 (the state lines: green 149 255 149, red 255 149 149).
+shows_colour() { [ "$(measure colour "$shot" "$2" "$3" "$4" "$5" "$6" "$7" "$8" 40)" -ge "$1" ]; }
+green=(149 255 149)
+red=(255 149 149)
+# The Server Browser's list-state line and its connection-state line.
+list_line=(60 133 430 150)
+state_line=(60 245 430 265)
 
 # The servers: an open one with a scripted pilot that chats, a locked one (quiet: a pilot alone on it
 # hears nothing after the WELCOME), and the master server listing both (the locked one first).
@@ -78,10 +84,12 @@ wait_for_output '^FPS: [0-9]' 60 || fail "no frames within 60 s"
 focus_window
 sleep 1
 
-# 1. Ctrl+P: the Server Browser asks the master server and lists both servers.
+# 1. Ctrl+P: the Server Browser asks the master server and lists both servers ("Server list
+# updated" in green), with no red state line.
 xdotool key ctrl+p
-sleep 3
-e2e_screenshot browser
+e2e_await_shot browser 20 shows_colour 50 "${list_line[@]}" "${green[@]}" ||
+  fail "no \"Server list updated\" line in the browser screenshot"
+if shows_colour 10 "${state_line[@]}" "${red[@]}"; then fail "a red state line before joining"; fi
 
 # 2. The locked server with a wrong password: the popup, then the rejection.
 click 100 179
@@ -93,8 +101,8 @@ xdotool type --delay 80 wrong
 sleep 0.3
 click 327 331
 wait_for_peer locked 'game: join from Tester with model vortex-nitro' 10 || fail "the locked server got no join"
-sleep 1
-e2e_screenshot rejected
+e2e_await_shot rejected 15 shows_colour 50 "${state_line[@]}" "${red[@]}" ||
+  fail "no red rejection line after the wrong password"
 
 # 3. The open server: joined, the Chat window opens, the scripted pilot flies.
 click 100 194
@@ -115,12 +123,17 @@ xdotool type --delay 60 'and again'
 enter
 wait_for_peer open 'game: chat and again' 10 || fail "the second chat line did not reach the server"
 
-# 5. A click on the scripted pilot in the pilot list: the camera follows it as it flies.
+# 5. A click on the scripted pilot in the pilot list: the camera follows it as it flies, away from
+# the view at the join.
+view_moved() {
+  moved=$(measure diff "$work/joined.png" "$shot" 0 300 800 500)
+  awk -v m="$moved" 'BEGIN { exit !(m > 0.3) }'
+}
 click 40 57
 sleep 2
 e2e_screenshot follow1
 sleep 1
-e2e_screenshot follow2
+e2e_await_shot follow2 20 view_moved || fail "following the scripted pilot did not move the view ($moved)"
 
 # 6. The Server Browser to the front (its title bar beside the Chat window), Disconnect, then the
 # locked server with its password: joined, it sends nothing more; 20 s on, the pilot's states still
@@ -141,37 +154,21 @@ states20=$(states_at 20)
 states22=$(states_at 22)
 [ -n "$states20" ] && [ -n "$states22" ] && [ "$states22" -gt "$states20" ] ||
   fail "no pilot states reached the locked server 20 s after the join (${states20:-?} then ${states22:-?})"
-e2e_screenshot quiet
+e2e_await_shot quiet 10 shows_colour 50 "${state_line[@]}" "${green[@]}" ||
+  fail "no green \"Connected\" line 20 s after joining the locked server"
+if shows_colour 10 "${state_line[@]}" "${red[@]}"; then fail "a red state line while the locked server was still there"; fi
 
 # 7. The server exits: the next state sent to it is refused, the connection ends as failed in red
 # within a few seconds, and the program keeps drawing frames.
 { kill -KILL "$locked_pid" && wait "$locked_pid"; } 2>/dev/null
 frames_before=$(grep -ac '^FPS: ' "$work/out.txt")
-sleep 3
+e2e_await_shot failed 8 shows_colour 50 "${state_line[@]}" "${red[@]}" ||
+  fail "no red connection error within a few seconds of the server's exit"
+wait_for_output_count '^FPS: ' $((frames_before + 2)) 15 || fail "frames stopped after the server exited"
 kill -0 $pid 2>/dev/null || fail "the program ended after the server exited"
-e2e_screenshot failed
-[ "$(grep -ac '^FPS: ' "$work/out.txt")" -gt $((frames_before + 1)) ] || fail "frames stopped after the server exited"
 
 stop_program
 [ "$code" = 0 ] || fail "exit code $code after SIGTERM"
 no_validation_messages
 
-# What the screenshots show (sRGB colours of the state lines): the master server's list, the
-# rejection in red, the connection to the quiet server still green 20 s on, its end in red 3 s after
-# the server exited, and a view that left the ground to follow the flying pilot.
-measure() { "$shots_tool" "$@" || fail "cannot measure $2"; }
-[ "$(measure colour "$work/browser.png" 60 133 430 150 149 255 149 40)" -ge 50 ] ||
-  fail "no \"Server list updated\" line in the browser screenshot"
-[ "$(measure colour "$work/browser.png" 60 245 430 265 255 149 149 40)" -lt 10 ] ||
-  fail "a red state line before joining"
-[ "$(measure colour "$work/rejected.png" 60 245 430 265 255 149 149 40)" -ge 50 ] ||
-  fail "no red rejection line after the wrong password"
-[ "$(measure colour "$work/quiet.png" 60 245 430 265 149 255 149 40)" -ge 50 ] ||
-  fail "no green \"Connected\" line 20 s after joining the locked server"
-[ "$(measure colour "$work/quiet.png" 60 245 430 265 255 149 149 40)" -lt 10 ] ||
-  fail "a red state line while the locked server was still there"
-[ "$(measure colour "$work/failed.png" 60 245 430 265 255 149 149 40)" -ge 50 ] ||
-  fail "no red connection error 3 s after the server exited"
-moved=$(measure diff "$work/joined.png" "$work/follow2.png" 0 300 800 500)
-awk -v m="$moved" 'BEGIN { exit !(m > 0.3) }' || fail "following the scripted pilot did not move the view ($moved)"
 echo "PASS: multiplayer"

@@ -51,7 +51,7 @@ bad_input)
   { cat "$cfg" 2>/dev/null; head -c 4096 /dev/urandom; printf '\ntype heli\nmass\n'; } >"$work/cfg.tmp"
   mv "$work/cfg.tmp" "$cfg"
   { head -c 4096 /dev/urandom; printf '\nfps_cap banana\nstick_mode\ngraphics_user 1,2,3\nhold_switch 99999999999999\n'; } >"$settings_dir/halvex-air.cfg"
-  cd / && start_program "$work/prog/halvex-air" && cd "$OLDPWD"
+  start_program_in / "$work/prog/halvex-air"
   check_common_run
   ;;
 damaged_content)
@@ -66,7 +66,7 @@ damaged_content)
   grep -q '^%d FPS = %d FPS %n%n%n$' "$work/prog/misc/lang/de.txt" || fail "no frame-rate line to damage"
   # The frame-rate box draws the line every frame; the advice would use it after 20 s.
   e2e_settings 'language de\nshow_fps 1\n'
-  cd / && start_program "$work/prog/halvex-air" && cd "$OLDPWD"
+  start_program_in / "$work/prog/halvex-air"
   wait_for_output '^misc/font.ttf is damaged: the built-in font is used$' 60 || fail "no word of the damaged font"
   wait_for_output '^misc/lang/de.txt: the translation of "%d FPS" is not used' 60 ||
     fail "no word of the dropped translation"

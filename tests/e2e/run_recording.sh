@@ -46,13 +46,14 @@ capture() {
 }
 
 # Captures the screen as $1 until the mean difference from the picture $2 in the box $3..$6 is at
-# least $7 (six looks, half a second apart); false when it never is, with the last difference shown.
+# least $7, for up to 10 s; false when it never is, with the last difference shown.
 await_change() {
-  local attempt
-  for attempt in 1 2 3 4 5 6; do
+  local deadline=$((SECONDS + 10))
+  while :; do
     sleep 0.5
     capture "$1"
     "$tool" region-diff "$work/$2.png" "$work/$1.png" "$3" "$4" "$5" "$6" "$7" >"$work/$1.txt" && return 0
+    [ $SECONDS -lt $deadline ] || break
   done
   cat "$work/$1.txt"
   return 1
@@ -102,16 +103,17 @@ capture window
 click $row_x $row_y
 click $play_x $play_y
 xdotool mousemove 320 200
-sleep 1
+wait_for_output '^> Recording opened' 20 || fail "the play button opened no recording"
 await_change replay window 170 400 470 470 20 || fail "no player bar at the bottom after the play button"
-# While a replay is loaded no recording starts.
+# While a replay is loaded no recording starts. The refusal says nothing; the user interface takes
+# every shortcut pressed since its last frame in its next one, and the screenshot asked for by the F10
+# behind Ctrl+R comes two frames later, so once it is written Ctrl+R has been taken.
 xdotool key ctrl+r
-sleep 1
-[ "$(grep -ac '^> Recording to ' "$work/out.txt")" = 1 ] || fail "a recording started during the replay"
 
 # 4. F10 during the replay: the screenshot is written and the note reports it.
 xdotool key F10
 wait_for_output '^Screenshot: ' 20 || fail "F10 wrote no screenshot"
+[ "$(grep -ac '^> Recording to ' "$work/out.txt")" = 1 ] || fail "a recording started during the replay"
 # The note shows from the next frame for 4 s; a slow frame rate delays it.
 await_change note replay 170 30 470 90 15 || fail "no screenshot note at the top"
 

@@ -70,11 +70,14 @@ loading_screen)
   for present in window swapchain; do
     swap=()
     [ $present = window ] || swap=(HALVEXAIR_SWAPCHAIN=1)
-    if "$tool" check-screen "$HALVEX_FBDIR/Xvfb_screen0" 0.5 >/dev/null 2>&1; then
-      fail "$present: the screen is not black before the start"
-    fi
-    (cd / && exec env "${swap[@]}" "$work/prog/halvex-air" >"$work/out.txt" 2>"$work/err.txt") &
-    pid=$!
+    # The X server clears the last run's window once it has seen that client go, which may be after
+    # the script has seen the process end.
+    deadline=$((SECONDS + 10))
+    while "$tool" check-screen "$HALVEX_FBDIR/Xvfb_screen0" 0.5 >/dev/null 2>&1; do
+      [ $SECONDS -lt $deadline ] || fail "$present: the screen is not black before the start"
+      sleep 0.2
+    done
+    start_program_in / env "${swap[@]}" "$work/prog/halvex-air"
     deadline=$((SECONDS + 40))
     until grep -aq '^FPS: [0-9]' "$work/out.txt" 2>/dev/null; do
       kill -0 $pid 2>/dev/null || fail "$present: the program ended before its first frame-rate line"
@@ -157,8 +160,7 @@ damaged_model)
   expect_default_model() {
     local name=$1 chosen=$2 reason=$3
     e2e_settings 'model %s\n' "$chosen"
-    (cd / && exec "$work/prog/halvex-air" >"$work/out.txt" 2>"$work/err.txt") &
-    pid=$!
+    start_program_in / "$work/prog/halvex-air"
     wait_for_output '^FPS: [0-9]' 60 ||
       { kill -KILL $pid 2>/dev/null; fail "$name: no frame-rate line: the start failed"; }
     stop_program

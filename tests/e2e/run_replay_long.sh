@@ -107,16 +107,16 @@ quit_promptly() {
   no_validation_messages "$run"
 }
 
-# 1. SIGTERM while the slow recording is checked.
+# True when the last screenshot shows the player bar (with the progress line) where the picture
+# "before" has none.
+bar_shows() { "$tool" region-diff "$work/before.png" "$shot" 170 400 470 470 20 >"$work/bar.txt"; }
+
+# 1. SIGTERM while the slow recording is checked (about 21 s, which the waits below stay within).
 start_with 2025-03-07_18-42-05_raw-700_snow.harec slow
 e2e_screenshot before 2
 open_recording sigterm
-frames=$(fps_lines)
-sleep 4
-[ $(($(fps_lines) - frames)) -ge 3 ] || fail "sigterm: frames stopped while the recording was checked"
-e2e_screenshot checking 2
-"$tool" region-diff "$work/before.png" "$shot" 170 400 470 470 20 >"$work/bar.txt" ||
-  { cat "$work/bar.txt"; fail "sigterm: no player bar with the progress line"; }
+wait_for_output_count '^FPS: ' $(($(fps_lines) + 3)) 8 || fail "sigterm: frames stopped while the recording was checked"
+e2e_await_shot checking 6 bar_shows || { cat "$work/bar.txt"; fail "sigterm: no player bar with the progress line"; }
 nothing_opened sigterm
 quit_promptly sigterm
 
@@ -142,9 +142,8 @@ wait_for_line_in "$work/err.txt" "^Can't load .*$fifo_name: " 10 ||
   fail "fifo: the FIFO was not refused"
 # Frames go on: the screenshot shows the refusal under the window's buttons (the window grows by it),
 # and no player bar at the bottom right of the window.
-e2e_screenshot fifo-refused 2
-"$tool" region-diff "$work/fifo-listed.png" "$shot" 70 320 400 390 15 >"$work/refusal.txt" ||
-  { cat "$work/refusal.txt"; fail "fifo: the window shows no refusal"; }
+refusal_shows() { "$tool" region-diff "$work/fifo-listed.png" "$shot" 70 320 400 390 15 >"$work/refusal.txt"; }
+e2e_await_shot fifo-refused 10 refusal_shows || { cat "$work/refusal.txt"; fail "fifo: the window shows no refusal"; }
 "$tool" region-diff "$work/fifo-listed.png" "$shot" 420 440 560 470 10 >"$work/bar.txt"
 [ $? = 1 ] || { cat "$work/bar.txt"; fail "fifo: a player bar shows"; }
 quit_promptly sigterm fifo

@@ -20,7 +20,7 @@ runtime=$(dirname "$program")
 . "$(dirname "$0")/e2e_lib.sh"
 E2E_FAIL_TAIL=40
 e2e_under_xvfb 1280x720x24 "$@"
-e2e_workdir scene
+e2e_workdir scene kill
 
 # A fresh home with a settings file naming the airfield and the model.
 fresh_home() {
@@ -35,10 +35,8 @@ models)
     start_program "$program"
     wait_for_output '^FPS: [0-9]' 60 || { kill -KILL $pid 2>/dev/null; fail "$model: no scene frames within 60 s"; }
     grep -aq "^ Shape: " "$work/out.txt" || fail "$model: no model shapes loaded"
-    xdotool search --sync --name 'Halvex Air' windowfocus --sync >/dev/null 2>&1
-    xdotool key F10
-    wait_for_output '^Screenshot: ' 30 || { kill -KILL $pid 2>/dev/null; fail "$model: F10 wrote no screenshot"; }
-    shot=$(grep -a '^Screenshot: ' "$work/out.txt" | head -1 | sed 's/^Screenshot: //')
+    focus_window
+    e2e_screenshot "$model" 2 15
     kill -TERM $pid
     wait $pid
     code=$?

@@ -86,7 +86,7 @@ spool_up)
   use_wave_backend
   start_program "$program"
   wait_for_output '^> Halvex Zemra over network: ' 60 || fail "the network radio did not start"
-  "$client" "$HALVEXAIR_RADIO_PORT" 4 22 >"$work/client.txt" 2>&1 &
+  e2e_start_logged "$work/client.txt" "$client" "$HALVEXAIR_RADIO_PORT" 4 22
   client_pid=$!
   wait "$client_pid" || { cat "$work/client.txt"; fail "the radio client failed"; }
   client_pid=

@@ -49,16 +49,13 @@ radio_channels() {
   mv "$work/radio.tmp" "$work/radio.ctl"
 }
 
+# True when the box $2..$5 of the last screenshot holds more than $1 pixels of the colour $6 $7 $8.
+more_pixels() { [ "$(pixels "$2" "$3" "$4" "$5" "$6" "$7" "$8")" -gt "$1" ]; }
+
 # Screenshots named $1 until the box $3..$6 holds more than $2 pixels of the colour $7 $8 $9, for up
 # to ${10} seconds; false when it never does.
 await_shot() {
-  local deadline=$((SECONDS + ${10}))
-  while :; do
-    e2e_screenshot "$1"
-    [ "$(pixels "$3" "$4" "$5" "$6" "$7" "$8" "$9")" -gt "$2" ] && return 0
-    [ $SECONDS -lt $deadline ] || return 1
-    sleep 0.5
-  done
+  e2e_await_shot "$1" "${10}" more_pixels "$2" "$3" "$4" "$5" "$6" "$7" "$8" "$9"
 }
 
 # Clicks (x, y) until the settings file has a line matching $3 (three tries, 8 s each).
@@ -135,10 +132,11 @@ done
 click_until_setting 288 383 'headspeed_switch 4,12' || fail "Apply did not write headspeed_switch 4,12"
 await_shot headspeed_set 20 262 405 300 430 110 205 150 10 ||
   fail "no idle card with the IDLE 3 lamp glowing for the switch at IDLE 3"
-# The step button of IDLE 1 (+10 rpm; it repeats while held, so a slow frame may add more) stores
-# the model's three headspeeds at once.
-click_until_setting 424 371 'headspeed_vortex-nitro 19[1-9]0,1900,1900' ||
-  fail "the IDLE 1 step did not write the headspeeds"
+# One click on the step button of IDLE 1 (+10 rpm) stores the model's three headspeeds at once. The
+# button repeats while held, so it is tapped, and never clicked again (a second click would be a
+# second step).
+e2e_tap_click 424 371 0.2 0.3
+wait_for_setting 'headspeed_vortex-nitro 1910,1900,1900' 20 || fail "the IDLE 1 step did not write the headspeeds"
 
 stop_program
 [ "$code" = 0 ] || fail "exit code $code after SIGTERM"

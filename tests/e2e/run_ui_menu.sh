@@ -31,26 +31,44 @@ start_program_and_radio "$program" "$client" "$HALVEXAIR_RADIO_PORT" 120 120
 wait_for_output '^UI scale 0.50 (800x600)' 90 || fail "no user interface within 90 s"
 wait_for_output '^FPS: [0-9]' 60 || fail "no frames after the user interface started"
 
+# True when the probe finds in the last screenshot the menu bar as $1 says ("absent": no bar; "-":
+# the bar; a colour: the bar with the Main menu open in that colour) and its answer matches the
+# pattern $2 (optional); the answer is in $work/probe.txt.
+probed() {
+  "$probe" "$shot" 24 "$bar" "$1" >"$work/probe.txt" || return 1
+  [ -z "${2:-}" ] || grep -q -- "$2" "$work/probe.txt"
+}
+
+# Screenshots named shot$1 until the probe finds what $3 (and $4) say of the menu, for up to 20 s;
+# fails with $2 (what it must show) otherwise.
+await_probed() {
+  e2e_await_shot "shot$1" 20 probed "$3" "${4:-}"
+  local found=$?
+  echo "screenshot $1: $(cat "$work/probe.txt")"
+  [ $found = 0 ] || fail "screenshot $1 does not show $2"
+}
+
 window=$(xdotool search --sync --name 'Halvex Air' | head -1)
 xdotool windowfocus --sync "$window" >/dev/null 2>&1
-sleep 6
-e2e_screenshot shot1
+# The cursor hides itself after 5 s without mouse motion.
+sleep 5
+await_probed 1 "the scene without the menu bar" absent
 xdotool key ctrl+slash
 sleep 1
-e2e_screenshot shot2
+await_probed 2 "the menu bar brought back by the About box" -
 # A first motion shows the cursor again (it leaves relative mouse mode), then the pointer goes over
 # the bar's first title ("Main") and a press of a few frames opens it (as a hand's click lasts).
 xdotool mousemove 60 60
 sleep 0.5
 e2e_click 24 12 0.5 0.3 1.5
-e2e_screenshot shot3
+await_probed 3 "the menu bar with its Main menu open" "$menu"
 # Away from the menu (a click outside closes it), then the smaller window.
 xdotool mousemove 400 300 mousedown 1
 sleep 0.3
 xdotool mouseup 1
 xdotool windowsize "$window" 640 480
 sleep 3
-e2e_screenshot shot4
+await_probed 4 "the menu bar after the resize, in a picture of 640 x 480" - '^640x480:'
 
 stop_program
 [ "$code" = 0 ] || fail "exit code $code after SIGTERM"
@@ -58,17 +76,5 @@ kill "$client_pid" 2>/dev/null
 wait "$client_pid" 2>/dev/null
 client_pid=
 
-# Screenshot, what it must show, what the probe expects of the menu.
-check_shot() {
-  "$probe" "$work/shot$1.png" 24 "$bar" "$3" >"$work/probe.txt"
-  local probed=$?
-  echo "screenshot $1: $(cat "$work/probe.txt")"
-  [ "$probed" = 0 ] || fail "screenshot $1 does not show $2"
-}
-check_shot 1 "the scene without the menu bar" absent
-check_shot 2 "the menu bar brought back by the About box" -
-check_shot 3 "the menu bar with its Main menu open" "$menu"
-check_shot 4 "the menu bar after the resize" -
-grep -q '^640x480:' "$work/probe.txt" || fail "the screenshot after the resize is not 640 x 480"
 no_validation_messages "menu bar"
 echo "PASS: menu bar"

@@ -61,10 +61,23 @@ differs() {
 # True when the number $1 is above $2.
 above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
 
+# True when the screenshots $1 and $2 differ in more than the share $3 of the box $4..$7.
+differ_above() { above "$(differs "$1" "$2" "$4" "$5" "$6" "$7")" "$3"; }
+
+# Screenshots named $2 until one differs from the screenshot $1 in more than the share $3 of the box
+# $4..$7, for up to 20 s; fails with $8 and the share otherwise.
+await_different() {
+  e2e_await_shot "$2" 20 differ_above "$1" "$2" "$3" "$4" "$5" "$6" "$7" ||
+    fail "$8 ($(differs "$1" "$2" "$4" "$5" "$6" "$7"))"
+}
+
+# The middle of the screen, where the welcome, the card and the flight each look different.
+middle=(200 150 600 450)
+
 # Starts the radio (throttle hold on and the collective down for the whole run); it keeps trying
 # until the network radio opens.
 start_radio() {
-  "$radio" "$HALVEXAIR_RADIO_PORT" 100 100 >"$work/radio.txt" 2>&1 &
+  e2e_start_logged "$work/radio.txt" "$radio" "$HALVEXAIR_RADIO_PORT" 100 100
   client_pid=$!
 }
 
@@ -107,9 +120,10 @@ focus_window
 point 20 580
 sleep 0.5
 e2e_screenshot welcome_first
+# The Polish flag rises under the pointer (and its greeting shows).
 point "$pl_x" "$flag_y"
 sleep 1
-e2e_screenshot welcome_pl
+await_different welcome_first welcome_pl 0.005 200 200 600 300 "the Polish flag did not answer the pointer"
 if grep -aq '^language' "$settings_dir/halvex-air.cfg"; then fail "a language was written before a choice"; fi
 if grep -aq '^> Halvex Zemra over network' "$work/out.txt"; then fail "the network radio opened before it was enabled"; fi
 click "$cs_x" "$flag_y"
@@ -118,7 +132,7 @@ wait_for_setting 'language cs' || fail "the Czech flag did not write language cs
 # ---- 2. The radio card, until the radio connects over the network.
 park
 sleep 1.5
-e2e_screenshot card_cs
+await_different welcome_first card_cs 0.2 "${middle[@]}" "welcome_first and card_cs hardly differ in the middle"
 start_radio
 click "$tile_x" "$tile_y"
 wait_for_setting 'sim_over_wifi 1' || fail "the Sim Over WiFi tile did not switch the network radio on"
@@ -129,7 +143,9 @@ click "$training_x" "$menu_y"
 click "$wind_x" "$wind_y"
 park
 sleep 2
-e2e_screenshot hud_cs
+await_different card_cs hud_cs 0.2 "${middle[@]}" "card_cs and hud_cs hardly differ in the middle"
+differ_above welcome_first hud_cs 0.2 "${middle[@]}" ||
+  fail "welcome_first and hud_cs hardly differ in the middle ($(differs welcome_first hud_cs "${middle[@]}"))"
 click "$app_x" "$menu_y"
 point "$language_x" "$language_y"
 sleep 0.5
@@ -138,26 +154,14 @@ click "$english_x" "$english_y"
 wait_for_setting 'language en' || fail "App > Language > English did not write language en"
 park
 sleep 1
-e2e_screenshot hud_en
+await_different hud_cs hud_en 0.01 0 0 800 20 "the menu bar looks the same in Czech and English"
 
 # ---- 4. Without the radio the card comes back.
 kill -KILL "$client_pid" 2>/dev/null
 wait "$client_pid" 2>/dev/null
 park
 sleep 2
-e2e_screenshot card_en
+await_different hud_en card_en 0.2 "${middle[@]}" "hud_en and card_en hardly differ in the middle"
 stop_run "run"
-
-# The welcome, the card and the flight each look different in the middle of the screen; the menu
-# bar changed with the language; the Polish flag rose under the pointer (and its greeting showed).
-for pair in "welcome_first card_cs" "card_cs hud_cs" "welcome_first hud_cs" "hud_en card_en"; do
-  set -- $pair
-  share=$(differs "$1" "$2" 200 150 600 450)
-  above "$share" 0.2 || fail "$1 and $2 hardly differ in the middle ($share)"
-done
-share=$(differs hud_cs hud_en 0 0 800 20)
-above "$share" 0.01 || fail "the menu bar looks the same in Czech and English ($share)"
-share=$(differs welcome_first welcome_pl 200 200 600 300)
-above "$share" 0.005 || fail "the Polish flag did not answer the pointer ($share)"
 
 echo "PASS: ui_welcome"

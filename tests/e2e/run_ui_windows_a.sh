@@ -23,20 +23,13 @@ e2e_settings 'airfield base\nmodel vortex-nitro\nlanguage en\nsim_over_wifi 1\ng
 
 # A click at (x, y), held over a few frames so that no frame misses the press.
 click() { e2e_click "$1" "$2" 0.4 0.2 0.5; }
-# Waits until the pattern has been printed $2 times.
-wait_count() {
-  local deadline=$((SECONDS + $3))
-  while [ "$(grep -ac -- "$1" "$work/out.txt")" -lt "$2" ]; do
-    [ $SECONDS -lt $deadline ] || return 1
-    kill -0 "$pid" 2>/dev/null || return 1
-    sleep 0.2
-  done
-}
+# A click on a step button (which repeats while held): exactly one step.
+step() { e2e_tap_click "$1" "$2" 0.4 0.5; }
 # Waits for two more frame-rate lines: frames are drawn again.
 frames_go_on() {
   local now
   now=$(grep -ac '^FPS: ' "$work/out.txt")
-  wait_count '^FPS: ' $((now + 2)) 30
+  wait_for_output_count '^FPS: ' $((now + 2)) 30
 }
 
 # Throttle hold on for the whole run: the model stays on the ground.
@@ -59,7 +52,7 @@ e2e_screenshot model_selection
 click 120 116
 click 333 242
 wait_for_output '^line: model - raw-700' 20 || fail "Select in Model Selection did not save the model"
-wait_count '^OOKKK 0' 2 60 || fail "the model was not built again"
+wait_for_output_count '^OOKKK 0' 2 60 || fail "the model was not built again"
 frames_go_on || fail "no frames after the model change"
 e2e_screenshot model_changed
 grep -aq '^line: model - raw-700' "$work/out.txt" || fail "the model reload did not read the new model"
@@ -79,16 +72,16 @@ e2e_screenshot airfield_changed
 xdotool key ctrl+t
 sleep 1
 e2e_screenshot model_tuning
-click 181 130  # Cyclic Rate +50
-grep -aq '^cyclic_rate 350.000000$' "$settings_dir/halvex-air.cfg" || fail "Cyclic Rate + did not save 350"
+step 181 130  # Cyclic Rate +50
+wait_for_setting 'cyclic_rate 350.000000' || fail "Cyclic Rate + did not save 350"
 xdotool key ctrl+t
 xdotool key ctrl+c
 sleep 1
 e2e_screenshot camera
-click 263 99   # Speed +50
+step 263 99    # Speed +50
 click 80 124   # Adaptive Zoom off
-grep -aq '^cam_speed 350.000000$' "$settings_dir/halvex-air.cfg" || fail "camera Speed + did not save 350"
-grep -aq '^cam_adaptive 0$' "$settings_dir/halvex-air.cfg" || fail "Adaptive Zoom did not save 0"
+wait_for_setting 'cam_speed 350.000000' || fail "camera Speed + did not save 350"
+wait_for_setting 'cam_adaptive 0' || fail "Adaptive Zoom did not save 0"
 xdotool key ctrl+c
 
 # Screen Sharing from the App menu.
@@ -109,17 +102,17 @@ e2e_screenshot graphics
 click 334 99
 sleep 0.5
 e2e_screenshot graphics_user
-grep -aq '^graphics_user 64,2048,0,0,8192,0,0,0,4096,1,1,3000,0$' "$settings_dir/halvex-air.cfg" ||
+wait_for_setting 'graphics_user 64,2048,0,0,8192,0,0,0,4096,1,1,3000,0' ||
   fail "User did not save the High values as graphics_user"
 click 203 99
 sleep 0.5
 e2e_screenshot graphics_restart
-grep -aq '^graphics 1$' "$settings_dir/halvex-air.cfg" || fail "Medium was not saved"
+wait_for_setting 'graphics 1' || fail "Medium was not saved"
 click 337 171
 # The same process starts again (exec) and reads level 1 at start-up.
-wait_count '^UI scale 0.50 (800x600)' 2 90 || fail "Restart Now did not start the program again"
-grep -aq '^line: graphics - 1$' "$work/out.txt" || fail "the restarted program did not read level 1"
-wait_count '^FPS: [0-9]' "$(($(grep -ac '^FPS: ' "$work/out.txt") + 1))" 60 || fail "no frames after the restart"
+wait_for_output_count '^UI scale 0.50 (800x600)' 2 90 || fail "Restart Now did not start the program again"
+wait_for_output '^line: graphics - 1$' 30 || fail "the restarted program did not read level 1"
+wait_for_output_count '^FPS: [0-9]' "$(($(grep -ac '^FPS: ' "$work/out.txt") + 1))" 60 || fail "no frames after the restart"
 kill "$wiggle_pid" 2>/dev/null
 wiggle_pid=
 
