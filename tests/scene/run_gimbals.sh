@@ -25,11 +25,8 @@ if wait_for_output '^> Halvex Zemra over network: ' 30; then
 else
   echo "note: no network radio; screenshot without spool-up"
 fi
-xdotool search --sync --name 'Halvex Air' windowfocus --sync >/dev/null 2>&1
-xdotool key F10
-wait_for_output '^Screenshot: ' 30 || fail "F10 wrote no screenshot"
-shot=$(grep -a '^Screenshot: ' "$work/out.txt" | head -1 | sed 's/^Screenshot: //')
-sleep 1
+focus_window
+e2e_screenshot gimbals 2 30
 kill -TERM $pid
 wait $pid
 code=$?
