@@ -133,10 +133,13 @@ click_until_setting 288 383 'headspeed_switch 4,12' || fail "Apply did not write
 await_shot headspeed_set 20 262 405 300 430 110 205 150 10 ||
   fail "no idle card with the IDLE 3 lamp glowing for the switch at IDLE 3"
 # One click on the step button of IDLE 1 (+10 rpm) stores the model's three headspeeds at once. The
-# button repeats while held, so it is tapped, and never clicked again (a second click would be a
-# second step).
-e2e_tap_click 424 371 0.2 0.3
-wait_for_setting 'headspeed_vortex-nitro 1910,1900,1900' 20 || fail "the IDLE 1 step did not write the headspeeds"
+# button repeats while held, so it is tapped; it is tapped again only while no headspeeds are written
+# (a click this window lost, as the Apply clicks above may be), so the step is taken exactly once.
+for attempt in 1 2 3; do
+  e2e_tap_click 424 371 0.2 0.3
+  wait_for_setting 'headspeed_vortex-nitro .*' 8 && break
+done
+wait_for_setting 'headspeed_vortex-nitro 1910,1900,1900' 2 || fail "the IDLE 1 step did not write the headspeeds"
 
 stop_program
 [ "$code" = 0 ] || fail "exit code $code after SIGTERM"
