@@ -221,16 +221,17 @@ e2e_click() {
   sleep "${5:-0.4}"
 }
 
-# A click at (x, y) on a button that repeats while held (the step buttons of number fields): exactly
-# one step. The move, a pause of $3 s (default 0.3) for a frame to see the pointer there, press and
-# release in one go, then a pause of $4 s (default 0.4). The library's SDL back end hands a press
-# released before the next frame to that frame alone, down for no time, while a held button repeats
-# once it has been down for the library's repeat delay (0.275 s of frame time, which one slow frame
-# under load can be).
+# A click at (x, y) on a button that repeats while held (the step buttons of number fields): at most
+# one step. The move, a pause of $3 s (default 0.3) for a frame to see the pointer there, the button
+# held 0.1 s inside one xdotool run (a second process could start late on a busy machine and stretch
+# the hold), then a pause of $4 s (default 0.4). A held button repeats once the library has seen it
+# down for its repeat delay (0.275 s), which a 0.1-s hold never reaches; a press and release that
+# both fall between two frames (a frame slower than 0.1 s) can be lost, so a caller that can see the
+# step in the settings clicks again while it is not there.
 e2e_tap_click() {
   xdotool mousemove "$1" "$2"
   sleep "${3:-0.3}"
-  xdotool click 1
+  xdotool mousedown 1 sleep 0.1 mouseup 1
   sleep "${4:-0.4}"
 }
 
