@@ -272,3 +272,36 @@ e2e_await_shot() {
     sleep 0.5
   done
 }
+
+# ---- Measurements on the program's output (screenshots, files).
+
+# Runs the measuring command line $2... and stores the one number it prints in the variable named
+# $1. A command that fails or prints anything but one number fails the test: call this directly,
+# never inside $(...) or a pipe, where `fail` would end only a subshell and a reading that could not
+# be taken would pass for one.
+e2e_measure() {
+  local into=$1 out
+  shift
+  out=$("$@" 2>"$work/measure-err.txt") || fail "cannot measure: $* ($(head -c 300 "$work/measure-err.txt"))"
+  [[ $out =~ ^-?[0-9]+(\.[0-9]+)?$ ]] || fail "cannot measure: $* printed '$(head -c 300 <<<"$out")'"
+  printf -v "$into" '%s' "$out"
+}
+
+# True when the number $1 is above the number $2 (both as e2e_measure stores them).
+e2e_above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a + 0 > b + 0) }'; }
+
+# Stores in the variable named $1 the pixels of the box $3..$6 of the picture $2 within $10 of the
+# colour $7 $8 $9 in each channel, counted by the screenshot tool $shot_tool (the script sets it).
+e2e_count_colour() {
+  local into=$1
+  shift
+  e2e_measure "$into" "$shot_tool" colour "$@"
+}
+
+# True when the box $2..$5 of the last screenshot ($shot) holds more than $1 pixels within $9 (default
+# 30) of the colour $6 $7 $8; the count is in $pixels. The user interface's colours reach the screen
+# brighter than they are written (its sRGB swap chain): take colours from a screenshot.
+e2e_shot_shows() {
+  e2e_count_colour pixels "$shot" "$2" "$3" "$4" "$5" "$6" "$7" "$8" "${9:-30}"
+  [ "$pixels" -gt "$1" ]
+}

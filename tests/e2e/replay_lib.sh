@@ -1,7 +1,9 @@
 # Steps shared by the replay scripts, sourced after e2e_lib.sh once the work folder is made, with
-# $program and $tool (the recording tool) set: the Flight Recordings window's places on a 640 x 480
-# screen, the recordings folder, starting the program on the pilot's own airfield and model, the
-# check that a replay left them in the settings file, the program's window, and waiting for its end.
+# $program and $tool (the recording tool) set, and $shot_tool (the screenshot measures) for the player
+# bar: the Flight Recordings window's places on a 640 x 480 screen, the recordings folder, starting the
+# program on the pilot's own airfield and model, the player bar in a picture of the screen, the check
+# that a replay left the pilot's choice in the settings file, the program's window, and waiting for
+# its end.
 
 # The Flight Recordings window at its first-use place (60, 60) at UI scale 0.5: the first row of the
 # list and the play button under it.
@@ -48,6 +50,21 @@ select_first_recording() {
 
 # Presses the play button under the list.
 press_play() { e2e_click $play_x $play_y 0.4 0.25 0.4; }
+
+# Pixels of the player bar's panel in the picture $1, into $bar_panel. The bar spans the bottom of
+# the screen; over the grass of base, where these replays run, its panel fills the strip under its
+# controls (3850 pixels) in a grey that neither the grass, the sky nor the stick displays come near.
+measure_bar_panel() { e2e_count_colour bar_panel "$1" 175 460 560 470 86 94 86 16; }
+
+# True when the picture $1 shows the player bar of a replay that plays: its panel, and the play/pause
+# button in the accent colour at its left, which the bar shows only once the replay plays (not while
+# the recording is checked or the scene loads). Sets $seen to the figures, for a failure to show.
+player_controls_show() {
+  measure_bar_panel "$1"
+  e2e_count_colour bar_button "$1" 118 380 152 414 62 180 239 24
+  seen="player bar: $bar_panel panel pixels (3000 wanted), $bar_button accent pixels in the play button (300 wanted)"
+  [ "$bar_panel" -ge 3000 ] && [ "$bar_button" -ge 300 ]
+}
 
 # The settings file names the pilot's own airfield and model; $1 names the run.
 own_choice_kept() {

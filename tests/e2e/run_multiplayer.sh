@@ -14,7 +14,7 @@ set -u
 program=$1
 netpeer=$2
 radio=$3
-shots_tool=$4
+shot_tool=$4
 runtime=$(dirname "$program")
 
 . "$(dirname "$0")/e2e_lib.sh"
@@ -55,15 +55,19 @@ click() { e2e_click "$1" "$2" 0.3 0.4 0.4; }
 # (0.275 s of frame time), and the repeat would act on the emptied field again.
 enter() { xdotool key Return; }
 
-measure() { "$shots_tool" "$@" || fail "cannot measure $2"; }
-# True when the box $2..$5 of the last screenshot holds at least $1 pixels within 40 of the sRGB
-# colour $6 $7 $8 (the state lines: green 149 255 149, red 255 149 149).
-shows_colour() { [ "$(measure colour "$shot" "$2" "$3" "$4" "$5" "$6" "$7" "$8" 40)" -ge "$1" ]; }
+# True when the box $2..$5 of the last screenshot holds more than $1 pixels within 40 of the sRGB
+# colour $6 $7 $8 (the state lines: green 149 255 149, red 255 149 149; text 240 240 240). A
+# screenshot that cannot be measured fails the test, so it never passes for "not there".
+shows_colour() { e2e_shot_shows "$@" 40; }
 green=(149 255 149)
 red=(255 149 149)
+text=(240 240 240)
 # The Server Browser's list-state line and its connection-state line.
 list_line=(60 133 430 150)
 state_line=(60 245 430 265)
+# The right part of the first line of the Chat window's log: the Server Browser, in the same place
+# before the join, has no text there.
+chat_first_line=(230 110 342 134)
 
 # The servers: an open one with a scripted pilot that chats, a locked one (quiet: a pilot alone on it
 # hears nothing after the WELCOME), and the master server listing both (the locked one first).
@@ -109,10 +113,11 @@ click 100 194
 click 133 228
 wait_for_peer open 'game: join from Tester with model vortex-nitro' 10 || fail "the open server got no join"
 wait_for_peer open 'game: pilot states arriving' 10 || fail "no pilot states reach the open server"
-sleep 3
-e2e_screenshot joined
 
-# 4. Chat both ways: the scripted pilot's line is in the log (screenshot), ours reaches the server.
+# 4. Chat both ways: the scripted pilot's line (said every 5 s) shows in the log, which holds nothing
+# of ours yet; ours reaches the server. That screenshot is also the view at the join for step 5.
+e2e_await_shot joined 20 shows_colour 100 "${chat_first_line[@]}" "${text[@]}" ||
+  fail "the scripted pilot's chat line is not in the Chat window's log"
 click 175 240
 xdotool type --delay 60 'hello from Tester'
 enter
@@ -124,16 +129,17 @@ enter
 wait_for_peer open 'game: chat and again' 10 || fail "the second chat line did not reach the server"
 
 # 5. A click on the scripted pilot in the pilot list: the camera follows it as it flies, away from
-# the view at the join.
+# the view at the join (without the click, about 1 % of the lower scene differs from that view).
+
+# True when more than 0.3 of the lower scene of the last screenshot differs from the view at the
+# join; the share is in $moved.
 view_moved() {
-  moved=$(measure diff "$work/joined.png" "$shot" 0 300 800 500)
-  awk -v m="$moved" 'BEGIN { exit !(m > 0.3) }'
+  e2e_measure moved "$shot_tool" diff "$work/joined.png" "$shot" 0 300 800 500
+  e2e_above "$moved" 0.3
 }
+moved=none
 click 40 57
-sleep 2
-e2e_screenshot follow1
-sleep 1
-e2e_await_shot follow2 20 view_moved || fail "following the scripted pilot did not move the view ($moved)"
+e2e_await_shot follow 20 view_moved || fail "following the scripted pilot did not move the view ($moved)"
 
 # 6. The Server Browser to the front (its title bar beside the Chat window), Disconnect, then the
 # locked server with its password: joined, it sends nothing more; 20 s on, the pilot's states still

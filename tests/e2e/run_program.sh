@@ -53,6 +53,8 @@ bad_input)
   { head -c 4096 /dev/urandom; printf '\nfps_cap banana\nstick_mode\ngraphics_user 1,2,3\nhold_switch 99999999999999\n'; } >"$settings_dir/halvex-air.cfg"
   start_program_in / "$work/prog/halvex-air"
   check_common_run
+  # The reader echoes each line it takes: the damaged file is the one read.
+  grep -aqxF 'line: fps_cap - banana' "$work/out.txt" || fail "the damaged settings file was not read"
   ;;
 damaged_content)
   mkdir -p "$work/prog" "$settings_dir" "$HOME/Desktop"
@@ -70,13 +72,14 @@ damaged_content)
   wait_for_output '^misc/font.ttf is damaged: the built-in font is used$' 60 || fail "no word of the damaged font"
   wait_for_output '^misc/lang/de.txt: the translation of "%d FPS" is not used' 60 ||
     fail "no word of the dropped translation"
-  [ "$(grep -ac 'the translation of ' "$work/out.txt")" = 1 ] || fail "other translations were dropped"
-  wait_for_output '^FPS: [0-9]' 30 || fail "no frames"
-  sleep 3
-  kill -0 "$pid" 2>/dev/null || fail "the program ended"
+  # A frame-rate line a second: frames go on being drawn with the box's line in them.
+  wait_for_output_count '^FPS: [0-9]' 4 30 || fail "the frames stopped"
   xdotool search --sync --name 'Halvex Air' windowfocus --sync >/dev/null 2>&1
   e2e_screenshot damaged_content 3 10
   check_common_run
+  # Counted once the run is over, so that a word said again in a later frame shows.
+  [ "$(grep -ac 'the translation of ' "$work/out.txt")" = 1 ] ||
+    fail "other translations were dropped, or the dropped one was said again"
   ;;
 radio_link)
   e2e_settings 'sim_over_wifi 1\nfps_cap 60\n'

@@ -2,15 +2,17 @@
 # Flight recording and replay on Mesa's CPU Vulkan device under Xvfb, with validation on: a radio on
 # the network link spools the rotor up, lifts the model off and holds it about in a hover while Ctrl+R
 # (xdotool) records; Ctrl+R stops; the file shows the climb in its positions (read by the replay
-# player); Ctrl+L lists the recording in the Flight Recordings window, a click selects it and the play
-# button replays it (the player bar appears); F10 during the replay shows the screenshot note.
+# player); the recording pill shows meanwhile; Ctrl+L lists the recording in the Flight Recordings
+# window, a click selects it and the play button replays it (the player bar with its controls appears);
+# F10 during the replay shows the screenshot note.
 # The X screen is read from Xvfb's frame buffer file; with HALVEX_E2E_KEEP=<folder> the pictures of the
 # pill, the window, the player bar and the note are copied there.
-# Usage: run_recording.sh <halvex-air> <recording_tool> <render_tool>
+# Usage: run_recording.sh <halvex-air> <recording_tool> <render_tool> <mp_shot_tool>
 set -u
 program=$1
 tool=$2
 render_tool=$3
+shot_tool=$4
 runtime=$(dirname "$program")
 
 . "$(dirname "$0")/e2e_lib.sh"
@@ -29,11 +31,7 @@ fi
 e2e_workdir recording
 e2e_kill_background_at_exit
 
-e2e_fail_details() {
-  e2e_show_outputs
-  echo "--- radio"; cat "$work/radio.txt" 2>/dev/null
-}
-
+. "$(dirname "$0")/replay_lib.sh"
 e2e_radio_port
 # The low-frame-rate advice stays away: the CPU device is slow, and the advice would cover the note.
 e2e_settings 'airfield base\nmodel vortex-nitro\nlanguage en\nsim_over_wifi 1\nstick_mode 2\nhold_switch 0\nmp_pilot_name E2E Pilot\nfps_advice 0\n'
@@ -45,30 +43,39 @@ capture() {
   return 0
 }
 
-# Captures the screen as $1 until the mean difference from the picture $2 in the box $3..$6 is at
-# least $7, for up to 10 s; false when it never is, with the last difference shown.
-await_change() {
-  local deadline=$((SECONDS + 10))
+# Captures the screen as $1 until the command line after $2 succeeds (it reads that picture,
+# $work/$1.png, and sets $seen to what it measured), for up to $2 seconds; false when it never does,
+# with the last figures shown.
+await_screen() {
+  local name=$1 deadline=$((SECONDS + $2))
+  shift 2
   while :; do
-    sleep 0.5
-    capture "$1"
-    "$tool" region-diff "$work/$2.png" "$work/$1.png" "$3" "$4" "$5" "$6" "$7" >"$work/$1.txt" && return 0
+    capture "$name"
+    "$@" && return 0
     [ $SECONDS -lt $deadline ] || break
+    sleep 0.5
   done
-  cat "$work/$1.txt"
+  echo "$seen"
   return 1
 }
 
-# A click at (x, y), held across frames.
-click() { e2e_click "$1" "$2" 0.4 0.25 0.4; }
+# True when the picture $1 shows the recording pill at the top right: its red fill, a colour the scene
+# there (sky or grass) never comes near.
+pill_shows() {
+  e2e_count_colour pill_red "$1" 500 24 640 60 219 103 90 32
+  seen="recording pill: $pill_red pixels of its red (1000 wanted)"
+  [ "$pill_red" -ge 1000 ]
+}
 
-# The Flight Recordings window at its first-use place (the library's default, 60, 60) on a 640 x 480
-# screen (UI scale 0.5): the first row of the list and the play button under it.
-row_x=120
-row_y=213
-play_x=97
-play_y=302
-folder="$HOME/Documents/Halvex Air/Recordings"
+# True when the picture $1 shows the screenshot note at the top centre: its panel, and its first line in
+# the pale green of a saved screenshot (the exhaust's smoke can come near that green, never the panel).
+note_shows() {
+  e2e_count_colour note_panel "$1" 190 28 450 75 71 85 90 20
+  e2e_count_colour note_text "$1" 190 28 450 75 200 238 211 24
+  seen="screenshot note: $note_panel panel pixels (5000 wanted), $note_text pixels of its green text (150 wanted)"
+  [ "$note_panel" -ge 5000 ] && [ "$note_text" -ge 150 ]
+}
+
 # The radio flies by what the running recording shows, so the flight keeps its shape at any frame rate.
 start_program_and_radio "$program" "$tool" radio "$HALVEXAIR_RADIO_PORT" "$folder" 150
 wait_for_output '^> Halvex Zemra over network: connected' 30 || fail "the radio did not connect"
@@ -81,7 +88,7 @@ xdotool key ctrl+r
 wait_for_output '^> Recording to ' 10 || fail "Ctrl+R started no recording"
 recording=$(grep -a '^> Recording to ' "$work/out.txt" | tail -1 | sed 's/^> Recording to //')
 wait_for_radio '^climb at' 60 || fail "the rotor did not spool up"
-capture pill
+await_screen pill 10 pill_shows "$work/pill.png" || fail "no recording pill at the top right while recording"
 wait_for_radio '^hover at' 60 || fail "the model did not climb"
 sleep 3
 xdotool key ctrl+r
@@ -97,14 +104,13 @@ esac
 cat "$work/climb.txt"
 
 # 3. Ctrl+L lists it; a click selects the row, the play button replays it.
-xdotool key ctrl+l
-sleep 2
+select_first_recording
 capture window
-click $row_x $row_y
-click $play_x $play_y
+press_play
 xdotool mousemove 320 200
 wait_for_output '^> Recording opened' 20 || fail "the play button opened no recording"
-await_change replay window 170 400 470 470 20 || fail "no player bar at the bottom after the play button"
+await_screen replay 15 player_controls_show "$work/replay.png" ||
+  fail "no player bar with its controls at the bottom after the play button"
 # While a replay is loaded no recording starts. The refusal says nothing; the user interface takes
 # every shortcut pressed since its last frame in its next one, and the screenshot asked for by the F10
 # behind Ctrl+R comes two frames later, so once it is written Ctrl+R has been taken.
@@ -115,7 +121,7 @@ xdotool key F10
 wait_for_output '^Screenshot: ' 20 || fail "F10 wrote no screenshot"
 [ "$(grep -ac '^> Recording to ' "$work/out.txt")" = 1 ] || fail "a recording started during the replay"
 # The note shows from the next frame for 4 s; a slow frame rate delays it.
-await_change note replay 170 30 470 90 15 || fail "no screenshot note at the top"
+await_screen note 10 note_shows "$work/note.png" || fail "no screenshot note at the top"
 
 stop_program
 [ "$code" = 0 ] || fail "exit code $code after SIGTERM"

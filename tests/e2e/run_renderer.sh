@@ -7,9 +7,9 @@
 #                   screen file) within 20 s of the first frame-rate line, then SIGTERM: exit 0; shown
 #                   through the window's own pixel buffer (this device's way) and through a Vulkan swap
 #                   chain (HALVEXAIR_SWAPCHAIN)
-#   roundtrip       uploads read back through the resource helpers, a window resize, teardown; with and
-#                   without multisampling, through the swap chain too, and without validation where no
-#                   layer can be found
+#   roundtrip       uploads read back through the resource helpers, a window resize, teardown; with the
+#                   device's default graphics level and with a chosen one (antialiasing off), through the
+#                   swap chain too, and without validation where no layer can be found
 #   bad_input       missing or damaged picture or shader, or no validation layer: the message,
 #                   "Renderer init failed", exit -1
 #   no_gpu          a Vulkan driver without its GPU: "failed to find GPUs with Vulkan support!", exit -1
@@ -104,11 +104,14 @@ loading_screen)
   done
   ;;
 roundtrip)
-  for run in multisampled:window single-sample:window single-sample:swapchain; do
+  # The default level on a CPU device is single-sample too (every sample is shaded on the processor).
+  for run in default:window single-sample:window single-sample:swapchain; do
     mode=${run%:*}
     swap=()
     [ ${run#*:} = window ] || swap=(HALVEXAIR_SWAPCHAIN=1)
-    (cd "$work/prog" && env "${swap[@]}" timeout -s KILL 50 "$roundtrip" $mode >"$work/out.txt" 2>"$work/err.txt")
+    level=()
+    [ $mode = default ] || level=("$mode")
+    (cd "$work/prog" && env "${swap[@]}" timeout -s KILL 50 "$roundtrip" "${level[@]}" >"$work/out.txt" 2>"$work/err.txt")
     code=$?
     [ "$code" = 0 ] || fail "$mode round trip exit code $code"
     grep -aqx 'roundtrip: PASS' "$work/out.txt" || fail "$mode round trip did not pass"

@@ -3,8 +3,9 @@
 # vortex-nitro on base.
 #  1. A recording made with raw-700 on snow, read through a slow disk (the slow_read shim), is opened
 #     from the Flight Recordings window: frames keep coming while it is checked, the player bar shows
-#     the progress line, and nothing is switched yet. SIGTERM during the check ends the program within
-#     about a second with exit code 0, the settings file naming base and vortex-nitro.
+#     the progress line ("Loading recording..."), and nothing is switched yet. SIGTERM during the check
+#     ends the program within about a second with exit code 0, the settings file naming base and
+#     vortex-nitro.
 #  2. The window's close (WM_DELETE_WINDOW) at once after Play, on a disk that takes 8 s a piece: the
 #     program does not wait for the blocked read, it ends within about a second (3 s allowed) as in 1.
 #  3. The same with SIGTERM, and with the connection to the X server dropped (exit code 1): the stream
@@ -13,13 +14,15 @@
 #     "Can't load" refusal in the window at once (no player bar), frames keep coming, and SIGTERM ends
 #     the program as in 1.
 #  5. A recording of 250 MB made on base with vortex-nitro, from the disk at its own speed, loads and
-#     plays while the program's resident size stays within 64 MB of what it was before.
+#     plays (the player bar shows its controls) while the program's resident size stays within 64 MB of
+#     what it was before.
 # With HALVEX_E2E_KEEP=<folder> the screenshots are copied there.
-# Usage: run_replay_long.sh <halvex-air> <recording_tool> <slow_read.so>
+# Usage: run_replay_long.sh <halvex-air> <recording_tool> <slow_read.so> <mp_shot_tool>
 set -u
 program=$1
 tool=$2
 slow_read=$3
+shot_tool=$4
 
 . "$(dirname "$0")/e2e_lib.sh"
 E2E_FAIL_TAIL=40
@@ -107,16 +110,24 @@ quit_promptly() {
   no_validation_messages "$run"
 }
 
-# True when the last screenshot shows the player bar (with the progress line) where the picture
-# "before" has none.
-bar_shows() { "$tool" region-diff "$work/before.png" "$shot" 170 400 470 470 20 >"$work/bar.txt"; }
+# True when the last screenshot shows the player bar with the progress line: the bar's panel, and the
+# line's white text at its left, where the scene without the bar has grass, the headspeed window's
+# graph or the smoke (none of them white). Sets $seen to the figures.
+progress_bar_shows() {
+  measure_bar_panel "$shot"
+  e2e_count_colour bar_text "$shot" 80 440 230 460 255 255 255 40
+  seen="player bar: $bar_panel panel pixels (3000 wanted), $bar_text pixels of white text at its left (120 wanted)"
+  [ "$bar_panel" -ge 3000 ] && [ "$bar_text" -ge 120 ]
+}
+
+# True when the last screenshot shows the player bar with its controls (player_controls_show).
+playing_shows() { player_controls_show "$shot"; }
 
 # 1. SIGTERM while the slow recording is checked (about 21 s, which the waits below stay within).
 start_with 2025-03-07_18-42-05_raw-700_snow.harec slow
-e2e_screenshot before 2
 open_recording sigterm
 wait_for_output_count '^FPS: ' $(($(fps_lines) + 3)) 8 || fail "sigterm: frames stopped while the recording was checked"
-e2e_await_shot checking 6 bar_shows || { cat "$work/bar.txt"; fail "sigterm: no player bar with the progress line"; }
+e2e_await_shot checking 6 progress_bar_shows || fail "sigterm: no player bar with the progress line ($seen)"
 nothing_opened sigterm
 quit_promptly sigterm
 
@@ -140,10 +151,15 @@ xdotool mousemove 320 200
 wait_for_output '^> Opening recording ' 10 || fail "fifo: the play button opened nothing"
 wait_for_line_in "$work/err.txt" "^Can't load .*$fifo_name: " 10 ||
   fail "fifo: the FIFO was not refused"
-# Frames go on: the screenshot shows the refusal under the window's buttons (the window grows by it),
-# and no player bar at the bottom right of the window.
-refusal_shows() { "$tool" region-diff "$work/fifo-listed.png" "$shot" 70 320 400 390 15 >"$work/refusal.txt"; }
-e2e_await_shot fifo-refused 10 refusal_shows || { cat "$work/refusal.txt"; fail "fifo: the window shows no refusal"; }
+# Frames go on: the screenshot shows the refusal under the window's buttons, in the colour of an error
+# (nothing else in the window or the scene behind it comes near), and no player bar at the bottom right
+# of the window.
+refusal_shows() {
+  e2e_count_colour refusal "$shot" 70 320 400 380 228 165 144 24
+  seen="$refusal pixels of the error colour under the buttons (400 wanted)"
+  [ "$refusal" -ge 400 ]
+}
+e2e_await_shot fifo-refused 10 refusal_shows || fail "fifo: the window shows no refusal ($seen)"
 "$tool" region-diff "$work/fifo-listed.png" "$shot" 420 440 560 470 10 >"$work/bar.txt"
 [ $? = 1 ] || { cat "$work/bar.txt"; fail "fifo: a player bar shows"; }
 quit_promptly sigterm fifo
@@ -151,12 +167,12 @@ quit_promptly sigterm fifo
 # 5. A recording of 250 MB replays with the program's memory bounded.
 start_with 2025-03-08_10-00-00_vortex-nitro_base.harec fast
 sleep 3
-before_kb=$(resident_kb)
+e2e_measure before_kb resident_kb
 open_recording memory
 wait_for_output '^> Recording opened' 60 || fail "memory: the recording did not open"
 sleep 5
-e2e_screenshot playing 2
-during_kb=$(resident_kb)
+e2e_await_shot playing 10 playing_shows || fail "memory: the recording does not play ($seen)"
+e2e_measure during_kb resident_kb
 echo "Resident: ${before_kb} kB before opening, ${during_kb} kB while replaying the 250 MB recording"
 [ $((during_kb - before_kb)) -le 65536 ] || fail "memory: the replay grew the program by $((during_kb - before_kb)) kB"
 stop_program

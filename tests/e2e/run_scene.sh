@@ -4,8 +4,8 @@
 # program's folder).
 # Usage: run_scene.sh <scenario> <halvex-air> <render_tool> <scene_roundtrip>
 #   models  each model on the photo airfield "base": the scene is reached, F10 (sent with xdotool)
-#           writes a PNG that shows the helicopter (not one colour, not the loading screen), SIGTERM
-#           ends the program with exit 0
+#           writes a PNG of the scene without the user interface and the gimbals that shows the
+#           helicopter (not one colour, not the loading screen), SIGTERM ends the program with exit 0
 #   reload  the scene driver: a model change and an airfield change through the reload handshake
 #           keep drawing, a model that cannot fly (no face in its OBJ, a path as its id) and a sky
 #           that cannot be loaded keep the old ones; its screenshots show the lifted helicopter
@@ -30,6 +30,9 @@ fresh_home() {
 
 case "$scenario" in
 models)
+  # The scene alone: the radio card of a run without a radio covers the helicopter, and the card,
+  # the heads-up display and the stick gimbals would pass for it in the picture.
+  export RPSKIP_UI=1 RPSKIP_GIMBAL=1
   for model in raw-700 vortex-nitro vortex-580 il-700; do
     fresh_home base "$model"
     start_program "$program"
@@ -41,7 +44,6 @@ models)
     wait $pid
     code=$?
     [ "$code" = 0 ] || fail "$model: exit code $code after SIGTERM"
-    [ -f "$shot" ] || fail "$model: no file $shot"
     "$tool" check-scene "$shot" "$runtime/misc/intro_pc.png" || fail "$model: the screenshot shows no helicopter"
     no_validation_messages "$model"
     echo "$model: scene reached, screenshot checked"

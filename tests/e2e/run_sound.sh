@@ -38,9 +38,18 @@ stop_cleanly() {
   no_validation_messages
 }
 
-# Mean of column $2 over the profile lines whose start time lies in [$3, $4].
+# Prints the mean of column $2 over the profile lines (file $1) whose start time lies in [$3, $4];
+# fails, printing nothing, when no line does.
 column_mean() {
-  awk -v c="$2" -v a="$3" -v b="$4" 'NR > 1 && $1 >= a && $1 <= b { s += $c; n++ } END { if (n) printf "%.6f", s / n; else print "none" }' "$1"
+  awk -v c="$2" -v a="$3" -v b="$4" 'NR > 1 && $1 >= a && $1 <= b { s += $c; n++ }
+    END { if (!n) { print "no windows in " a ".." b > "/dev/stderr"; exit 1 } printf "%.6f\n", s / n }' "$1"
+}
+
+# Prints the dominant frequency of the first profile line (file $1) that starts at $2 or later with
+# an rms above $3; fails, printing nothing, when there is none.
+first_louder_than() {
+  awk -v r="$2" -v l="$3" 'NR > 1 && $1 >= r && $2 > l { print $3; found = 1; exit }
+    END { if (!found) { print "no window after " r " with rms above " l > "/dev/stderr"; exit 1 } }' "$1"
 }
 
 use_wave_backend() {
@@ -53,23 +62,23 @@ read_heard() {
   [ -s "$work/heard.wav" ] || fail "the wave backend wrote nothing"
   "$profile" "$work/heard.wav" 0.25 >"$work/profile.txt" || fail "the written audio cannot be read"
   local seconds
-  seconds=$(awk 'NR == 1 { print int($6) }' "$work/profile.txt")
+  e2e_measure seconds awk 'NR == 1 && $5 == "seconds" { print int($6) }' "$work/profile.txt"
   [ "$seconds" -ge "$1" ] || fail "only $seconds s of audio written"
 }
 
 # Louder and higher at headspeed: quiet windows start in [$1, $2] (the hold), the release follows $3,
 # headspeed windows start in [$4, $5].
 check_spool_up() {
-  local quiet loud first final
-  quiet=$(column_mean "$work/profile.txt" 2 "$1" "$2")
-  loud=$(column_mean "$work/profile.txt" 2 "$4" "$5")
+  local quiet loud half first final
+  e2e_measure quiet column_mean "$work/profile.txt" 2 "$1" "$2"
+  e2e_measure loud column_mean "$work/profile.txt" 2 "$4" "$5"
   awk -v q="$quiet" -v l="$loud" 'BEGIN { exit !(l > 0.01 && l > 2 * q) }' ||
     fail "not louder at headspeed: rms $quiet in the hold, $loud at headspeed"
   # The first window after the hold that plays at half the final loudness or more: the rotor is
   # still slow there.
-  first=$(awk -v l="$loud" -v r="$3" 'NR > 1 && $1 >= r && $2 > 0.5 * l { print $3; exit }' "$work/profile.txt")
-  final=$(column_mean "$work/profile.txt" 3 "$4" "$5")
-  [ -n "$first" ] || fail "no loud window after the hold"
+  half=$(awk -v l="$loud" 'BEGIN { print 0.5 * l }')
+  e2e_measure first first_louder_than "$work/profile.txt" "$3" "$half"
+  e2e_measure final column_mean "$work/profile.txt" 3 "$4" "$5"
   awk -v a="$first" -v b="$final" 'BEGIN { exit !(b > 1.25 * a) }' ||
     fail "dominant frequency did not rise: $first Hz at release, $final Hz at headspeed"
   echo "rms $quiet -> $loud, dominant $first Hz -> $final Hz"
@@ -95,10 +104,13 @@ spool_up)
   read_heard 21
   # The own model's sounds stay muted until the model is loaded.
   grep -aq '^ Shape: ' "$work/out.txt" || fail "the own model was not loaded"
-  # The file starts when the device opens, just before the radio connects: 1.5..3 s lies in the hold;
-  # at 20 frames per second on the CPU device the governor reaches headspeed about 9 s after the
-  # release, so 17..19 s is at full headspeed.
-  check_spool_up 1.5 3.0 3.5 17 19
+  # The file starts when the device opens, just before the first frame; the radio connects once the
+  # program listens, after that frame, and releases the hold 4 s later, so 2..3 s lies in the hold.
+  # Until the hold arrives the governor may drive the rotor, which then plays about a third as loud
+  # while it winds down in the hold: the hold's windows start late enough for the hold to have
+  # arrived. At 20 frames per second on the CPU device the governor reaches headspeed about 5 s
+  # after the release, so 17..19 s is at full headspeed.
+  check_spool_up 2.0 3.0 3.5 17 19
   ;;
 no_device)
   export ALSOFT_DRIVERS=no-such-backend ALSOFT_CONF=/dev/null

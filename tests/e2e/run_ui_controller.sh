@@ -2,12 +2,16 @@
 # The controller and headspeed windows on Mesa's CPU Vulkan device under Xvfb, with validation on,
 # driven with xdotool at the layout of an 800 x 600 screen (UI scale 0.5), with a network radio on
 # 127.0.0.1 whose switches the script moves:
-#   1. Ctrl+J opens Controller Settings (screenshot): the radio's connection line, the rows.
+#   1. Ctrl+J opens Controller Settings (screenshot): the throttle-hold row and the radio's
+#      connection line.
 #   2. "Set" on the Throttle Hold row opens Switch Detection; a switch flipped on the radio (LR) is
 #      detected (screenshot), and "Apply" writes hold_switch 3.
-#   3. Model Tuning's "Headspeed..." opens the Headspeed window (screenshot); its "Set" opens the
-#      Headspeed Switch window, the radio's switch runs through its two end positions (RL, RL
-#      reversed), and "Apply" writes headspeed_switch 4,12; the window then shows the idle card.
+#   3. "Set" and "Manual" on the Rescue row: the live switch (LR) is lit in the grid (screenshot);
+#      RU reversed is chosen and "Apply" writes rescue_switch 14.
+#   4. Model Tuning's "Headspeed..." opens the Headspeed window (screenshot).
+#   5. Its "Set" opens the Headspeed Switch window, the radio's switch runs through its two end
+#      positions (RL, RL reversed), and "Apply" writes headspeed_switch 4,12; the window then shows
+#      the idle card with the IDLE 3 lamp lit, and a step of IDLE 1 writes the model's headspeeds.
 # Usage: run_ui_controller.sh <halvex-air> <ui_radio_client> <mp_shot_tool>
 # With HALVEX_E2E_KEEP=<folder>, the screenshots are copied there.
 set -u
@@ -32,13 +36,6 @@ e2e_fail_details() {
 # A click at (x, y), held across frames.
 click() { e2e_click "$1" "$2" 0.2 0.2 0.3; }
 
-# Pixels of the box x0 y0 x1 y1 within 30 of the colour r g b in the last screenshot. The UI's
-# colours reach the sRGB swap chain brighter than they are written (the green pill's (40, 170, 80)
-# reads about (110, 210, 140)).
-pixels() {
-  "$shot_tool" colour "$shot" "$@" 30 | grep -o '[0-9]*' | head -1
-}
-
 # The radio's switches: "channel value" lines, read by the radio client before every frame.
 radio_channels() {
   printf '2 -16000\n' >"$work/radio.tmp"
@@ -49,13 +46,17 @@ radio_channels() {
   mv "$work/radio.tmp" "$work/radio.ctl"
 }
 
-# True when the box $2..$5 of the last screenshot holds more than $1 pixels of the colour $6 $7 $8.
-more_pixels() { [ "$(pixels "$2" "$3" "$4" "$5" "$6" "$7" "$8")" -gt "$1" ]; }
+# True when the last screenshot shows Controller Settings grown to its full height: the
+# throttle-hold row's orange accent bar and, below the rows, the connected network radio's green
+# line (within 20: the white text of a radio not connected lies within 30 of its colour).
+controller_shown() {
+  e2e_shot_shows 20 80 255 87 282 244 202 79 && e2e_shot_shows 60 70 348 230 364 177 234 185 20
+}
 
 # Screenshots named $1 until the box $3..$6 holds more than $2 pixels of the colour $7 $8 $9, for up
 # to ${10} seconds; false when it never does.
 await_shot() {
-  e2e_await_shot "$1" "${10}" more_pixels "$2" "$3" "$4" "$5" "$6" "$7" "$8" "$9"
+  e2e_await_shot "$1" "${10}" e2e_shot_shows "$2" "$3" "$4" "$5" "$6" "$7" "$8" "$9"
 }
 
 # Clicks (x, y) until the settings file has a line matching $3 (three tries, 8 s each).
@@ -78,9 +79,10 @@ wait_for_output '^> Halvex Zemra over network: connected' 20 || fail "the radio 
 focus_window
 sleep 1
 
-# 1. Controller Settings (the throttle-hold row's orange accent bar shows it).
+# 1. Controller Settings.
 xdotool key ctrl+j
-await_shot controller 20 80 255 87 282 244 202 79 10 || fail "Ctrl+J opened no Controller Settings"
+e2e_await_shot controller 10 controller_shown ||
+  fail "Ctrl+J showed no Controller Settings with the radio's connection line"
 
 # 2. Throttle hold: "Set", then LR on the radio (channel 9 at its low end) shows the Detected pill.
 # A click lost to a slow frame is made again: "Set" starts the detection afresh.

@@ -33,9 +33,15 @@ wait_for_output '^FPS: [0-9]' 60 || fail "no frames after the user interface sta
 
 # True when the probe finds in the last screenshot the menu bar as $1 says ("absent": no bar; "-":
 # the bar; a colour: the bar with the Main menu open in that colour) and its answer matches the
-# pattern $2 (optional); the answer is in $work/probe.txt.
+# pattern $2 (optional); the answer is in $work/probe.txt. A screenshot the probe cannot read fails
+# the test at once: it is no answer either way.
 probed() {
-  "$probe" "$shot" 24 "$bar" "$1" >"$work/probe.txt" || return 1
+  local found
+  "$probe" "$shot" 24 "$bar" "$1" >"$work/probe.txt" 2>"$work/probe-err.txt"
+  found=$?
+  grep -q '^[0-9]*x[0-9]*: menu bar ' "$work/probe.txt" ||
+    fail "cannot probe $shot ($(head -c 300 "$work/probe-err.txt"))"
+  [ $found = 0 ] || return 1
   [ -z "${2:-}" ] || grep -q -- "$2" "$work/probe.txt"
 }
 

@@ -2,14 +2,16 @@
 # The first start, the language choice and the radio card on Mesa's CPU Vulkan device under Xvfb,
 # with validation on, driven with xdotool at the layout of an 800 x 600 screen (UI scale 0.5, base
 # font 15 px), in one run of the program:
-#   1. No settings file: the welcome shows (screenshots: the first greeting, and the Polish one while
-#      the pointer rests on the Polish flag). A click on the Czech flag writes "language cs".
+#   1. No settings file: the welcome shows (screenshot: the first greeting). While the pointer rests on
+#      the Polish flag the flag rises with a glow and the greeting stops changing language by itself
+#      (two screenshots 3.5 s apart). A click on the Czech flag writes "language cs".
 #   2. No radio is connected, so the radio card follows (screenshot, Czech). A click on its Sim Over
 #      WiFi tile writes "sim_over_wifi 1"; the network radio opens, a radio on 127.0.0.1 connects and
-#      the card goes: the heads-up display remains, with THROTTLE HOLD held on by the radio.
-#   3. Trénink > Vítr (Training > Wind) adds the wind panel (screenshot of the heads-up display in
-#      Czech, with the captions of two stick modes), then Aplikace > Jazyk > English (App >
-#      Language) writes "language en" and the menu bar changes (screenshot, English).
+#      the card goes: the heads-up display remains, with THROTTLE HOLD held on by the radio
+#      (screenshot).
+#   3. Trénink > Vítr (Training > Wind) adds the wind panel in the bottom right corner (screenshot of
+#      the heads-up display in Czech, with the captions of two stick modes), then Aplikace > Jazyk >
+#      English (App > Language) writes "language en" and the menu bar changes (screenshot, English).
 #   4. The radio goes away: the card comes back, now in English (screenshot).
 # Usage: run_ui_welcome.sh <halvex-air> <sound_radio_client> <mp_shot_tool>
 # With HALVEX_E2E_KEEP=<folder>, the screenshots are copied there.
@@ -53,26 +55,34 @@ click() {
   e2e_click "$1" "$2" 0 0.25 0.4
 }
 
-# Share (0..1) of the box x0 y0 x1 y1 that differs between the screenshots $1 and $2.
+# Sets $share to the share (0..1) of the box x0 y0 x1 y1 ($3..$6) that differs between the
+# screenshots $1 and $2; a picture that cannot be measured fails the test.
 differs() {
-  "$shot_tool" diff "$work/$1.png" "$work/$2.png" "$3" "$4" "$5" "$6" | grep -oE '[0-9]+(\.[0-9]+)?' | head -1
+  e2e_measure share "$shot_tool" diff "$work/$1.png" "$work/$2.png" "$3" "$4" "$5" "$6"
 }
 
-# True when the number $1 is above $2.
-above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
-
-# True when the screenshots $1 and $2 differ in more than the share $3 of the box $4..$7.
-differ_above() { above "$(differs "$1" "$2" "$4" "$5" "$6" "$7")" "$3"; }
+# True when the screenshots $1 and $2 differ in more than the share $3 of the box $4..$7 (sets $share).
+differ_above() {
+  differs "$1" "$2" "$4" "$5" "$6" "$7"
+  e2e_above "$share" "$3"
+}
 
 # Screenshots named $2 until one differs from the screenshot $1 in more than the share $3 of the box
-# $4..$7, for up to 20 s; fails with $8 and the share otherwise.
+# $4..$7, for up to 20 s; fails with $8 and the share otherwise. Only for a box that does not change
+# by itself.
 await_different() {
-  e2e_await_shot "$2" 20 differ_above "$1" "$2" "$3" "$4" "$5" "$6" "$7" ||
-    fail "$8 ($(differs "$1" "$2" "$4" "$5" "$6" "$7"))"
+  e2e_await_shot "$2" 20 differ_above "$1" "$2" "$3" "$4" "$5" "$6" "$7" || fail "$8 ($share)"
 }
 
 # The middle of the screen, where the welcome, the card and the flight each look different.
 middle=(200 150 600 450)
+# The Polish flag with the glow it gets under the pointer (its neighbours' edges left out), and the
+# greeting's two lines above the flags.
+pl_flag=(432 280 506 362)
+greeting=(220 232 580 284)
+# The wind panel's place in the bottom right corner, right of the stick captions (which move left
+# to make room for it).
+wind_place=(690 520 786 588)
 
 # Starts the radio (throttle hold on and the collective down for the whole run); it keeps trying
 # until the network radio opens.
@@ -120,10 +130,16 @@ focus_window
 point 20 580
 sleep 0.5
 e2e_screenshot welcome_first
-# The Polish flag rises under the pointer (and its greeting shows).
+# The Polish flag rises and glows under the pointer: nothing else changes its box.
 point "$pl_x" "$flag_y"
 sleep 1
-await_different welcome_first welcome_pl 0.005 200 200 600 300 "the Polish flag did not answer the pointer"
+await_different welcome_first welcome_pl 0.2 "${pl_flag[@]}" "the Polish flag did not rise under the pointer"
+# The greeting stays while a flag is hovered; by itself it changes language every 2.8 s.
+sleep 3.5
+e2e_screenshot welcome_pl_later
+if differ_above welcome_pl welcome_pl_later 0.003 "${greeting[@]}"; then
+  fail "the greeting changed language while the pointer rested on the Polish flag ($share)"
+fi
 if grep -aq '^language' "$settings_dir/halvex-air.cfg"; then fail "a language was written before a choice"; fi
 if grep -aq '^> Halvex Zemra over network' "$work/out.txt"; then fail "the network radio opened before it was enabled"; fi
 click "$cs_x" "$flag_y"
@@ -137,15 +153,14 @@ start_radio
 click "$tile_x" "$tile_y"
 wait_for_setting 'sim_over_wifi 1' || fail "the Sim Over WiFi tile did not switch the network radio on"
 wait_for_output '^> Halvex Zemra over network: connected' 20 || fail "the radio did not connect"
+park
+await_different card_cs flight_cs 0.5 "${middle[@]}" "the radio card stayed after the radio connected"
 
-# ---- 3. Wind on (while the cursor still shows after the last move), then the language list.
+# ---- 3. Wind on (while the pointer on the menu bar keeps the cursor shown), then the language list.
 click "$training_x" "$menu_y"
 click "$wind_x" "$wind_y"
 park
-sleep 2
-await_different card_cs hud_cs 0.2 "${middle[@]}" "card_cs and hud_cs hardly differ in the middle"
-differ_above welcome_first hud_cs 0.2 "${middle[@]}" ||
-  fail "welcome_first and hud_cs hardly differ in the middle ($(differs welcome_first hud_cs "${middle[@]}"))"
+await_different flight_cs hud_cs 0.3 "${wind_place[@]}" "Trénink > Vítr showed no wind panel"
 click "$app_x" "$menu_y"
 point "$language_x" "$language_y"
 sleep 0.5
@@ -161,7 +176,7 @@ kill -KILL "$client_pid" 2>/dev/null
 wait "$client_pid" 2>/dev/null
 park
 sleep 2
-await_different hud_en card_en 0.2 "${middle[@]}" "hud_en and card_en hardly differ in the middle"
+await_different hud_en card_en 0.5 "${middle[@]}" "the radio card did not come back when the radio went away"
 stop_run "run"
 
 echo "PASS: ui_welcome"

@@ -3,14 +3,16 @@
 # under Xvfb (800 x 600, UI scale 0.5), with validation on, a network radio connected (no radio
 # popup) and the frame-rate advice off. Each window is opened by its shortcut or the App menu and
 # photographed with F10; the model and the airfield are changed by clicks in their windows and the
-# reload must finish (the model built again, frames after it); Medium is chosen on the Graphics page,
-# which announces a restart, and "Restart Now" starts the program again with level 1 in force. A
-# tuning value, the camera speed and Adaptive Zoom are changed by clicks and reach the settings file.
+# reload must finish (the new model's textures read, snow on the ground, frames after each); Screen
+# Sharing must show; Medium is chosen on the Graphics page, which announces a restart, and
+# "Restart Now" starts the program again, which reads level 1. A tuning value, the camera speed and
+# Adaptive Zoom are changed by clicks and reach the settings file.
 # With HALVEX_E2E_KEEP=<folder>, the screenshots are copied there.
-# Usage: run_ui_windows_a.sh <halvex-air> <sound_radio_client>
+# Usage: run_ui_windows_a.sh <halvex-air> <sound_radio_client> <mp_shot_tool>
 set -u
 program=$1
 client=$2
+shot_tool=$3
 runtime=$(dirname "$program")
 
 . "$(dirname "$0")/e2e_lib.sh"
@@ -52,10 +54,11 @@ e2e_screenshot model_selection
 click 120 116
 click 333 242
 wait_for_output '^line: model - raw-700' 20 || fail "Select in Model Selection did not save the model"
-wait_for_output_count '^OOKKK 0' 2 60 || fail "the model was not built again"
+# The new model's own textures are read only when the reload builds it (the start built vortex-nitro).
+wait_for_output '^D): canopy_paint - canopy_raw700\.png ' 60 ||
+  fail "the model reload did not build the new model"
 frames_go_on || fail "no frames after the model change"
 e2e_screenshot model_changed
-grep -aq '^line: model - raw-700' "$work/out.txt" || fail "the model reload did not read the new model"
 
 # Airfield Selection: choose "Snowy Plains" (second row).
 xdotool key ctrl+a
@@ -65,8 +68,9 @@ click 120 133
 click 417 274
 wait_for_output '^line: airfield - snow' 20 || fail "Select in Airfield Selection did not save the airfield"
 frames_go_on || fail "no frames after the airfield change"
-sleep 1
-e2e_screenshot airfield_changed
+# Snow on the ground left of the model (the base airfield's grass there is green).
+e2e_await_shot airfield_changed 20 e2e_shot_shows 6000 180 400 300 500 195 203 216 ||
+  fail "the ground shows no snow after the airfield change"
 
 # Model Tuning and Camera, each opened and closed by its shortcut.
 xdotool key ctrl+t
@@ -87,8 +91,9 @@ xdotool key ctrl+c
 # Screen Sharing from the App menu.
 click 428 12
 click 470 99
-sleep 0.5
-e2e_screenshot screen_sharing
+# The window's chosen format (the blue radio button of "Lowest latency").
+e2e_await_shot screen_sharing 10 e2e_shot_shows 60 115 140 140 158 56 190 255 ||
+  fail "the App menu opened no Screen Sharing window"
 click 428 12
 click 470 99
 
@@ -98,7 +103,7 @@ sleep 0.5
 click 470 39
 sleep 0.5
 e2e_screenshot graphics
-# User starts from High, the level in force: the thirteen values show and no restart is announced.
+# User starts from the values of High, the level in force.
 click 334 99
 sleep 0.5
 e2e_screenshot graphics_user

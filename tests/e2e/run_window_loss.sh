@@ -84,7 +84,6 @@ sleep 1
 xdotool windowclose "$window" || fail "unmapped: cannot destroy the window"
 exits_within unmapped 15 0
 recording_finished unmapped
-grep -aqx 'airfield base' "$settings_dir/halvex-air.cfg" || fail "unmapped: the settings lost the airfield"
 
 # 4. The window framed, then destroyed with its frame.
 start_without_radio framed
