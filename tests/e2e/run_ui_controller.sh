@@ -53,12 +53,6 @@ controller_shown() {
   e2e_shot_shows 20 80 255 87 282 244 202 79 && e2e_shot_shows 60 70 348 230 364 177 234 185 20
 }
 
-# Screenshots named $1 until the box $3..$6 holds more than $2 pixels of the colour $7 $8 $9, for up
-# to ${10} seconds; false when it never does.
-await_shot() {
-  e2e_await_shot "$1" "${10}" e2e_shot_shows "$2" "$3" "$4" "$5" "$6" "$7" "$8" "$9"
-}
-
 # Clicks (x, y) until the settings file has a line matching $3 (three tries, 8 s each).
 click_until_setting() {
   local attempt
@@ -91,7 +85,7 @@ for attempt in 1 2 3; do
   click 318 267
   sleep 0.5
   radio_channels 9 -16000
-  await_shot detect_found 300 270 330 530 355 110 210 140 8 && break
+  e2e_await_shot detect_found 8 e2e_shot_shows 300 270 330 530 355 110 210 140 && break
   [ $attempt = 3 ] && fail "no Detected pill after the switch moved"
 done
 click_until_setting 325 400 'hold_switch 3' || fail "Apply did not write hold_switch 3"
@@ -101,7 +95,7 @@ for attempt in 1 2 3; do
   click 318 305
   sleep 0.8
   click 400 367
-  await_shot manual 8 405 280 455 296 155 250 175 8 && break
+  e2e_await_shot manual 8 e2e_shot_shows 8 405 280 455 296 155 250 175 && break
   [ $attempt = 3 ] && fail "the live switch (LR) is not lit in the manual grid"
 done
 click 367 328
@@ -113,7 +107,7 @@ xdotool key ctrl+t
 sleep 1
 for attempt in 1 2; do
   click 378 250
-  await_shot headspeed 20 274 278 281 310 133 213 248 10 && break
+  e2e_await_shot headspeed 10 e2e_shot_shows 20 274 278 281 310 133 213 248 && break
   [ $attempt = 2 ] && fail "Headspeed... opened no Headspeed window"
 done
 
@@ -128,11 +122,11 @@ for attempt in 1 2 3; do
   radio_channels 9 -16000
   sleep 0.6
   radio_channels 9 -16000 10 16000
-  await_shot headspeed_switch 500 392 263 520 279 110 205 150 8 && break
+  e2e_await_shot headspeed_switch 8 e2e_shot_shows 500 392 263 520 279 110 205 150 && break
   [ $attempt = 3 ] && fail "the switch positions were not detected"
 done
 click_until_setting 288 383 'headspeed_switch 4,12' || fail "Apply did not write headspeed_switch 4,12"
-await_shot headspeed_set 20 262 405 300 430 110 205 150 10 ||
+e2e_await_shot headspeed_set 10 e2e_shot_shows 20 262 405 300 430 110 205 150 ||
   fail "no idle card with the IDLE 3 lamp glowing for the switch at IDLE 3"
 # One click on the step button of IDLE 1 (+10 rpm) stores the model's three headspeeds at once. The
 # button repeats while held, so it is tapped; it is tapped again only while no headspeeds are written
