@@ -15,16 +15,22 @@ bool windowPixelsMatchImages(const SDL_Surface* pixels) {
 
 }  // namespace
 
-// HALVEXAIR_SWAPCHAIN keeps the swap chain on a CPU device, so the tests can drive that path too.
+// HALVEXAIR_SWAPCHAIN keeps the swap chain on a CPU device, so the tests can drive that path too. Runs once,
+// at set-up: the console line says which way was taken, and why.
 void HelloTriangleApplication::chooseWindowPresent() {
-    windowPresent.active = false;
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (!gpuChoice.cpuDevice || std::getenv("HALVEXAIR_SWAPCHAIN") || !driver || std::strcmp(driver, "x11") != 0)
-        return;
-    // Without the hint SDL would build the window buffer on an OpenGL texture, a second renderer on the
-    // processor; with it the buffer is an X shared-memory image.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    windowPresent.active = windowPixelsMatchImages(SDL_GetWindowSurface(window));
+    std::string reason;
+    windowPresent.active = chooseWindowPixelBuffer(
+        gpuChoice.cpuDevice, std::getenv("HALVEXAIR_SWAPCHAIN") != nullptr, SDL_GetCurrentVideoDriver(),
+        [this] {
+            // Without the hint SDL would build the window buffer on an OpenGL texture, a second renderer on
+            // the processor; with it the buffer is an X shared-memory image.
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            return windowPixelsMatchImages(SDL_GetWindowSurface(window));
+        },
+        reason);
+    std::printf("> Frames shown through %s (%s)\n",
+                windowPresent.active ? "the window's pixel buffer" : "a Vulkan swap chain", reason.c_str());
+    std::fflush(stdout);
 }
 
 void HelloTriangleApplication::createWindowImages() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 QueueFamilyIndices walkQueueFamilies(const std::vector<VkQueueFamilyProperties>& families,
                                      const std::function<bool(uint32_t)>& presents) {
@@ -122,6 +123,25 @@ bool chooseSwapImageUsage(VkImageUsageFlags supported, VkImageUsageFlags& usage,
     transferSrc = (supported & VK_IMAGE_USAGE_TRANSFER_SRC_BIT) != 0;
     if (transferSrc) usage |= VK_IMAGE_USAGE_TRANSFER_SRC_BIT;
     return true;
+}
+
+bool chooseWindowPixelBuffer(bool cpuDevice, bool swapChainAsked, const char* videoDriver,
+                             const std::function<bool()>& windowPixelsMatch, std::string& reason) {
+    if (!cpuDevice) {
+        reason = "a GPU";
+    } else if (swapChainAsked) {
+        reason = "HALVEXAIR_SWAPCHAIN set";
+    } else if (!videoDriver) {
+        reason = "no video driver";
+    } else if (std::strcmp(videoDriver, "x11") != 0) {
+        reason = std::string("video driver ") + videoDriver;
+    } else if (!windowPixelsMatch()) {
+        reason = "window pixels not 32-bit BGRX";
+    } else {
+        reason = "a CPU device under X11";
+        return true;
+    }
+    return false;
 }
 
 VkExtent2D sceneExtentFor(VkExtent2D window, bool cpuDevice, bool blitToWindow) {

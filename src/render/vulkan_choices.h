@@ -47,6 +47,13 @@ uint32_t chooseSwapImageCount(const VkSurfaceCapabilitiesKHR& caps);
 // The swap-chain image usage from what the surface supports: colour attachment and sampled are
 // required (false when either is missing); transfer destination and source are added when offered.
 bool chooseSwapImageUsage(VkImageUsageFlags supported, VkImageUsageFlags& usage, bool& transferSrc);
+// Whether frames are shown through the window's own pixel buffer rather than a Vulkan swap chain, with
+// the reason set for the start-up line: only a CPU device under SDL's x11 driver, without the swap
+// chain asked for (HALVEXAIR_SWAPCHAIN), whose window pixels are 32-bit BGRX takes the buffer. Checked
+// in that order, the first that fails naming the reason; `windowPixelsMatch` is asked last, and only
+// then, since asking makes the window's buffer.
+bool chooseWindowPixelBuffer(bool cpuDevice, bool swapChainAsked, const char* videoDriver,
+                             const std::function<bool()>& windowPixelsMatch, std::string& reason);
 // Share of each side of the window that the main pass renders on a CPU device, which shades every
 // pixel on the processor: the scene is stretched to the window before the user interface is drawn.
 inline constexpr float kCpuSceneScale = 0.8f;

@@ -305,3 +305,17 @@ e2e_shot_shows() {
   e2e_count_colour pixels "$shot" "$2" "$3" "$4" "$5" "$6" "$7" "$8" "${9:-30}"
   [ "$pixels" -gt "$1" ]
 }
+
+# Fails unless the program's standard output has exactly one line of the way its frames are shown, the
+# one $1 names: window (the window's own pixel buffer, the CPU device's way under X11) or swapchain (a
+# Vulkan swap chain, as HALVEXAIR_SWAPCHAIN asks); $2 names the run.
+e2e_frames_shown() {
+  local line said
+  case $1 in
+  window) line="> Frames shown through the window's pixel buffer (a CPU device under X11)" ;;
+  swapchain) line='> Frames shown through a Vulkan swap chain (HALVEXAIR_SWAPCHAIN set)' ;;
+  *) fail "e2e_frames_shown: no way $1" ;;
+  esac
+  said=$(grep -a '^> Frames shown through ' "$work/out.txt")
+  [ "$said" = "$line" ] || fail "$2: not \"$line\" but: ${said:-no line of the way frames are shown}"
+}

@@ -6,10 +6,11 @@
 #   loading_screen  a picture (the loading screen, then the scene) is on the X screen (read from Xvfb's
 #                   screen file) within 20 s of the first frame-rate line, then SIGTERM: exit 0; shown
 #                   through the window's own pixel buffer (this device's way) and through a Vulkan swap
-#                   chain (HALVEXAIR_SWAPCHAIN)
+#                   chain (HALVEXAIR_SWAPCHAIN), each run's console line naming its way
 #   roundtrip       uploads read back through the resource helpers, a window resize, teardown; with the
 #                   device's default graphics level and with a chosen one (antialiasing off), through the
-#                   swap chain too, and without validation where no layer can be found
+#                   swap chain too (each run's console line naming its way), and without validation
+#                   where no layer can be found
 #   bad_input       missing or damaged picture or shader, or no validation layer: the message,
 #                   "Renderer init failed", exit -1
 #   no_gpu          a Vulkan driver without its GPU: "failed to find GPUs with Vulkan support!", exit -1
@@ -100,6 +101,7 @@ loading_screen)
     grep -aqE '^> GPU: .+ \(type [0-9]+, [0-9]+ MB\)$' "$work/out.txt" || fail "no GPU line"
     grep -aqE '^> GPU in use: .+ \((automatic|chosen in App > Graphics)\)$' "$work/out.txt" ||
       fail "no GPU-in-use line"
+    e2e_frames_shown $present "$present"
     no_validation_messages
   done
   ;;
@@ -117,6 +119,7 @@ roundtrip)
     grep -aqx 'roundtrip: PASS' "$work/out.txt" || fail "$mode round trip did not pass"
     grep -aqxF 'failed to load texture image: ./misc/no-such-picture.png' "$work/err.txt" ||
       fail "$mode: no message for the missing picture"
+    e2e_frames_shown ${run#*:} "$run"
     no_validation_messages
   done
   # A chosen graphics level keeps the lighter default away.

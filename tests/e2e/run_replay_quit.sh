@@ -64,6 +64,7 @@ kill ${client_pid:-} 2>/dev/null
 e2e_settings 'airfield base\nmodel vortex-nitro\nlanguage en\nstick_mode 2\nhold_switch 0\nfps_advice 0\n'
 HALVEXAIR_SWAPCHAIN=1 start_program "$program"
 wait_for_output '^FPS: [0-9]' 60 || fail "swap chain: no frames within 60 s"
+e2e_frames_shown swapchain "swap chain"
 program_window "swap chain"
 xdotool windowclose "$window" || fail "swap chain: cannot destroy the window"
 exits_within "swap chain" 15 0

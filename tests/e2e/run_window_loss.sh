@@ -93,6 +93,7 @@ exits_within framed 15 0
 
 # 5. The display connection dropped on the swap chain.
 HALVEXAIR_SWAPCHAIN=1 start_without_radio "swap chain"
+e2e_frames_shown swapchain "swap chain"
 program_window "swap chain"
 "$tool" kill-client "$window" || fail "swap chain: cannot drop the program's connection"
 exits_within "swap chain" 10 1

@@ -232,6 +232,43 @@ TEST(SwapChain, SceneShrinksOnlyOnACpuDeviceThatCanBlitToTheWindow) {
     }
 }
 
+TEST(SwapChain, WindowPixelBufferOnlyForACpuDeviceUnderX11WithBgrxPixels) {
+    struct Case {
+        bool cpuDevice;
+        bool swapChainAsked;
+        const char* driver;  // nullptr: none
+        bool pixelsMatch;
+        bool windowBuffer;
+        const char* reason;
+        bool pixelsAsked;  // asking makes the window's buffer: only when nothing else decided
+    };
+    const Case cases[] = {
+        {true, false, "x11", true, true, "a CPU device under X11", true},
+        {true, false, "x11", false, false, "window pixels not 32-bit BGRX", true},
+        {false, false, "x11", true, false, "a GPU", false},
+        {false, true, "wayland", false, false, "a GPU", false},  // the variable only matters on a CPU device
+        {true, true, "x11", true, false, "HALVEXAIR_SWAPCHAIN set", false},
+        {true, true, "wayland", true, false, "HALVEXAIR_SWAPCHAIN set", false},
+        {true, false, "wayland", true, false, "video driver wayland", false},
+        {true, false, nullptr, true, false, "no video driver", false},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.cpuDevice ? "CPU" : "GPU") + (c.swapChainAsked ? " asked " : " ") +
+                                 (c.driver ? c.driver : "(none)") + (c.pixelsMatch ? " BGRX" : " other pixels");
+        bool asked = false;
+        std::string reason = "left over";
+        const bool windowBuffer = chooseWindowPixelBuffer(c.cpuDevice, c.swapChainAsked, c.driver,
+                                                          [&] {
+                                                              asked = true;
+                                                              return c.pixelsMatch;
+                                                          },
+                                                          reason);
+        EXPECT_EQ(windowBuffer, c.windowBuffer) << what;
+        EXPECT_EQ(reason, c.reason) << what;
+        EXPECT_EQ(asked, c.pixelsAsked) << what;
+    }
+}
+
 TEST(MemoryType, LowestQualifyingIndexWins) {
     VkPhysicalDeviceMemoryProperties memory{};
     memory.memoryTypeCount = 3;
