@@ -298,6 +298,16 @@ e2e_count_colour() {
   e2e_measure "$into" "$shot_tool" colour "$@"
 }
 
+# Stores in the variable named $1 the pixels of the box $3..$6 of the picture $2 that can be a fill of the
+# user interface's colour $7 $8 $9 (0..1, as the program writes it) at opacity ${10} (0..1) laid over
+# any background, give or take 3: a translucent panel measured so, not by the colour it shows over one
+# background, holds over grass, trees, sky or smoke alike.
+e2e_count_over() {
+  local into=$1
+  shift
+  e2e_measure "$into" "$shot_tool" over "$@" 3
+}
+
 # True when the box $2..$5 of the last screenshot ($shot) holds more than $1 pixels within $9 (default
 # 30) of the colour $6 $7 $8; the count is in $pixels. The user interface's colours reach the screen
 # brighter than they are written (its sRGB swap chain): take colours from a screenshot.

@@ -2,6 +2,9 @@
 //   mp_shot_tool colour <png> <x0> <y0> <x1> <y1> <r> <g> <b> <tolerance>
 //       prints how many pixels of the box [x0, x1) x [y0, y1) lie within tolerance of the colour in
 //       every channel
+//   mp_shot_tool over <png> <x0> <y0> <x1> <y1> <r> <g> <b> <opacity> <tolerance>
+//       prints how many pixels of the box can be the user interface's colour r g b (0..1, as it is
+//       written) laid at opacity (0..1) over any background, within tolerance (0..255)
 //   mp_shot_tool diff <a.png> <b.png> <x0> <y0> <x1> <y1>
 //       prints the fraction of the box's pixels that differ by more than 24 in some channel
 // Exit 0 after printing, 2 on bad use or an unreadable or mismatched picture.
@@ -31,6 +34,13 @@ int main(int argc, char** argv) {
                                                     std::atoi(argv[9]), std::atoi(argv[10])));
         return 0;
     }
+    if (what == "over" && argc == 12) {
+        Screenshot p;
+        if (!halvex::e2e::loadScreenshot(argv[2], p)) return 2;
+        const double fill[3] = {std::atof(argv[7]), std::atof(argv[8]), std::atof(argv[9])};
+        std::printf("%ld\n", halvex::e2e::countOver(p, boxFrom(argv + 3), fill, std::atof(argv[10]), std::atoi(argv[11])));
+        return 0;
+    }
     if (what == "diff" && argc == 8) {
         Screenshot a, b;
         if (!halvex::e2e::loadScreenshot(argv[2], a) || !halvex::e2e::loadScreenshot(argv[3], b)) return 2;
@@ -56,6 +66,7 @@ int main(int argc, char** argv) {
     }
     std::fprintf(stderr,
                  "usage: mp_shot_tool colour <png> <x0> <y0> <x1> <y1> <r> <g> <b> <tolerance>\n"
+                 "       mp_shot_tool over <png> <x0> <y0> <x1> <y1> <r> <g> <b> <opacity> <tolerance>\n"
                  "       mp_shot_tool diff <a.png> <b.png> <x0> <y0> <x1> <y1>\n");
     return 2;
 }

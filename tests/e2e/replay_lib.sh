@@ -52,13 +52,16 @@ select_first_recording() {
 press_play() { e2e_click $play_x $play_y 0.4 0.25 0.4; }
 
 # Pixels of the player bar's panel in the picture $1, into $bar_panel. The bar spans the bottom of
-# the screen; over the grass of base, where these replays run, its panel fills the strip under its
-# controls (3850 pixels) in a grey that neither the grass, the sky nor the stick displays come near.
-measure_bar_panel() { e2e_count_colour bar_panel "$1" 175 460 560 470 86 94 86 16; }
+# the screen; its panel, the windows' background (0.071, 0.078, 0.098) at opacity 0.82, fills the strip
+# under its controls (3850 pixels) over grass, trees or the sky that a replayed climb brings behind it,
+# in greys that none of those come near (none without the bar).
+measure_bar_panel() { e2e_count_over bar_panel "$1" 175 460 560 470 0.071 0.078 0.098 0.82; }
 
 # True when the picture $1 shows the player bar of a replay that plays: its panel, and the play/pause
 # button in the accent colour at its left, which the bar shows only once the replay plays (not while
-# the recording is checked or the scene loads). Sets $seen to the figures, for a failure to show.
+# the recording is checked or the scene loads); the button lets 3 % of the scene through, too little to
+# move it out of the measured range whatever lies behind. Sets $seen to the figures, for a failure to
+# show.
 player_controls_show() {
   measure_bar_panel "$1"
   e2e_count_colour bar_button "$1" 118 380 152 414 62 180 239 24

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Runs the real program the way a user would, from outside, and checks what it prints and how it
-# ends. Usage: run_program.sh <scenario> <path of halvex-air>
+# ends. Usage: run_program.sh <scenario> <path of halvex-air> <mp_shot_tool>
 #   start_and_quit  start under Xvfb, run frames, SIGTERM: orderly shutdown, exit 0
 #   bad_input       garbage settings file and model.cfg next to a copy of the program: defaults, runs, exit 0
 #   radio_link      network radio enabled: its worker starts and is joined at shutdown, exit 0
 #   no_display      no X server at all: a clear message and a non-zero exit, promptly
 #   damaged_content a loose content tree with a cut font and a German line with extra conversions:
-#                   the built-in font and the English line stand in, each said once; runs, exit 0
+#                   the built-in font and the English line stand in, each said once; frames go on
+#                   with the frame-rate box and its text drawn; exit 0
 set -u
 scenario=$1
 program=$2
+shot_tool=$3
 
 . "$(dirname "$0")/e2e_lib.sh"
 
@@ -30,6 +32,18 @@ check_common_run() {
   grep -aq '^No joystick found!$' "$work/err.txt" || grep -aq '^> Using Joystick: ' "$work/out.txt" ||
     fail "neither a joystick nor the message that none was found"
   if grep -aqiE 'validation|VUID' "$work/err.txt"; then fail "validation messages"; fi
+}
+
+# Waits up to $4 seconds until the program has printed $3 lines matching the pattern $1 after its first
+# line matching the pattern $2 (extended regular expressions); lines before that one do not count.
+wait_for_output_count_after() {
+  local deadline=$((SECONDS + $4))
+  while [ "$(awk -v p="$1" -v q="$2" 'seen && $0 ~ p { n++ } !seen && $0 ~ q { seen = 1 } END { print n + 0 }' \
+              "$work/out.txt" 2>/dev/null)" -lt "$3" ]; do
+    [ $SECONDS -lt $deadline ] || return 1
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep "$E2E_POLL"
+  done
 }
 
 case "$scenario" in
@@ -70,12 +84,23 @@ damaged_content)
   e2e_settings 'language de\nshow_fps 1\n'
   start_program_in / "$work/prog/halvex-air"
   wait_for_output '^misc/font.ttf is damaged: the built-in font is used$' 60 || fail "no word of the damaged font"
-  wait_for_output '^misc/lang/de.txt: the translation of "%d FPS" is not used' 60 ||
-    fail "no word of the dropped translation"
-  # A frame-rate line a second: frames go on being drawn with the box's line in them.
-  wait_for_output_count '^FPS: [0-9]' 4 30 || fail "the frames stopped"
+  dropped='^misc/lang/de.txt: the translation of "%d FPS" is not used'
+  wait_for_output "$dropped" 60 || fail "no word of the dropped translation"
+  # A frame-rate line a second, counted from the word of the dropped line: frames go on being drawn
+  # with the box's line in them.
+  wait_for_output_count_after '^FPS: [0-9]' "$dropped" 4 30 ||
+    fail "the frames stopped once the translation was dropped"
   xdotool search --sync --name 'Halvex Air' windowfocus --sync >/dev/null 2>&1
   e2e_screenshot damaged_content 3 10
+  # The frame-rate box in the top right corner of the 1280 x 1024 window: its dark fill (14 18 28 at
+  # 170/255) between its rounded ends, and the white letters (at 235/255) of "FPS", which ends the
+  # right-aligned text whatever the rate's digits; each counted as the pixels its colour makes over any
+  # sky (the box is translucent).
+  e2e_count_over fill "$shot" 1205 48 1254 76 0.0549 0.0706 0.1098 0.6667
+  e2e_count_over letters "$shot" 1218 50 1262 74 1 1 1 0.9216
+  echo "frame-rate box: $fill dark pixels, $letters letter pixels"
+  [ "$fill" -gt 700 ] && [ "$letters" -gt 40 ] ||
+    fail "no frame-rate box with its text: $fill of 1372 box pixels dark, $letters letter pixels (about 80 in FPS)"
   check_common_run
   # Counted once the run is over, so that a word said again in a later frame shows.
   [ "$(grep -ac 'the translation of ' "$work/out.txt")" = 1 ] ||

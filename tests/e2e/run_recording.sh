@@ -59,18 +59,21 @@ await_screen() {
   return 1
 }
 
-# True when the picture $1 shows the recording pill at the top right: its red fill, a colour the scene
-# there (sky or grass) never comes near.
+# True when the picture $1 shows the recording pill at the top right: its red fill (200, 30, 28) at
+# opacity 225/255, which over whatever the camera's climb puts behind it (grass, sky, the sun) stays a
+# red that the scene there never comes near (about 2200 pixels; none without the pill).
 pill_shows() {
-  e2e_count_colour pill_red "$1" 500 24 640 60 219 103 90 32
+  e2e_count_over pill_red "$1" 500 24 640 60 0.784 0.118 0.110 0.882
   seen="recording pill: $pill_red pixels of its red (1000 wanted)"
   [ "$pill_red" -ge 1000 ]
 }
 
-# True when the picture $1 shows the screenshot note at the top centre: its panel, and its first line in
-# the pale green of a saved screenshot (the exhaust's smoke can come near that green, never the panel).
+# True when the picture $1 shows the screenshot note at the top centre: its panel, (0.055, 0.07, 0.11) at
+# opacity 0.9 over grass, trees or sky (about 9000 pixels; the scene there has none of those colours), and
+# its first line in the opaque pale green of a saved screenshot (the exhaust's smoke can come near that
+# green, never the panel).
 note_shows() {
-  e2e_count_colour note_panel "$1" 190 28 450 75 71 85 90 20
+  e2e_count_over note_panel "$1" 190 28 450 75 0.055 0.07 0.11 0.9
   e2e_count_colour note_text "$1" 190 28 450 75 200 238 211 24
   seen="screenshot note: $note_panel panel pixels (5000 wanted), $note_text pixels of its green text (150 wanted)"
   [ "$note_panel" -ge 5000 ] && [ "$note_text" -ge 150 ]

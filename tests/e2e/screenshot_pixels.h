@@ -28,4 +28,10 @@ PixelBox clampBox(PixelBox box, const Screenshot& shot);
 // Pixels of the box (clamped) within `tolerance` of the colour in each of R, G and B.
 long countNear(const Screenshot& shot, PixelBox box, int r, int g, int b, int tolerance);
 
+// Pixels of the box (clamped) that can be a translucent fill whatever lies behind it: the fill's colour
+// (R, G, B in 0..1 as the user interface writes it: linear light, which the screen's sRGB target encodes)
+// blended at `opacity` (0..1) over any background lies, in each channel, between the fill over black and
+// the fill over white; counted within `tolerance` (0..255) of that range.
+long countOver(const Screenshot& shot, PixelBox box, const double fill[3], double opacity, int tolerance);
+
 }  // namespace halvex::e2e
