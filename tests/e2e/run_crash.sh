@@ -46,11 +46,21 @@ client_pid=$!
 wait_for_output '^> Halvex Zemra over network: connected' 30 || fail "the radio did not connect"
 recording=$(grep -a '^> Recording to ' "$work/out.txt" | tail -1 | sed 's/^> Recording to //')
 
-# The exhaust smoke while the rotor spools up on the ground: near-white pixels between the horizon
-# and the stick gimbals, where grass, trees and the helicopter have none. The smoke thickens from about
-# 1000 such pixels at the connection to about 7500 at the lift-off (none with the smoke off); the
-# clouds and the recording's pill lie above the box.
-e2e_await_shot spool-up 9 e2e_shot_shows 3000 0 110 640 380 235 235 235 25 ||
+# True when the last screenshot shows the exhaust smoke of the rotor spooling up on the ground: more
+# than 3000 near-white pixels (within 25 of 235) between the recording's pill and the stick gimbals,
+# where the grass and the helicopter on the ground have a few hundred at most (the white stripes of
+# the blades while the rotor turns slowly). The smoke thickens from about 500 such pixels at the
+# connection to about 7500 at the lift-off. Only a picture written before the radio began the climb
+# counts (the radio prints "climb at" before it sends the first frame of it): the camera tilts up
+# after a model that lifts off, and the sky and its clouds fill the box with over 4000 such pixels
+# with the smoke off. A climb begun first fails the test. The count is in $pixels.
+smoke_on_ground() {
+  grep -aq '^climb at' "$work/radio.txt" &&
+    fail "no exhaust smoke while the rotor spooled up: the climb began first (near-white pixels in the picture before: $pixels)"
+  e2e_shot_shows 3000 0 110 640 380 235 235 235 25
+}
+pixels=none
+e2e_await_shot spool-up 9 smoke_on_ground ||
   fail "no exhaust smoke while the rotor spooled up: $pixels near-white pixels"
 wait_for_radio '^climb at' 30 || fail "the radio never climbed"
 

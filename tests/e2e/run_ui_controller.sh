@@ -126,8 +126,12 @@ for attempt in 1 2 3; do
   [ $attempt = 3 ] && fail "the switch positions were not detected"
 done
 click_until_setting 288 383 'headspeed_switch 4,12' || fail "Apply did not write headspeed_switch 4,12"
-e2e_await_shot headspeed_set 10 e2e_shot_shows 20 262 405 300 430 110 205 150 ||
-  fail "no idle card with the IDLE 3 lamp glowing for the switch at IDLE 3"
+# The lit lamp's opaque core (80, 240, 110, which the sRGB swap chain stores as 152 248 175; about 20
+# pixels): its glow rings are translucent over the window's backdrop, the blurred scene with or
+# without the smoke of a running rotor, and stay below 220 in green over any backdrop, as does an
+# unlit lamp.
+e2e_await_shot headspeed_set 10 e2e_shot_shows 10 262 405 300 430 152 248 175 12 ||
+  fail "no idle card with the IDLE 3 lamp glowing for the switch at IDLE 3 ($pixels pixels of a lit lamp)"
 # One click on the step button of IDLE 1 (+10 rpm) stores the model's three headspeeds at once. The
 # button repeats while held, so it is tapped; it is tapped again only while no headspeeds are written
 # (a click this window lost, as the Apply clicks above may be), so the step is taken exactly once.

@@ -83,6 +83,19 @@ greeting=(220 232 580 284)
 # The wind panel's place in the bottom right corner, right of the stick captions (which move left
 # to make room for it).
 wind_place=(690 520 786 588)
+# The radio card's left margin (3720 pixels), which holds neither text nor tiles in either language.
+card_margin=(214 140 226 450)
+
+# True when the last screenshot shows the radio card: more than 3000 pixels of its margin can be its
+# fill (12, 16, 26 at opacity 0.82, as the program writes it) over whatever lies behind. The scene
+# there without the card (grass, with dust, smoke and the rotor as they come) has next to none: its
+# blue lies below the fill's. A comparison with the flight before would not do: once the radio is
+# gone the rotor spools up and the wind blows its smoke across the middle, which alone changes about
+# 40 % of it. Sets $margin.
+card_shown() {
+  e2e_count_over margin "$shot" "${card_margin[@]}" 0.047 0.063 0.102 0.82
+  [ "$margin" -gt 3000 ]
+}
 
 # Starts the radio (throttle hold on and the collective down for the whole run); it keeps trying
 # until the network radio opens.
@@ -176,7 +189,8 @@ kill -KILL "$client_pid" 2>/dev/null
 wait "$client_pid" 2>/dev/null
 park
 sleep 2
-await_different hud_en card_en 0.5 "${middle[@]}" "the radio card did not come back when the radio went away"
+e2e_await_shot card_en 20 card_shown ||
+  fail "the radio card did not come back when the radio went away ($margin pixels of its margin)"
 stop_run "run"
 
 echo "PASS: ui_welcome"
