@@ -5,10 +5,11 @@
 
 layout(location = 0) in vec3 inPosition;
 
+// What every sky box fragment shader reads, and nothing more: the sun for the bloom variant comes from
+// the push constants, so the plain variant takes the same outputs.
 layout(location = 0) out vec3 direction;
-layout(location = 1) flat out vec3 towardSun;
-layout(location = 2) out vec2 faceUv;      // the corner's coordinates in its face, 0..1
-layout(location = 3) flat out int faceLayer;
+layout(location = 1) out vec2 faceUv;      // the corner's coordinates in its face, 0..1
+layout(location = 2) flat out int faceLayer;
 
 // The mesh lists its faces as -z, -x, +x, +z, +y, -y, six corners each; these are their layers in
 // the cube (+x, -x, +y, -y, +z, -z).
@@ -29,7 +30,6 @@ vec2 faceCoordinates(int layer, vec3 p) {
 
 void main() {
     direction = inPosition;
-    towardSun = -normalize(light.sunDirection);
     faceLayer = LAYER_OF_FACE[gl_VertexIndex / 6];
     faceUv = faceCoordinates(faceLayer, inPosition) * 0.5 + 0.5;
     vec4 clip = light.skyViewProjection * vec4(inPosition, 1.0);

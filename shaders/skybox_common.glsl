@@ -1,5 +1,5 @@
 // The sky cube (set 0, binding 3), its faces (set 1) and the sky box's push constants (28 bytes, the
-// model pipeline layout's range; only the first field is read).
+// model pipeline layout's range).
 layout(set = 0, binding = 3) uniform samplerCube skyCube;
 layout(set = 1, binding = 0) uniform sampler2DArray skyFaces;
 
@@ -9,12 +9,12 @@ layout(constant_id = 0) const int SKY_FACES = 0;
 
 layout(push_constant) uniform SkyPush {
     int highRange;  // 1: the cube holds linear radiance above 1 (a generated sky) and is tone mapped
+    layout(offset = 16) vec3 towardSun;  // unit, from the eye towards the sun
 } sky;
 
 layout(location = 0) in vec3 direction;
-layout(location = 1) flat in vec3 towardSun;
-layout(location = 2) in vec2 faceUv;
-layout(location = 3) flat in int faceLayer;
+layout(location = 1) in vec2 faceUv;
+layout(location = 2) flat in int faceLayer;
 
 layout(location = 0) out vec4 outColour;
 

@@ -2,10 +2,13 @@
 // slot's command buffer, semaphores, fence and uniform buffers are touched only after its fence has signalled.
 #include "render/HelloTriangleApplication.h"
 
+#include <algorithm>
+
 #include "app/entry/ReloadState.h"
 #include "capture/screen_share.h"
 #include "capture/screenshot.h"
 #include "render/camera_math.h"
+#include "render/SkyPushConstants.h"
 #include "render/scene_geometry.h"
 #include "ui/ui_window.h"
 
@@ -246,10 +249,13 @@ void HelloTriangleApplication::recordCommandBuffer(VkCommandBuffer cmd, uint32_t
             vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, sky.pipeline);
             vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, sky.pipelineLayout, 1, 1, &sky.facesSet, 0,
                                     nullptr);
+            SkyPushConstants push;
             // A generated sky holds linear radiance above 1; the sky box shaders tone map it.
-            const int32_t highRange = settings && settings->airfieldSettings.proceduralTerrain ? 1 : 0;
+            push.highRange = settings && settings->airfieldSettings.proceduralTerrain ? 1 : 0;
+            const glm::vec3 towardSun = -uniforms.light.sunDirection;
+            std::copy_n(&towardSun.x, 3, push.towardSun);
             vkCmdPushConstants(cmd, sky.pipelineLayout, VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT, 0,
-                               sizeof highRange, &highRange);
+                               sizeof push, &push);
             const VkDeviceSize zero = 0;
             vkCmdBindVertexBuffers(cmd, 0, 1, &sky.vertexBuffer, &zero);
             vkCmdDraw(cmd, 36, 1, 0, 0);

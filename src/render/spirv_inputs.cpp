@@ -11,10 +11,10 @@ constexpr uint32_t kOpVariable = 59;
 constexpr uint32_t kOpDecorate = 71;
 constexpr uint32_t kDecorationLocation = 30;
 constexpr uint32_t kStorageInput = 1;
+constexpr uint32_t kStorageOutput = 3;
 
-}  // namespace
-
-std::set<uint32_t> spirvInputLocations(const std::vector<unsigned char>& code) {
+// Locations of the first entry point's interface variables of the storage class.
+std::set<uint32_t> interfaceLocations(const std::vector<unsigned char>& code, uint32_t storage) {
     std::set<uint32_t> locations;
     if (code.size() < 20 || code.size() % 4 != 0) return locations;
     std::vector<uint32_t> words(code.size() / 4);
@@ -22,7 +22,7 @@ std::set<uint32_t> spirvInputLocations(const std::vector<unsigned char>& code) {
     if (words[0] != kMagic) return locations;
 
     std::map<uint32_t, uint32_t> locationOf;  // variable id -> Location
-    std::set<uint32_t> inputs;                // ids of Input variables
+    std::set<uint32_t> variables;             // ids of variables of that storage class
     std::vector<uint32_t> interface;          // ids named by the first entry point
     bool entrySeen = false;
     for (size_t i = 5; i < words.size();) {
@@ -32,8 +32,8 @@ std::set<uint32_t> spirvInputLocations(const std::vector<unsigned char>& code) {
         const uint32_t* op = &words[i];
         if (opcode == kOpDecorate && count >= 4 && op[2] == kDecorationLocation) {
             locationOf[op[1]] = op[3];
-        } else if (opcode == kOpVariable && count >= 4 && op[3] == kStorageInput) {
-            inputs.insert(op[2]);
+        } else if (opcode == kOpVariable && count >= 4 && op[3] == storage) {
+            variables.insert(op[2]);
         } else if (opcode == kOpEntryPoint && !entrySeen && count >= 4) {
             entrySeen = true;
             // The name is a nul-terminated string packed into words from op[3]; the ids follow it.
@@ -51,7 +51,17 @@ std::set<uint32_t> spirvInputLocations(const std::vector<unsigned char>& code) {
     }
     for (uint32_t id : interface) {
         const auto found = locationOf.find(id);
-        if (inputs.count(id) && found != locationOf.end()) locations.insert(found->second);
+        if (variables.count(id) && found != locationOf.end()) locations.insert(found->second);
     }
     return locations;
+}
+
+}  // namespace
+
+std::set<uint32_t> spirvInputLocations(const std::vector<unsigned char>& code) {
+    return interfaceLocations(code, kStorageInput);
+}
+
+std::set<uint32_t> spirvOutputLocations(const std::vector<unsigned char>& code) {
+    return interfaceLocations(code, kStorageOutput);
 }

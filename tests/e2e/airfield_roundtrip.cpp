@@ -1,8 +1,11 @@
 // Brings the renderer up on a generated airfield the way the program does and looks around it: the
 // land with the sky above, the water where the world has some, the pre-rendered landscape, and
-// airfield changes between generated and photo airfields through the reload handshake. Run from the
-// program's folder under an X server, with HOME holding a settings file naming the first airfield.
+// airfield changes between generated and photo airfields through the reload handshake; or, at one
+// graphics level, visits airfields of both kinds through the reload handshake and looks at each. Run
+// from the program's folder under an X server, with HOME holding a settings file naming the first
+// airfield (and the level).
 // Usage: airfield_roundtrip views | baked | wind | switch <photo airfield> <generated airfield>
+//        airfield_roundtrip tour low|medium|high|simple <first airfield> <airfield>...
 // Prints "shot: <label> <png>" per screenshot, one line per failed check and "airfields: PASS".
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -29,6 +32,7 @@
 #include "app/entry/ProgramRecords.h"
 #include "app/entry/ReloadState.h"
 #include "app/entry/configuration.h"
+#include "app/graphics_settings.h"
 #include "app/settings_store.h"
 #include "capture/screenshot.h"
 #include "render/HelloTriangleApplication.h"
@@ -76,12 +80,13 @@ std::string describe(const Mean& m) {
 }
 
 // What a region should look like.
-enum class Expect { Sky, Ground, Water, Landscape };
+enum class Expect { Sky, Ground, Snow, Water, Landscape };
 
 const char* expectName(Expect e) {
     switch (e) {
         case Expect::Sky: return "sky";
         case Expect::Ground: return "ground";
+        case Expect::Snow: return "snow";
         case Expect::Water: return "water";
         case Expect::Landscape: return "landscape";
     }
@@ -92,6 +97,7 @@ bool plausible(const Mean& m, Expect e) {
     switch (e) {
         case Expect::Sky: return m.b >= m.r && m.brightness() > 90.0 && m.brightness() < 250.0;
         case Expect::Ground: return m.b < std::max(m.r, m.g) && m.brightness() > 25.0 && m.brightness() < 220.0;
+        case Expect::Snow: return m.brightness() > 170.0 && std::min({m.r, m.g, m.b}) > 150.0;
         case Expect::Water: return m.b >= m.r && m.brightness() > 15.0 && m.brightness() < 230.0;
         case Expect::Landscape: return m.brightness() > 25.0 && m.brightness() < 240.0;  // land or sky
     }
@@ -129,22 +135,23 @@ std::vector<unsigned char> screenshot(const std::string& label, int& w, int& h) 
 }
 
 // Looks from eye at target (the helicopter parked far behind the pilot), takes a screenshot and
-// checks its top band and its bottom band.
-void look(ProgramRecords& r, const std::string& label, const glm::vec3& eye, const glm::vec3& target, Expect top,
-          Expect bottom) {
+// checks its top band and its bottom band; the picture (RGBA, empty when none was written).
+std::vector<unsigned char> look(ProgramRecords& r, const std::string& label, const glm::vec3& eye,
+                                const glm::vec3& target, Expect top, Expect bottom) {
     r.camera.eye = eye;
     r.heli.lookAt = target;
     r.heli.position = eye - (target - eye) * 4.0f + glm::vec3(0.0f, -2.0f, 0.0f);
     frames(4);
     int w = 0, h = 0;
     const std::vector<unsigned char> px = screenshot(label, w, h);
-    if (px.empty()) return;
+    if (px.empty()) return px;
     const Mean upper = regionMean(px.data(), w, h, 0.10, 0.22);
     const Mean lower = regionMean(px.data(), w, h, 0.80, 0.95);
     std::printf("%s: top %s, bottom %s\n", label.c_str(), describe(upper).c_str(), describe(lower).c_str());
     check(plausible(upper, top), label + ": the top band " + describe(upper) + " looks like " + expectName(top));
     check(plausible(lower, bottom), label + ": the bottom band " + describe(lower) + " looks like " + expectName(bottom));
     std::fflush(stdout);
+    return px;
 }
 
 // A point under water near the water map's centre, searched outwards on a grid; false when none.
@@ -233,11 +240,11 @@ void windFade(ProgramRecords& r, const std::string& label) {
           label + ": the grass sways only once the wind has faded in");
 }
 
-void landAndSky(ProgramRecords& r, const std::string& label) {
+std::vector<unsigned char> landAndSky(ProgramRecords& r, const std::string& label, Expect ground = Expect::Ground) {
     const glm::vec3 eye(0.0f, getTerrainHeight(0.0f, 0.0f) + 1.7f, 0.0f);
     const glm::vec3 d = landDirection(eye);
     // Slightly up: the ground fills the bottom of the picture, the sky above the trees its top.
-    look(r, label + " land", eye, eye + d * 100.0f + glm::vec3(0.0f, 8.0f, 0.0f), Expect::Sky, Expect::Ground);
+    return look(r, label + " land", eye, eye + d * 100.0f + glm::vec3(0.0f, 8.0f, 0.0f), Expect::Sky, ground);
 }
 
 // Every side face of the baked cube holds its part of the landscape: a level view along each
@@ -263,6 +270,24 @@ void reload(ProgramRecords& r, const ConfigSteps& steps, int32_t& state, const s
     check(!isRenderLoopStopped(), label + ": frames go on");
 }
 
+// The graphics level named on the command line (a preset, or "simple": the user level with simple
+// lighting) is the one in use.
+void checkLevel(const std::string& level) {
+    const int32_t presets[] = {GraphicsLow, GraphicsMedium, GraphicsHigh};
+    const char* const names[] = {"low", "medium", "high"};
+    for (int i = 0; i < 3; ++i)
+        if (level == names[i]) {
+            const GraphicsSettings& preset = graphicsPreset(presets[i]);
+            check(activeGraphicsLevel == presets[i] &&
+                      formatGraphicsUser(activeGraphics) == formatGraphicsUser(preset),
+                  "the " + level + " preset is in use: " + formatGraphicsUser(activeGraphics));
+            return;
+        }
+    check(level == "simple", "a known level: " + level);
+    check(activeGraphicsLevel == GraphicsUser && activeGraphics.simpleLighting,
+          "the user level with simple lighting is in use: " + formatGraphicsUser(activeGraphics));
+}
+
 void checkLive(bool water, const std::string& label) {
     check(app.terrainResourcesLive && app.terrain.ready, label + ": the landscape is live");
     check(app.terrain.ground.indexCount > 0 && app.terrain.skyPipeline && app.terrain.groundPipeline,
@@ -272,12 +297,33 @@ void checkLive(bool water, const std::string& label) {
     check(app.proceduralWorld.terrainVertices.empty(), label + ": the CPU copy of the world is freed");
 }
 
+// The airfield in use is drawn as the level asks: a generated one live or baked into the sky box, a
+// photo one from its faces within the level's size limit; then a picture of its land and sky, which
+// is returned.
+std::vector<unsigned char> checkDrawn(ProgramRecords& r, const std::string& airfield) {
+    check(r.settings.airfield == airfield, airfield + " is the airfield in use (not " + r.settings.airfield + ")");
+    const AirfieldSettings& a = r.settings.airfieldSettings;
+    if (a.proceduralTerrain && activeGraphics.preRenderedTerrain) {
+        check(!app.terrainResourcesLive && app.sky.cubemap.width == 1536,
+              airfield + ": the landscape is baked into the sky box");
+    } else if (a.proceduralTerrain) {
+        checkLive(a.terrainParams.water, airfield);
+    } else {
+        const uint32_t limit = activeGraphics.airfieldPhotos > 0 ? uint32_t(activeGraphics.airfieldPhotos) : 8192u;
+        check(!app.terrainResourcesLive && app.sky.cubemap.width > 1 && app.sky.cubemap.width <= limit,
+              airfield + ": the photo faces are the sky box, at most " + std::to_string(limit) + " texels wide");
+    }
+    return landAndSky(r, airfield, a.snow ? Expect::Snow : Expect::Ground);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::string mode = argc >= 2 ? argv[1] : "";
-    if (mode != "views" && mode != "baked" && mode != "wind" && !(mode == "switch" && argc == 4)) {
-        std::printf("usage: airfield_roundtrip views | baked | wind | switch <photo airfield> <generated airfield>\n");
+    if (mode != "views" && mode != "baked" && mode != "wind" && !(mode == "switch" && argc == 4) &&
+        !(mode == "tour" && argc >= 4)) {
+        std::printf("usage: airfield_roundtrip views | baked | wind | switch <photo airfield> <generated airfield>\n"
+                    "       airfield_roundtrip tour low|medium|high|simple <first airfield> <airfield>...\n");
         return 2;
     }
     SDL_Window* window = openTestWindow("airfield round trip", kWidth, kHeight);
@@ -293,9 +339,27 @@ int main(int argc, char** argv) {
     r.camera.camAdaptive = false;
     r.camera.fovScale = 1.0f;
     const std::string airfield = r.settings.airfield;
-    check(r.settings.airfieldSettings.proceduralTerrain, airfield + " is a generated airfield");
+    if (mode != "tour") check(r.settings.airfieldSettings.proceduralTerrain, airfield + " is a generated airfield");
 
-    if (mode == "views") {
+    if (mode == "tour") {
+        checkLevel(argv[2]);
+        std::printf("level %s: %d samples\n", argv[2], int(app.gpuChoice.msaaSamples));
+        std::vector<unsigned char> previous;
+        for (int i = 3; i < argc; ++i) {
+            if (i > 3) {
+                saveSetting("airfield", argv[i]);
+                reload(r, steps, r.settings.airfieldReload, std::string("to ") + argv[i]);
+            }
+            const std::vector<unsigned char> shown = checkDrawn(r, argv[i]);
+            if (i > 3) {
+                // The same view of another airfield: its ground is another picture.
+                const double change = groundDifference(previous, shown, kWidth, kHeight);
+                std::printf("%s: the ground differs from %s's by %.1f\n", argv[i], argv[i - 1], change);
+                check(change > 12.0, std::string(argv[i]) + ": the ground is not " + argv[i - 1] + "'s");
+            }
+            previous = shown;
+        }
+    } else if (mode == "views") {
         const bool water = r.settings.airfieldSettings.terrainParams.water;
         checkLive(water, airfield);
         check(app.terrain.oceanEnabled == (water && r.settings.airfieldSettings.terrainParams.beach &&

@@ -317,13 +317,14 @@ e2e_shot_shows() {
 }
 
 # Fails unless the program's standard output has exactly one line of the way its frames are shown, the
-# one $1 names: window (the window's own pixel buffer, the CPU device's way under X11) or swapchain (a
-# Vulkan swap chain, as HALVEXAIR_SWAPCHAIN asks); $2 names the run.
+# one $1 names: window (the window's own pixel buffer, the CPU device's way under X11), swapchain (a
+# Vulkan swap chain, as HALVEXAIR_SWAPCHAIN asks) or gpu (a swap chain, the way of a GPU); $2 names the run.
 e2e_frames_shown() {
   local line said
   case $1 in
   window) line="> Frames shown through the window's pixel buffer (a CPU device under X11)" ;;
   swapchain) line='> Frames shown through a Vulkan swap chain (HALVEXAIR_SWAPCHAIN set)' ;;
+  gpu) line='> Frames shown through a Vulkan swap chain (a GPU)' ;;
   *) fail "e2e_frames_shown: no way $1" ;;
   esac
   said=$(grep -a '^> Frames shown through ' "$work/out.txt")

@@ -4,8 +4,10 @@
 # water by screen region), bakes the beach into its sky box with pre-rendered terrain, and switches
 # beach -> photo airfield -> valley through the reload handshake; the program itself reaches the
 # scene on valley and ends cleanly. With "wind" after the programs, only the wind's fade in the grass
-# of valley is shown instead.
-# Usage: run_airfields.sh <halvex-air> <airfield_roundtrip> [wind]
+# of valley is shown instead; with a graphics level (low, medium, high, or simple: the CPU device's
+# default with simple lighting), the driver visits all six airfields at that level through the
+# reload handshake and looks at each.
+# Usage: run_airfields.sh <halvex-air> <airfield_roundtrip> [wind | low | medium | high | simple]
 set -u
 program=$1
 driver=$2
@@ -23,9 +25,9 @@ drive() {
   shift 3
   rm -rf "$work/home"
   e2e_settings 'airfield %s\nmodel raw-700\nlanguage en\n%b' "$airfield" "$extra"
-  (cd "$runtime" && RPSKIP_UI=1 timeout -s KILL 120 "$driver" "$@" >"$work/out.txt" 2>"$work/err.txt")
+  (cd "$runtime" && RPSKIP_UI=1 timeout -s KILL 150 "$driver" "$@" >"$work/out.txt" 2>"$work/err.txt")
   code=$?
-  grep -a '^shot: \|: top \|^FAIL\|^Terrain: \| a frame ' "$work/out.txt"
+  grep -a '^shot: \|: top \|^FAIL\|^Terrain: \| a frame \|^level \| differs from ' "$work/out.txt"
   [ "$code" = 0 ] || fail "$label: driver exit code $code"
   grep -aqx 'airfields: PASS' "$work/out.txt" || fail "$label: the driver did not pass"
   no_validation_messages "$label"
@@ -35,6 +37,25 @@ drive() {
 if [ "$only" = wind ]; then
   drive "wind fade" valley 'graphics 2\n' wind  # High: the grass is drawn
   echo "PASS: airfields wind"
+  exit 0
+fi
+
+# One level, every airfield: each level starts on another one, and its reloads go back and forth
+# between photo and generated airfields.
+tour=()
+case "$only" in
+low) level='graphics 0\n' tour=(road beach snow lake base valley) ;;
+medium) level='graphics 1\n' tour=(lake base road valley snow beach) ;;
+high) level='graphics 2\n' tour=(beach snow valley base lake road) ;;
+simple)
+  level='graphics 3\ngraphics_user 1,1024,0,1,8192,0,1,0,4096,1,1,3000,0\n'
+  tour=(valley road beach snow base lake)
+  ;;
+esac
+if [ ${#tour[@]} -gt 0 ]; then
+  drive "$only" "${tour[0]}" "$level" tour "$only" "${tour[@]}"
+  [ "$(grep -ac '^shot: ' "$work/out.txt")" = ${#tour[@]} ] || fail "$only: not a picture of each airfield"
+  echo "PASS: airfields at the level $only"
   exit 0
 fi
 

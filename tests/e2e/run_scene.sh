@@ -10,11 +10,16 @@
 #           keep drawing, a model that cannot fly (no face in its OBJ, a path as its id) and a sky
 #           that cannot be loaded keep the old ones; its screenshots show the lifted helicopter
 #           against the sky (measured against the same view without it)
+#   gpu     the program on the path of a pilot with a GPU (the preload after the programs reports the
+#           CPU device as an integrated GPU) on "base": it says so, shows its frames through the swap
+#           chain, F10 writes a PNG that shows the helicopter, SIGTERM ends it with exit 0
+# Usage: run_scene.sh gpu <halvex-air> <render_tool> <scene_roundtrip> <integrated-GPU preload>
 set -u
 scenario=$1
 program=$2
 tool=$3
 driver=$4
+preload=${5:-}
 runtime=$(dirname "$program")
 
 . "$(dirname "$0")/e2e_lib.sh"
@@ -48,6 +53,26 @@ models)
     no_validation_messages "$model"
     echo "$model: scene reached, screenshot checked"
   done
+  ;;
+gpu)
+  # The scene alone, as for the models; the level is the program's default for a GPU that is not a
+  # dedicated one (4x multisampling here).
+  export RPSKIP_UI=1 RPSKIP_GIMBAL=1
+  fresh_home base vortex-nitro
+  start_program env LD_PRELOAD="$preload${LD_PRELOAD:+ $LD_PRELOAD}" "$program"
+  wait_for_output '^FPS: [0-9]' 90 || { kill -KILL $pid 2>/dev/null; fail "gpu: no scene frames within 90 s"; }
+  focus_window
+  e2e_screenshot gpu 2 30
+  stop_program
+  [ "$code" = 0 ] || fail "gpu: exit code $code after SIGTERM"
+  grep -aqE '^> GPU: .+ \(type 1, [0-9]+ MB\)$' "$work/out.txt" || fail "gpu: the device is not an integrated GPU"
+  grep -aqxF '> Graphics: not a dedicated GPU and no level chosen yet - Lighter terrain on by default' \
+    "$work/out.txt" || fail "gpu: not the default level of a GPU that is not a dedicated one"
+  if grep -aq '^> Graphics: a CPU device' "$work/out.txt"; then fail "gpu: the CPU device's defaults were taken"; fi
+  e2e_frames_shown gpu gpu
+  "$tool" check-scene "$shot" "$runtime/misc/intro_pc.png" || fail "gpu: the screenshot shows no helicopter"
+  no_validation_messages gpu
+  echo "gpu: scene reached through the swap chain, screenshot checked"
   ;;
 reload)
   fresh_home base vortex-nitro

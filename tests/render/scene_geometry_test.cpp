@@ -191,8 +191,9 @@ std::vector<unsigned char> moduleBytes() {
     return bytes;
 }
 
-TEST(SpirvInputs, LocationsOfTheEntryPointsInputs) {
+TEST(SpirvInputs, LocationsOfTheEntryPointsInputsAndOutputs) {
     EXPECT_EQ(spirvInputLocations(moduleBytes()), (std::set<uint32_t>{0, 3}));
+    EXPECT_EQ(spirvOutputLocations(moduleBytes()), (std::set<uint32_t>{0}));
 }
 
 TEST(SpirvInputs, SurvivesAnyBytes) {
